@@ -1,0 +1,33 @@
+# add_wine_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [LOCKS lock ...] [TIMEOUT s])
+# builds a GoogleTest program for Windows and registers each of its tests with CTest; CTest
+# runs them under Wine through CMAKE_CROSSCOMPILING_EMULATOR.
+# LOCKS names shared things a test changes (for example "display" for tests that drive
+# windows, send keys or take screenshots) so that CTest never runs two such tests at once.
+include(GoogleTest)
+
+function(add_wine_gtest name)
+  cmake_parse_arguments(arg "" "TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main)
+  set(props TIMEOUT ${arg_TIMEOUT})
+  if(arg_LOCKS)
+    list(JOIN arg_LOCKS "," locks)
+    list(APPEND props RESOURCE_LOCK "${locks}")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    PROPERTIES ${props})
+endfunction()
+
+# add_host_gtest(NAME SOURCES a.cpp ... [LIBS lib ...]) for the native build.
+function(add_host_gtest name)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
