@@ -45,8 +45,17 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
   touch "$WINEPREFIX/.ready"
 fi
 # -p keeps the server alive between programs; a second one for the same prefix just exits.
-wineserver -p 2>/dev/null || true
+wineserver -p </dev/null >/dev/null 2>&1 || true
 
 flock -u 9
 exec 9>&-
-exec wine "$@"
+
+# Wine's helper processes (services, the desktop window) outlive the program and inherit its
+# output; if that were CTest's pipe, CTest would wait for them. So the program writes to a
+# file of its own, shown when it has ended.
+out=$(mktemp "$state/out.XXXXXX")
+status=0
+wine "$@" </dev/null >"$out" 2>&1 || status=$?
+cat "$out"
+rm -f "$out"
+exit "$status"

@@ -1,0 +1,90 @@
+#include "tests/common/TestEnv.h"
+
+#include <shlobj.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testenv {
+
+std::string BinDir() {
+  char path[MAX_PATH];
+  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, length);
+  return folder.substr(0, folder.find_last_of("\\/") + 1);
+}
+
+std::string ArtifactsDir() {
+  std::string dir = BinDir() + "..\\artifacts";
+  ::CreateDirectoryA(dir.c_str(), nullptr);
+  return dir + "\\";
+}
+
+std::string UniqueName(const std::string& prefix) {
+  static std::atomic<unsigned> counter{0};
+  return prefix + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(++counter);
+}
+
+TempDir::TempDir(const std::string& label) {
+  char temp[MAX_PATH + 1];
+  ::GetTempPathA(MAX_PATH, temp);
+  path_ = std::string(temp) + UniqueName("wst_" + label + "_");
+  RemoveTree(path_);
+  MakeFolders(path_);
+}
+
+TempDir::~TempDir() { RemoveTree(path_); }
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + path);
+  out << content;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void MakeFolders(const std::string& path) {
+  ::SHCreateDirectoryExA(nullptr, path.c_str(), nullptr);
+}
+
+void RemoveTree(const std::string& path) {
+  if (!FolderExists(path)) {
+    if (FileExists(path)) {
+      ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      ::DeleteFileA(path.c_str());
+    }
+    return;
+  }
+  WIN32_FIND_DATAA data;
+  HANDLE find = ::FindFirstFileA((path + "\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      RemoveTree(path + "\\" + name);
+    } while (::FindNextFileA(find, &data));
+    ::FindClose(find);
+  }
+  ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::RemoveDirectoryA(path.c_str());
+}
+
+}  // namespace testenv

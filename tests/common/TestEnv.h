@@ -1,0 +1,42 @@
+#pragma once
+// Fixture helpers for the Windows tests: a fresh folder per test, unique registry key names,
+// small file helpers, and where the build put the programs under test.
+
+#include <windows.h>
+
+#include <string>
+
+namespace testenv {
+
+// The folder of the running test program, with a trailing "\": the build's bin folder,
+// which also holds Setup.exe, Uninstall.exe and UNZDLL.DLL.
+std::string BinDir();
+// Folder for screenshots and other things a person may want to look at after a run.
+std::string ArtifactsDir();
+
+// A folder made fresh for one test below the system's temporary folder and removed with
+// everything in it when the object goes. Path() has no trailing "\".
+class TempDir {
+ public:
+  explicit TempDir(const std::string& label = "t");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+ private:
+  std::string path_;
+};
+
+// A name no other test or run uses, for registry keys and folders: prefix + pid + counter.
+std::string UniqueName(const std::string& prefix);
+
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);    // a file, not a folder
+bool FolderExists(const std::string& path);  // a folder
+void MakeFolders(const std::string& path);   // with every missing parent
+void RemoveTree(const std::string& path);    // folder with everything in it; no error if absent
+
+}  // namespace testenv

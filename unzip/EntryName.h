@@ -1,0 +1,47 @@
+#pragma once
+// Entry names: from the header's bytes to UTF-8, and from UTF-8 to a path below the target
+// folder, or the reason the name cannot be one.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace unzip {
+
+bool IsValidUtf8(std::string_view text);
+std::string Cp437ToUtf8(std::string_view bytes);
+
+// The name as UTF-8. A name flagged UTF-8 is taken as it is (nullopt when it is not valid
+// UTF-8). An unflagged name is CP437, the format's original code page, unless a Unicode path
+// field that matches it gives a valid UTF-8 name. Names in other code pages that a writer
+// stored unflagged (cp866, cp932, ...) therefore come out as CP437 look-alikes: the archive
+// records no code page, and guessing one would make the same archive extract differently
+// from machine to machine.
+std::optional<std::string> DecodeEntryName(std::string_view headerName, bool flaggedUtf8,
+                                           const std::optional<std::string>& unicodePath);
+
+enum class NameFault {
+  None,
+  Empty,
+  Absolute,          // starts with / or \ (also \\server and //server)
+  DriveLetter,       // C:\x, C:x
+  DotDot,            // a part that is ".."
+  EmptyPart,         // a//b
+  ControlCharacter,  // bytes below 0x20 and DEL
+  Colon,             // alternate data streams, drive-relative names
+  ReservedCharacter, // < > " | ? *: Windows cannot store them
+  ReservedDevice,    // CON, PRN, AUX, NUL, COM0-9, LPT0-9, also with an extension
+  TrailingDotOrBlank // Windows drops them, so "a." and "a" would be the same file
+};
+const char* Describe(NameFault fault);
+
+struct EntryPath {
+  std::vector<std::string> parts;  // folders, then the file or last folder
+  bool directory = false;          // the name ends with a separator
+};
+
+// Checks a decoded name and splits it at / and \. Fills *path only when the name is safe.
+NameFault CheckEntryName(std::string_view name, EntryPath* path);
+
+}  // namespace unzip

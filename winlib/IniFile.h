@@ -1,0 +1,79 @@
+#pragma once
+// TIniFile: one INI file read and written through the Windows profile functions, so the
+// system's rules hold: section and key names match without regard to case, the first line
+// of a repeated key wins, a missing file reads as an empty one.
+
+#include <string>
+#include <vector>
+
+namespace winlib {
+
+class TIniFile {
+ public:
+  // Binds to a full file name; the file need not exist and nothing is read yet.
+  explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+  virtual ~TIniFile() = default;
+
+  const std::string& FileName() const { return fileName_; }
+
+  // At most the first 1023 characters of the value (the profile functions fill a buffer of
+  // 1024 bytes); Default when the key is missing.
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& defaultValue) const;
+  // The value as a number (see ParseInteger); Default when it is missing or not a number.
+  int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
+  // Raises "Unable to write to <file name>" when the system refuses the write.
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+
+  // The key names of a section in file order, repeats included, from one block of at most
+  // 8192 bytes: names that do not fit are left out.
+  std::vector<std::string> ReadSection(const std::string& section) const;
+  // The section as Key=Value lines (see BuildValueList).
+  std::vector<std::string> ReadSectionValues(const std::string& section) const;
+
+ private:
+  std::string fileName_;
+};
+
+// Builds the list of Key=Value lines from the section's key names in file order and a lookup
+// of each name's value. A repeated name (compared without regard to case) keeps the place and
+// value of its first line and takes the letter case of its last one; a name whose value is
+// empty gives no line.
+template <typename Lookup>
+std::vector<std::string> BuildValueList(const std::vector<std::string>& names, Lookup valueOf);
+
+// Splits an entry at its first "=": {text before, text after}. No "=" gives {entry, ""}.
+std::pair<std::string, std::string> SplitEntry(const std::string& entry);
+
+// Decimal with an optional sign, or hexadecimal after "0x", "0X" or "$"; anything else,
+// including empty text and trailing characters, gives Default.
+int ParseInteger(const std::string& text, int defaultValue);
+
+// Case-insensitive comparison of two names as the profile functions compare them (ANSI).
+bool SameName(const std::string& a, const std::string& b);
+
+template <typename Lookup>
+std::vector<std::string> BuildValueList(const std::vector<std::string>& names, Lookup valueOf) {
+  std::vector<std::string> lines;
+  std::vector<std::string> lineNames;
+  for (const std::string& name : names) {
+    std::string value = valueOf(name);
+    size_t found = 0;
+    while (found < lineNames.size() && !SameName(lineNames[found], name)) ++found;
+    if (value.empty()) {
+      if (found < lines.size()) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(found));
+        lineNames.erase(lineNames.begin() + static_cast<std::ptrdiff_t>(found));
+      }
+    } else if (found < lines.size()) {
+      lines[found] = name + "=" + value;
+      lineNames[found] = name;
+    } else {
+      lines.push_back(name + "=" + value);
+      lineNames.push_back(name);
+    }
+  }
+  return lines;
+}
+
+}  // namespace winlib
