@@ -1,0 +1,16 @@
+# add_gui_program(TARGET OUTPUT_NAME name DESCRIPTION text SOURCES ... [RESOURCES file.rc ...])
+# builds a 32-bit Windows GUI program with an application manifest (common controls 6,
+# requestedExecutionLevel highestAvailable) and a version resource, both generated here.
+set(_windows_program_dir ${CMAKE_CURRENT_LIST_DIR})
+
+function(add_gui_program target)
+  cmake_parse_arguments(arg "" "OUTPUT_NAME;DESCRIPTION" "SOURCES;RESOURCES" ${ARGN})
+  set(PROGRAM_NAME ${arg_OUTPUT_NAME})
+  set(PROGRAM_DESCRIPTION ${arg_DESCRIPTION})
+  set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
+  configure_file(${_windows_program_dir}/program.manifest.in ${gen}/${PROGRAM_NAME}.manifest @ONLY)
+  configure_file(${_windows_program_dir}/program.rc.in ${gen}/${PROGRAM_NAME}_program.rc @ONLY)
+  add_executable(${target} WIN32 ${arg_SOURCES} ${arg_RESOURCES} ${gen}/${PROGRAM_NAME}_program.rc)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${PROGRAM_NAME})
+  target_include_directories(${target} PRIVATE ${gen})
+endfunction()

@@ -1,0 +1,38 @@
+#pragma once
+// The installer's one record of settings, loaded from Setup.Cfg in the installer's own folder
+// while the splash window is created, and read and assigned directly by the windows, the
+// install procedure and the shell step.
+
+#include <string>
+
+struct TSetupSettings {
+  std::string AppName;
+  std::string InstallDir;  // set when OK is pressed; always ends with "\" from then on
+  std::string ZipFile;     // SourceDir + ZipName
+  std::string DontReplace;
+  std::string DontReplace2;
+  std::string Version;
+  std::string RegFile;
+  std::string ReadMe;
+  std::string SourceDir;          // the installer's own folder, always ending with "\"
+  std::string DefaultInstallDir;  // ProgramFilesDir + "\" + InstallPath
+  bool CopySetup = false;
+};
+
+extern TSetupSettings SetupSettings;
+
+// The folder part of a path: everything up to and including its last "\" or ":"; empty
+// when it has neither.
+std::string ExtractFilePath(const std::string& path);
+
+// The folder of the running program file, from GetModuleFileNameA, with its trailing "\".
+std::string ProgramFolder();
+
+// Fills SetupSettings from the registry and SourceDir + "Setup.Cfg", in this order: SourceDir,
+// AppName, Version, DefaultInstallDir, RegFile, ZipFile, ReadMe, DontReplace, DontReplace2,
+// CopySetup. A missing file reads as empty. A ProgramFilesDir that is not text raises
+// "Invalid data type for 'ProgramFilesDir'"; the fields after it then keep their values.
+void LoadSetupSettings();
+
+// The name of the configuration file in the source folder.
+inline constexpr const char* kSetupCfg = "Setup.Cfg";
