@@ -16,6 +16,9 @@ namespace unzip {
 using Ticks = int64_t;
 inline constexpr Ticks kTicksPerSecond = 10'000'000;
 inline constexpr int64_t kUnixEpochSeconds = 11'644'473'600;  // 1601-01-01 to 1970-01-01
+// Given to OutputFile::Commit for an entry without a usable time: the file keeps the time
+// it was written.
+inline constexpr Ticks kKeepTime = INT64_MIN;
 
 // A wall-clock time without a zone, as the DOS date and time fields hold it.
 struct CivilTime {

@@ -1,0 +1,344 @@
+#include "unzip/EntryExtractor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#include "unzip/EntryName.h"
+#include "unzip/EntryTime.h"
+#include "unzip/ExtraFields.h"
+#include "unzip/Format.h"
+#include "unzip/LittleEndian.h"
+
+namespace unzip {
+namespace {
+
+using namespace format;
+
+// Big enough that a typical small entry, header and all, arrives in one read and leaves in
+// one write; large entries stream through in few system calls.
+constexpr size_t kInputBufferSize = 512 * 1024;
+constexpr size_t kOutputBufferSize = 1024 * 1024;
+constexpr size_t kMaxDescriptorSize = 24;
+
+struct LocalHeader {
+  uint16_t flags = 0;
+  uint16_t method = 0;
+  uint32_t crc32 = 0;
+  uint64_t compressedSize = 0;
+  uint64_t size = 0;
+  uint64_t dataOffset = 0;  // from the start of the local header
+  bool zip64 = false;
+};
+
+// The fixed part of the local header and its extra field; the name there is skipped, the
+// central one is the entry's name.
+std::optional<LocalHeader> ParseLocalHeader(const uint8_t* data, size_t available,
+                                            std::string* why) {
+  LittleEndian in(data, available);
+  if (in.U32() != kLocalHeaderSignature) {
+    *why = "no local header signature";
+    return std::nullopt;
+  }
+  LocalHeader h;
+  in.U16();  // version needed
+  h.flags = in.U16();
+  h.method = in.U16();
+  in.U32();  // DOS time and date: the central record's are used
+  h.crc32 = in.U32();
+  uint32_t compressed32 = in.U32();
+  uint32_t size32 = in.U32();
+  uint16_t nameLength = in.U16();
+  uint16_t extraLength = in.U16();
+  in.Skip(nameLength);
+  std::string_view extra = in.Bytes(extraLength);
+  if (!in.ok()) {
+    *why = "local header runs past the entry";
+    return std::nullopt;
+  }
+  h.compressedSize = compressed32;
+  h.size = size32;
+  h.dataOffset = kLocalHeaderSize + nameLength + extraLength;
+  bool needSize = size32 == kZip64Marker32, needCompressed = compressed32 == kZip64Marker32;
+  bool zip64Missing = needSize || needCompressed;
+  bool wellFormed = ForEachExtraField(extra, [&](uint16_t id, std::string_view body) {
+    if (id != kExtraZip64 || h.zip64) return;
+    h.zip64 = true;
+    // A local ZIP64 field holds both sizes whenever either is marked.
+    Zip64Needs needs = body.size() >= 16 ? Zip64Needs{true, true, false}
+                                         : Zip64Needs{needSize, needCompressed, false};
+    if (needSize || needCompressed) {
+      uint64_t size = h.size, compressed = h.compressedSize, unused = 0;
+      if (ReadZip64Field(body, needs, &size, &compressed, &unused)) {
+        h.size = size;
+        h.compressedSize = compressed;
+        zip64Missing = false;
+      }
+    }
+  });
+  if (!wellFormed) {
+    *why = "malformed extra field in local header";
+    return std::nullopt;
+  }
+  if (zip64Missing) {
+    *why = "ZIP64 sizes missing from local header";
+    return std::nullopt;
+  }
+  return h;
+}
+
+// The local header may carry the CRC and sizes or, with a data descriptor, zeros in their
+// place; anything else that differs from the central record is a mismatch.
+std::optional<std::string> CompareHeaders(const Entry& e, const LocalHeader& h) {
+  if (h.method != e.method) return "compression method differs from the central directory";
+  if (h.flags != e.flags) return "flags differ from the central directory";
+  bool deferred = (h.flags & kFlagDataDescriptor) != 0;
+  auto agrees = [&](uint64_t local, uint64_t central) {
+    return local == central || (deferred && local == 0);
+  };
+  if (!agrees(h.crc32, e.crc32)) return "CRC-32 differs from the central directory";
+  if (!agrees(h.compressedSize, e.compressedSize) || !agrees(h.size, e.size)) {
+    return "sizes differ from the central directory";
+  }
+  return std::nullopt;
+}
+
+// A data descriptor: optional signature, CRC-32, then both sizes in 4 or 8 bytes. Writers
+// disagree on the signature and on when sizes are 8 bytes, so every form that fits is tried
+// against the central record.
+bool DescriptorAgrees(const Entry& e, const uint8_t* data, size_t available) {
+  for (bool signature : {true, false}) {
+    for (bool wide : {false, true}) {
+      LittleEndian in(data, available);
+      if (signature && in.U32() != kDataDescriptorSignature) continue;
+      uint32_t crc = in.U32();
+      uint64_t compressed = wide ? in.U64() : in.U32();
+      uint64_t size = wide ? in.U64() : in.U32();
+      if (in.ok() && crc == e.crc32 && compressed == e.compressedSize && size == e.size) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::string Join(const std::string& folder, char separator, const std::string& name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/' && path.back() != separator) path += separator;
+  return path + name;
+}
+
+}  // namespace
+
+// Reasons a streaming write stops, carried out of the copy loops.
+struct EntryExtractor::Failure {
+  ProblemKind kind;
+  std::string detail;
+};
+
+EntryExtractor::EntryExtractor(ArchiveFile& archive, FileSystem& fs,
+                               const ExtractOptions& options, std::string targetFolder)
+    : archive_(archive), fs_(fs), options_(options), target_(std::move(targetFolder)),
+      input_(kInputBufferSize), output_(kOutputBufferSize) {}
+
+EntryExtractor::~EntryExtractor() {
+  if (inflaterReady_) inflateEnd(&inflater_);
+}
+
+EntryExtractor::Outcome EntryExtractor::Fail(const Entry& entry, ProblemKind kind,
+                                             std::string detail, Problem* problem) {
+  problem->index = entry.index;
+  problem->name = entry.nameValid ? entry.name : Cp437ToUtf8(entry.rawName);
+  problem->kind = kind;
+  problem->detail = std::move(detail);
+  return Outcome::Failed;
+}
+
+bool EntryExtractor::MakeFolders(const std::vector<std::string>& parts, size_t count,
+                                 std::string* folder, std::string* error) {
+  std::string path = target_;
+  for (size_t i = 0; i < count; ++i) {
+    path = Join(path, fs_.Separator(), parts[i]);
+    if (madeFolders_.count(path) != 0) continue;
+    if (!fs_.MakeDirectory(path, error)) return false;
+    madeFolders_.insert(path);
+  }
+  *folder = std::move(path);
+  return true;
+}
+
+EntryExtractor::Outcome EntryExtractor::Extract(const Entry& e, Problem* problem) {
+  if (!e.nameValid) {
+    return Fail(e, ProblemKind::UndecodableName, "name flagged UTF-8 is not valid UTF-8", problem);
+  }
+  EntryPath path;
+  if (NameFault fault = CheckEntryName(e.name, &path); fault != NameFault::None) {
+    return Fail(e, ProblemKind::UnsafeName, Describe(fault), problem);
+  }
+  if (e.IsSymbolicLink()) return Fail(e, ProblemKind::SymbolicLink, {}, problem);
+
+  std::string folder, error;
+  if (e.IsDirectory() || path.directory) {
+    if (!options_.directoryNames) return Outcome::Skipped;
+    if (!MakeFolders(path.parts, path.parts.size(), &folder, &error)) {
+      return Fail(e, ProblemKind::FolderFailed, error, problem);
+    }
+    return Outcome::FolderMade;
+  }
+  if ((e.flags & (kFlagEncrypted | kFlagStrongEncryption)) != 0) {
+    return Fail(e, ProblemKind::Encrypted, {}, problem);
+  }
+  if (e.method != kMethodStored && e.method != kMethodDeflated) {
+    return Fail(e, ProblemKind::UnsupportedMethod, "method " + std::to_string(e.method), problem);
+  }
+  if (e.method == kMethodStored && e.compressedSize != e.size) {
+    return Fail(e, ProblemKind::HeaderMismatch, "stored entry with two different sizes", problem);
+  }
+
+  size_t folderParts = options_.directoryNames ? path.parts.size() - 1 : 0;
+  if (!MakeFolders(path.parts, folderParts, &folder, &error)) {
+    return Fail(e, ProblemKind::FolderFailed, error, problem);
+  }
+  std::string file = Join(folder, fs_.Separator(), path.parts.back());
+
+  // Only the modes that may keep an existing file look at it.
+  if (options_.update || !options_.overwrite) {
+    FileInfo existing = fs_.Stat(file);
+    if (existing.exists) {
+      if (existing.isDirectory) {
+        return Fail(e, ProblemKind::WriteFailed, "a folder of that name exists", problem);
+      }
+      if (!options_.update) return Outcome::Skipped;
+      if (!ArchivedIsNewer(e.time.source, EntryModifiedTime(e, fs_), existing.modified)) {
+        return Outcome::Skipped;
+      }
+    }
+  }
+  return WriteFile(e, folder, file, problem);
+}
+
+EntryExtractor::Outcome EntryExtractor::WriteFile(const Entry& e, const std::string& folder,
+                                                  const std::string& file, Problem* problem) {
+  // One read brings the local header and, for a small entry, all of its data and descriptor.
+  std::string error;
+  size_t first = static_cast<size_t>(std::min<uint64_t>(input_.size(), e.limit - e.localOffset));
+  std::optional<size_t> got = archive_.ReadAt(e.localOffset, input_.data(), first, &error);
+  if (!got) return Fail(e, ProblemKind::ReadFailed, error, problem);
+  std::string why;
+  std::optional<LocalHeader> local = ParseLocalHeader(input_.data(), *got, &why);
+  if (!local) return Fail(e, ProblemKind::HeaderMismatch, why, problem);
+  if (std::optional<std::string> mismatch = CompareHeaders(e, *local)) {
+    return Fail(e, ProblemKind::HeaderMismatch, *mismatch, problem);
+  }
+  const uint64_t span = e.limit - e.localOffset;
+  if (local->dataOffset > span || e.compressedSize > span - local->dataOffset) {
+    return Fail(e, ProblemKind::DataOutsideEntry, {}, problem);
+  }
+  const bool hasDescriptor = (local->flags & kFlagDataDescriptor) != 0;
+
+  std::unique_ptr<OutputFile> out = fs_.CreateOutput(folder, file, &error);
+  if (!out) return Fail(e, ProblemKind::WriteFailed, error, problem);
+
+  // Bytes of data already in the input buffer, and where the rest starts in the archive.
+  size_t bufferedStart = static_cast<size_t>(std::min<uint64_t>(local->dataOffset, *got));
+  size_t buffered = static_cast<size_t>(
+      std::min<uint64_t>(*got - bufferedStart, e.compressedSize));
+  uint64_t nextRead = e.localOffset + local->dataOffset + buffered;
+  uint64_t unread = e.compressedSize - buffered;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  uint64_t written = 0;
+  std::optional<Failure> failure;
+
+  auto emit = [&](const uint8_t* data, size_t size) -> bool {
+    if (size > e.size - written) {
+      failure = Failure{ProblemKind::TooLong, "more data than the declared size"};
+      return false;
+    }
+    crc = crc32(crc, data, static_cast<uInt>(size));
+    written += size;
+    if (!out->Write(data, size, &error)) {
+      failure = Failure{ProblemKind::WriteFailed, error};
+      return false;
+    }
+    return true;
+  };
+  auto refill = [&]() -> bool {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(unread, input_.size()));
+    std::optional<size_t> n = archive_.ReadAt(nextRead, input_.data(), want, &error);
+    if (!n || *n != want) {
+      failure = Failure{ProblemKind::ReadFailed, n ? "archive ends inside the entry" : error};
+      return false;
+    }
+    nextRead += want;
+    unread -= want;
+    bufferedStart = 0;
+    buffered = want;
+    return true;
+  };
+
+  if (e.method == kMethodStored) {
+    while (true) {
+      if (buffered != 0 && !emit(input_.data() + bufferedStart, buffered)) break;
+      buffered = 0;
+      if (unread == 0 || !refill()) break;
+    }
+  } else {
+    if (!inflaterReady_) {
+      if (inflateInit2(&inflater_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+      inflaterReady_ = true;
+    } else {
+      inflateReset(&inflater_);
+    }
+    inflater_.next_in = input_.data() + bufferedStart;
+    inflater_.avail_in = static_cast<uInt>(buffered);
+    while (true) {
+      if (inflater_.avail_in == 0 && unread != 0) {
+        if (!refill()) break;
+        inflater_.next_in = input_.data();
+        inflater_.avail_in = static_cast<uInt>(buffered);
+      }
+      inflater_.next_out = output_.data();
+      inflater_.avail_out = static_cast<uInt>(output_.size());
+      int status = inflate(&inflater_, Z_NO_FLUSH);
+      size_t produced = output_.size() - inflater_.avail_out;
+      if (produced != 0 && !emit(output_.data(), produced)) break;
+      if (status == Z_STREAM_END) break;
+      if (status == Z_BUF_ERROR && inflater_.avail_in == 0 && unread == 0) {
+        failure = Failure{ProblemKind::CorruptData, "compressed data ends early"};
+        break;
+      }
+      if (status != Z_OK && status != Z_BUF_ERROR) {
+        failure = Failure{ProblemKind::CorruptData,
+                          inflater_.msg != nullptr ? inflater_.msg : "invalid compressed data"};
+        break;
+      }
+    }
+  }
+  if (failure) return Fail(e, failure->kind, failure->detail, problem);
+  if (written != e.size) {
+    return Fail(e, ProblemKind::SizeMismatch,
+                std::to_string(written) + " bytes instead of " + std::to_string(e.size), problem);
+  }
+  if (crc != e.crc32) return Fail(e, ProblemKind::CrcMismatch, {}, problem);
+
+  if (hasDescriptor) {
+    uint64_t at = e.localOffset + local->dataOffset + e.compressedSize;
+    size_t length = static_cast<size_t>(std::min<uint64_t>(kMaxDescriptorSize, e.limit - at));
+    uint8_t descriptor[kMaxDescriptorSize];
+    std::optional<size_t> n = archive_.ReadAt(at, descriptor, length, &error);
+    if (!n) return Fail(e, ProblemKind::ReadFailed, error, problem);
+    if (!DescriptorAgrees(e, descriptor, *n)) {
+      return Fail(e, ProblemKind::HeaderMismatch, "data descriptor differs from the central directory",
+                  problem);
+    }
+  }
+
+  std::optional<Ticks> modified = EntryModifiedTime(e, fs_);
+  if (!out->Commit(modified.value_or(kKeepTime), &error)) {
+    return Fail(e, ProblemKind::WriteFailed, error, problem);
+  }
+  return Outcome::FileWritten;
+}
+
+}  // namespace unzip

@@ -1,0 +1,61 @@
+#pragma once
+// Extraction of a whole archive into a target folder: what the engine offers its callers
+// (the DLL, the command-line tool, the tests). Results are data: counts and, per entry that
+// was not written, a problem saying why.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "unzip/FileSystem.h"
+#include "unzip/ZipReader.h"
+
+namespace unzip {
+
+struct ExtractOptions {
+  bool directoryNames = false;  // write entries under their stored folders (else flat)
+  bool overwrite = false;       // replace existing files without a question
+  bool update = false;          // replace an existing file only with a newer entry
+};
+
+enum class ProblemKind {
+  UnsafeName,
+  UndecodableName,
+  SymbolicLink,
+  Encrypted,
+  UnsupportedMethod,
+  HeaderMismatch,    // the local header or data descriptor disagrees with the central record
+  DataOutsideEntry,  // the data would run into the next entry or the directory
+  CorruptData,
+  TooLong,           // more data than the declared size
+  SizeMismatch,
+  CrcMismatch,
+  ReadFailed,
+  FolderFailed,
+  WriteFailed,
+};
+
+struct Problem {
+  uint32_t index = 0;  // position in the central directory
+  std::string name;    // the entry's name as UTF-8, for showing to a person
+  ProblemKind kind = ProblemKind::CorruptData;
+  std::string detail;
+};
+// "Bin/App.exe: CRC-32 mismatch" and the like.
+std::string Describe(const Problem& problem);
+
+struct ExtractResult {
+  ArchiveError error = ArchiveError::None;  // set when the archive was refused as a whole
+  std::string detail;
+  uint32_t filesWritten = 0;  // files only: not folders, not skipped or failed entries
+  uint32_t foldersMade = 0;   // folder entries
+  uint32_t skipped = 0;       // left alone because a file of that name exists (and is newer)
+  std::vector<Problem> problems;
+};
+
+// Extracts every entry of `archivePath` below `targetFolder`, making the target folder and
+// its parents first when they are missing. An archive refused as a whole writes nothing.
+ExtractResult ExtractArchive(const std::string& archivePath, const std::string& targetFolder,
+                             const ExtractOptions& options, FileSystem& fs);
+
+}  // namespace unzip
