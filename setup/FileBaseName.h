@@ -1,0 +1,7 @@
+#pragma once
+#include <string>
+
+// The file name of Path without folder and extension: Data.zip gives Data, C:\Kit\Reports.ZIP
+// gives Reports. A name without an extension gives empty text, and so does ".zip". The name is
+// cut where the extension's text first occurs in it, so Data.zip.zip gives Data.
+std::string FileBaseName(const std::string& path);
