@@ -32,6 +32,7 @@ struct Entry {
   uint64_t size = 0;
   uint64_t localOffset = 0;      // already corrected for bytes prepended to the archive
   uint32_t externalAttributes = 0;
+  bool extraValid = true;        // false when the extra-field block is malformed
   bool zip64 = false;            // the central record carries a ZIP64 extra field
   EntryTime time;                // from the NTFS or extended-timestamp field, when present
   // The first byte that belongs to something else (the next entry's local header or the

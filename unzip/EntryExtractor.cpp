@@ -92,7 +92,12 @@ std::optional<LocalHeader> ParseLocalHeader(const uint8_t* data, size_t availabl
 // place; anything else that differs from the central record is a mismatch.
 std::optional<std::string> CompareHeaders(const Entry& e, const LocalHeader& h) {
   if (h.method != e.method) return "compression method differs from the central directory";
-  if (h.flags != e.flags) return "flags differ from the central directory";
+  // Only the bits that change how the data is read must agree. Writers set the descriptor
+  // bit in one header and not the other; what counts is that real values agree.
+  constexpr uint16_t kMeaningfulFlags = kFlagEncrypted | kFlagStrongEncryption | kFlagMaskedHeaders;
+  if ((h.flags & kMeaningfulFlags) != (e.flags & kMeaningfulFlags)) {
+    return "flags differ from the central directory";
+  }
   bool deferred = (h.flags & kFlagDataDescriptor) != 0;
   auto agrees = [&](uint64_t local, uint64_t central) {
     return local == central || (deferred && local == 0);
@@ -177,6 +182,9 @@ EntryExtractor::Outcome EntryExtractor::Extract(const Entry& e, Problem* problem
     return Fail(e, ProblemKind::UnsafeName, Describe(fault), problem);
   }
   if (e.IsSymbolicLink()) return Fail(e, ProblemKind::SymbolicLink, {}, problem);
+  if (!e.extraValid) {
+    return Fail(e, ProblemKind::HeaderMismatch, "malformed extra field in central directory", problem);
+  }
 
   std::string folder, error;
   if (e.IsDirectory() || path.directory) {

@@ -22,6 +22,11 @@ struct EndRecord {
   uint64_t directoryOffset = 0;
 };
 
+ArchiveError Why(ArchiveError error, std::string text, std::string* detail) {
+  *detail = std::move(text);
+  return error;
+}
+
 ArchiveIndex Fail(ArchiveError error, std::string detail) {
   ArchiveIndex index;
   index.error = error;
@@ -65,6 +70,58 @@ std::optional<uint64_t> FindEndRecord(ArchiveFile& file, std::vector<uint8_t>& t
   return std::nullopt;
 }
 
+// Reads the ZIP64 end record that the locator at `locatorPosition` points to. When bytes
+// were prepended to the archive, the record is found directly before the locator instead and
+// *shift says by how much the stored offsets are off.
+ArchiveError ReadZip64End(ArchiveFile& file, uint64_t locatorPosition, EndRecord* record,
+                          uint64_t* shift, std::string* detail) {
+  uint8_t locatorBytes[kZip64LocatorSize];
+  if (!ReadExact(file, locatorPosition, locatorBytes, sizeof locatorBytes)) {
+    return Why(ArchiveError::ReadFailed, "ZIP64 locator", detail);
+  }
+  LittleEndian locator(locatorBytes, sizeof locatorBytes);
+  locator.U32();
+  uint32_t recordDisk = locator.U32();
+  uint64_t declared = locator.U64();
+  uint32_t diskCount = locator.U32();
+  if (recordDisk != 0 || diskCount > 1) return Why(ArchiveError::MultiDisk, {}, detail);
+  if (locatorPosition < kZip64EndRecordSize) return Why(ArchiveError::BadZip64Record, {}, detail);
+  uint64_t position = declared;
+  if (declared >= locatorPosition || ReadU32(file, declared) != kZip64EndRecordSignature) {
+    // Where the record is when it has no extensible data and bytes were prepended.
+    position = locatorPosition - kZip64EndRecordSize;
+    if (position < declared || ReadU32(file, position) != kZip64EndRecordSignature) {
+      return Why(ArchiveError::BadZip64Record, "no ZIP64 end record where the locator points", detail);
+    }
+    *shift = position - declared;
+  }
+  uint8_t recordBytes[kZip64EndRecordSize];
+  if (!FitsBelow(position, kZip64EndRecordSize, locatorPosition) ||
+      !ReadExact(file, position, recordBytes, sizeof recordBytes)) {
+    return Why(ArchiveError::BadZip64Record, "ZIP64 end record runs into its locator", detail);
+  }
+  LittleEndian in(recordBytes, sizeof recordBytes);
+  in.U32();
+  uint64_t recordSize = in.U64();
+  in.Skip(4);  // versions
+  uint32_t disk64 = in.U32();
+  uint32_t directoryDisk64 = in.U32();
+  uint64_t entriesOnDisk64 = in.U64();
+  record->entryCount = in.U64();
+  record->directorySize = in.U64();
+  record->directoryOffset = in.U64();
+  record->position = position;
+  if (recordSize < kZip64EndRecordSize - 12 ||
+      !FitsBelow(position + 12, recordSize, locatorPosition)) {
+    return Why(ArchiveError::BadZip64Record, "ZIP64 end record size", detail);
+  }
+  if (disk64 != 0 || directoryDisk64 != 0) return Why(ArchiveError::MultiDisk, {}, detail);
+  if (entriesOnDisk64 != record->entryCount) {
+    return Why(ArchiveError::BadZip64Record, "entry counts of the ZIP64 end record disagree", detail);
+  }
+  return ArchiveError::None;
+}
+
 }  // namespace
 
 const char* Describe(ArchiveError error) {
@@ -104,64 +161,35 @@ ArchiveIndex ReadArchiveIndex(ArchiveFile& file) {
   uint64_t shift = 0;  // bytes prepended to the archive after it was written
 
   // A ZIP64 locator stands directly before the end record; one found anywhere else (in a
-  // comment, in a name) is not one.
+  // comment, in a name) is not one. Even there, four bytes of a name can look like one: a
+  // locator that leads to no ZIP64 record is ignored unless the end record needs it.
   bool zip64 = false;
+  bool needsZip64 = entries16 == kZip64Marker16 || directorySize32 == kZip64Marker32 ||
+                    directoryOffset32 == kZip64Marker32;
   if (*endPosition >= kZip64LocatorSize &&
       ReadU32(file, *endPosition - kZip64LocatorSize) == kZip64LocatorSignature) {
-    zip64 = true;
-    uint64_t locatorPosition = *endPosition - kZip64LocatorSize;
-    uint8_t locatorBytes[kZip64LocatorSize];
-    if (!ReadExact(file, locatorPosition, locatorBytes, sizeof locatorBytes)) {
-      return Fail(ArchiveError::ReadFailed, "ZIP64 locator");
-    }
-    LittleEndian locator(locatorBytes, sizeof locatorBytes);
-    locator.U32();
-    uint32_t recordDisk = locator.U32();
-    uint64_t declared = locator.U64();
-    uint32_t diskCount = locator.U32();
-    if (recordDisk != 0 || diskCount > 1) return Fail(ArchiveError::MultiDisk, {});
-    // Where the record must be when it has no extensible data and nothing was prepended.
-    if (locatorPosition < kZip64EndRecordSize) return Fail(ArchiveError::BadZip64Record, {});
-    uint64_t position = declared;
-    if (declared >= locatorPosition || ReadU32(file, declared) != kZip64EndRecordSignature) {
-      position = locatorPosition - kZip64EndRecordSize;
-      if (position < declared || ReadU32(file, position) != kZip64EndRecordSignature) {
-        return Fail(ArchiveError::BadZip64Record, "no ZIP64 end record where the locator points");
+    EndRecord record64 = record;
+    std::string detail;
+    ArchiveError error = ReadZip64End(file, *endPosition - kZip64LocatorSize, &record64, &shift, &detail);
+    if (error == ArchiveError::None) {
+      zip64 = true;
+      record = record64;
+      // A 32-bit field either says "see the ZIP64 record" or holds the same value; a writer
+      // that filled in something else left two records that contradict each other.
+      if ((entries16 != kZip64Marker16 && entries16 != record.entryCount) ||
+          (directorySize32 != kZip64Marker32 && directorySize32 != record.directorySize) ||
+          (directoryOffset32 != kZip64Marker32 && directoryOffset32 != record.directoryOffset)) {
+        return Fail(ArchiveError::BadZip64Record, "the end record and the ZIP64 end record disagree");
       }
-      shift = position - declared;
+    } else if (needsZip64) {
+      return Fail(error, detail);
+    } else {
+      shift = 0;
     }
-    uint8_t recordBytes[kZip64EndRecordSize];
-    if (!FitsBelow(position, kZip64EndRecordSize, locatorPosition) ||
-        !ReadExact(file, position, recordBytes, sizeof recordBytes)) {
-      return Fail(ArchiveError::BadZip64Record, "ZIP64 end record runs into its locator");
-    }
-    LittleEndian in(recordBytes, sizeof recordBytes);
-    in.U32();
-    uint64_t recordSize = in.U64();
-    in.Skip(4);  // versions
-    uint32_t disk64 = in.U32();
-    uint32_t directoryDisk64 = in.U32();
-    uint64_t entriesOnDisk64 = in.U64();
-    record.entryCount = in.U64();
-    record.directorySize = in.U64();
-    record.directoryOffset = in.U64();
-    record.position = position;
-    if (recordSize < kZip64EndRecordSize - 12 ||
-        !FitsBelow(position + 12, recordSize, locatorPosition)) {
-      return Fail(ArchiveError::BadZip64Record, "ZIP64 end record size");
-    }
-    if (disk64 != 0 || directoryDisk64 != 0) return Fail(ArchiveError::MultiDisk, {});
-    if (entriesOnDisk64 != record.entryCount) {
-      return Fail(ArchiveError::BadZip64Record, "entry counts of the ZIP64 end record disagree");
-    }
-    // A 32-bit field either says "see the ZIP64 record" or holds the same value; a writer
-    // that filled in something else left an archive whose two records contradict each other.
-    if ((entries16 != kZip64Marker16 && entries16 != record.entryCount) ||
-        (directorySize32 != kZip64Marker32 && directorySize32 != record.directorySize) ||
-        (directoryOffset32 != kZip64Marker32 && directoryOffset32 != record.directoryOffset)) {
-      return Fail(ArchiveError::BadZip64Record, "the end record and the ZIP64 end record disagree");
-    }
-  } else {
+  } else if (needsZip64) {
+    return Fail(ArchiveError::BadZip64Record, "no ZIP64 locator");
+  }
+  if (!zip64) {
     if (disk != 0 || directoryDisk != 0) return Fail(ArchiveError::MultiDisk, {});
     if (entriesOnDisk != entries16) return Fail(ArchiveError::BadDirectory, "entry counts disagree");
   }
@@ -265,7 +293,9 @@ ArchiveIndex ReadArchiveIndex(ArchiveFile& file) {
           break;
       }
     });
-    if (!wellFormed) return Fail(ArchiveError::BadDirectory, where + ": malformed extra field");
+    // A damaged extra block costs the entry (the extractor reports it), unless the values
+    // that place the entry in the file are missing: then no entry can be checked for overlap.
+    e.extraValid = wellFormed;
     if ((needs.size || needs.compressedSize || needs.offset) && !haveZip64) {
       return Fail(ArchiveError::BadDirectory, where + ": ZIP64 values missing");
     }

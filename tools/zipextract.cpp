@@ -1,0 +1,47 @@
+// zipextract ARCHIVE TARGET [--update]
+// Extracts every entry of ARCHIVE below TARGET with the installer's engine: folder names
+// kept, existing files replaced (or, with --update, replaced only by newer entries). Prints
+// the count of files written and one line per entry that was not; exits 1 when there were
+// such entries or the archive was refused, 2 on a usage error.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "unzip/Extract.h"
+#include "unzip/PosixFileSystem.h"
+
+int main(int argc, char** argv) {
+  bool update = false;
+  const char* paths[2] = {nullptr, nullptr};
+  int count = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--update") == 0) {
+      update = true;
+    } else if (count < 2) {
+      paths[count++] = argv[i];
+    } else {
+      count = 3;
+    }
+  }
+  if (count != 2) {
+    std::fprintf(stderr, "usage: zipextract ARCHIVE TARGET [--update]\n");
+    return 2;
+  }
+  unzip::ExtractOptions options;
+  options.directoryNames = true;
+  options.overwrite = !update;
+  options.update = update;
+  unzip::PosixFileSystem fs;
+  unzip::ExtractResult result = unzip::ExtractArchive(paths[0], paths[1], options, fs);
+  if (result.error != unzip::ArchiveError::None) {
+    std::printf("%s: %s%s%s\n", paths[0], unzip::Describe(result.error),
+                result.detail.empty() ? "" : ": ", result.detail.c_str());
+    return 1;
+  }
+  std::printf("%u files extracted\n", result.filesWritten);
+  for (const unzip::Problem& problem : result.problems) {
+    std::printf("%s\n", unzip::Describe(problem).c_str());
+  }
+  return result.problems.empty() ? 0 : 1;
+}

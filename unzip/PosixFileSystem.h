@@ -1,0 +1,19 @@
+#pragma once
+// The file-system seam on POSIX systems (the host build's tool, tests, fuzzing, benchmarks).
+
+#include "unzip/FileSystem.h"
+
+namespace unzip {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  char Separator() const override { return '/'; }
+  std::unique_ptr<ArchiveFile> OpenArchive(const std::string& path, std::string* error) override;
+  bool MakeDirectory(const std::string& path, std::string* error) override;
+  FileInfo Stat(const std::string& path) override;
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& folder, const std::string& finalPath,
+                                           std::string* error) override;
+  std::optional<Ticks> LocalToUtc(const CivilTime& local) override;
+};
+
+}  // namespace unzip
