@@ -1,0 +1,148 @@
+#include "uninstall/Modes.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "uninstall/DeleteFolder.h"
+#include "uninstall/ExIni.h"
+#include "uninstall/Guards.h"
+#include "uninstall/ProgramGroup.h"
+#include "uninstall/ProtectedFolders.h"
+#include "uninstall/RelayFolder.h"
+#include "uninstall/UninstallSettings.h"
+#include "uninstall/Vbasic32.h"
+#include "winlib/IniFile.h"
+#include "winlib/Registry.h"
+
+namespace {
+
+std::string OwnProgramFile() {
+  // A share can give names longer than MAX_PATH; grow until the whole name fits.
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool IsFile(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string TempFolder() {
+  char path[261] = "";
+  ::GetTempPathA(260, path);
+  return path;
+}
+
+void DeleteRegistryValue() {
+  if (UninstallSettings.RootKey.empty() || UninstallSettings.Root == nullptr) return;
+  winlib::TRegistry registry(KEY_ALL_ACCESS);
+  registry.SetRootKey(UninstallSettings.Root);
+  // A key that opens for reading only keeps its value: the deletion is refused, silently.
+  if (registry.OpenKey(UninstallSettings.OpenKey, false) ||
+      registry.OpenKeyReadOnly(UninstallSettings.OpenKey)) {
+    registry.DeleteValue(UninstallSettings.KeyValue);
+  }
+}
+
+void DeleteUninstallEntry() {
+  std::optional<std::string> key = UninstallEntryKey(UninstallSettings.AppName);
+  if (!key) return;
+  winlib::TRegistry registry(KEY_ALL_ACCESS);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  registry.DeleteKey(*key);
+}
+
+// Asks about the whole install folder when there is one that may be deleted; true when the
+// user said Yes.
+bool CompleteRemovalWanted() {
+  const std::string& appPath = UninstallSettings.AppPath;
+  if (appPath.empty() || !FolderToDelete(appPath, ProtectedFolders())) return false;
+  std::string question = "Do you wish to completely uninstall the application in " + appPath +
+                         " including any user-created data?";
+  return ::MessageBoxA(nullptr, question.c_str(), "Uninstall", MB_YESNO) == IDYES;
+}
+
+void DeleteIconTargets(const TExInifile& ini) {
+  for (const std::string& entry : ini.ReadSectionValues("Icons")) {
+    std::optional<std::string> file =
+        IconTargetPath(UninstallSettings.AppPath, winlib::SplitEntry(entry).first);
+    if (file) ::DeleteFileA(file->c_str());
+  }
+}
+
+}  // namespace
+
+std::string OwnFolder() {
+  std::string file = OwnProgramFile();
+  return file.substr(0, file.find_last_of('\\') + 1);
+}
+
+Mode ChooseMode(const std::string& folder) {
+  if (IsFile(folder + "uninstall.cfg")) return Mode::Removal;
+  if (IsFile(folder + "setup.Cfg")) return Mode::Relay;
+  return Mode::NoConfiguration;
+}
+
+void RelayMode(const std::string& ownFolder) {
+  {
+    TExInifile ini(ownFolder + "setup.Cfg");
+    ini.WriteString("Settings", "AppPath", AppPathFor(ownFolder));
+    ini.Flush();
+  }
+  std::string relay = CreateRelayFolder(TempFolder());
+  ::CopyFileA(OwnProgramFile().c_str(), (relay + "uninstall.exe").c_str(), FALSE);
+  ::CopyFileA((ownFolder + "setup.cfg").c_str(), (relay + "uninstall.cfg").c_str(), FALSE);
+  RunProgram("\"" + relay + "uninstall.exe\"");
+}
+
+void RemovalMode(const std::string& ownFolder) {
+  // The copy inherits the relay's current folder, usually the install folder, and Windows
+  // does not remove a folder that a process has as its current folder.
+  ::SetCurrentDirectoryA(ownFolder.c_str());
+  {
+    TExInifile ini(ownFolder + "uninstall.Cfg");
+    LoadUninstallSettings(ini);
+    DeleteRegistryValue();
+    DeleteUninstallEntry();
+    RemoveProgramGroup();
+    if (CompleteRemovalWanted()) {
+      DeleteFolder(UninstallSettings.AppPath);
+    } else {
+      DeleteIconTargets(ini);
+    }
+  }
+  std::string closing = UninstallSettings.AppName + " has been Uninstalled.";
+  ::MessageBoxA(nullptr, closing.c_str(), "Finished", MB_OKCANCEL);
+}
+
+void NoConfigurationMode() {
+  ::MessageBoxA(nullptr, "This file may be deleted", "OK To Delete", MB_OK);
+}
+
+int RunUninstaller() {
+  try {
+    std::string folder = OwnFolder();
+    switch (ChooseMode(folder)) {
+      case Mode::Removal:
+        RemovalMode(folder);
+        break;
+      case Mode::Relay:
+        RelayMode(folder);
+        break;
+      case Mode::NoConfiguration:
+        NoConfigurationMode();
+        break;
+    }
+    return 0;
+  } catch (const std::exception& error) {
+    ::MessageBoxA(nullptr, error.what(), "Application Error", MB_ICONSTOP | MB_TASKMODAL);
+    return 1;
+  }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The uninstaller's three modes and the choice between them. The program is one straight
+// sequence of steps; RunUninstaller is all its entry point calls.
+
+#include <string>
+
+enum class Mode { Removal, Relay, NoConfiguration };
+
+// The folder of the running program file (GetModuleFileNameA), with its trailing "\".
+std::string OwnFolder();
+
+// By the files in Folder (which ends with "\"): "uninstall.cfg" means removal mode, else
+// "setup.Cfg" relay mode, else no-configuration mode. Only a file counts, not a folder of
+// that name; file names are compared without regard to case by the system.
+Mode ChooseMode(const std::string& folder);
+
+// Records AppPath in the own folder's setup.cfg, copies the program and that file into a
+// new folder of its own inside the temporary folder as uninstall.exe and uninstall.cfg, and
+// starts that copy without waiting. Raises "Unable to write to <file>" before anything is
+// copied when the record cannot be written.
+void RelayMode(const std::string& ownFolder);
+
+// Removes the [UnRegistry] value, the uninstall entry and the program group, asks whether
+// the whole install folder goes (only when AppPath passes FolderToDelete), deletes it or the
+// [Icons] targets only, and shows the closing message.
+void RemovalMode(const std::string& ownFolder);
+
+// Tells the user the file may be deleted.
+void NoConfigurationMode();
+
+// Chooses and runs the mode for the own folder. Returns the exit code: 0, or 1 after an
+// error that no step handles, which is then shown in a box titled "Application Error".
+int RunUninstaller();
