@@ -1,0 +1,143 @@
+// Entry names: which are refused, what a refused name leaves on disk (nothing), and how
+// names are decoded.
+
+#include "unzip/EntryName.h"
+
+#include "tests/unzip/ExtractFixture.h"
+
+namespace {
+
+using unzip::NameFault;
+
+struct NameCase {
+  const char* name;
+  NameFault fault;
+};
+
+const NameCase kUnsafeNames[] = {
+    {"", NameFault::Empty},
+    {"/etc/passwd", NameFault::Absolute},
+    {"\\Windows\\win.ini", NameFault::Absolute},
+    {"//server/share/x", NameFault::Absolute},
+    {"\\\\server\\share\\x", NameFault::Absolute},
+    {"C:\\x.txt", NameFault::DriveLetter},
+    {"C:x.txt", NameFault::DriveLetter},
+    {"c:/x.txt", NameFault::DriveLetter},
+    {"../x.txt", NameFault::DotDot},
+    {"a/../../x.txt", NameFault::DotDot},
+    {"a\\..\\..\\x.txt", NameFault::DotDot},
+    {"a/..", NameFault::DotDot},
+    {"a//b.txt", NameFault::EmptyPart},
+    {"a\\\\b.txt", NameFault::EmptyPart},
+    {"a/./b.txt", NameFault::TrailingDotOrBlank},
+    {"tab\there.txt", NameFault::ControlCharacter},
+    {"nul\x01.txt", NameFault::ControlCharacter},
+    {"del\x7f.txt", NameFault::ControlCharacter},
+    {"file.txt:stream", NameFault::Colon},
+    {"a/b:c", NameFault::Colon},
+    {"what?.txt", NameFault::ReservedCharacter},
+    {"a<b>.txt", NameFault::ReservedCharacter},
+    {"CON", NameFault::ReservedDevice},
+    {"con.txt", NameFault::ReservedDevice},
+    {"Data/NUL", NameFault::ReservedDevice},
+    {"aux .log", NameFault::ReservedDevice},
+    {"PRN/x.txt", NameFault::ReservedDevice},
+    {"COM1", NameFault::ReservedDevice},
+    {"lpt9.dat", NameFault::ReservedDevice},
+    {"COM\xC2\xB9", NameFault::ReservedDevice},
+    {"CONOUT$", NameFault::ReservedDevice},
+    {"name.", NameFault::TrailingDotOrBlank},
+    {"name ", NameFault::TrailingDotOrBlank},
+    {"dir./x.txt", NameFault::TrailingDotOrBlank},
+    {"dir /x.txt", NameFault::TrailingDotOrBlank},
+};
+
+const char* const kSafeNames[] = {
+    "a.txt", "Bin/App.exe", "Bin\\App.exe", "dir/", "..hidden", "a..b.txt", ".profile",
+    "COM10", "CONSOLE.txt", "LPT", "nul-device.txt", "x/y/z/deep.bin", "über/ß.txt",
+};
+
+TEST(EntryNameTest, UnsafeNamesAreRefusedForTheirReason) {
+  for (const NameCase& c : kUnsafeNames) {
+    SCOPED_TRACE(c.name);
+    unzip::EntryPath path;
+    EXPECT_EQ(unzip::CheckEntryName(c.name, &path), c.fault);
+  }
+  // Embedded NUL: the header stores the name's length, so a NUL can be inside it.
+  unzip::EntryPath path;
+  EXPECT_EQ(unzip::CheckEntryName(std::string_view("a\0b.txt", 7), &path),
+            NameFault::ControlCharacter);
+}
+
+TEST(EntryNameTest, SafeNamesSplitAtBothSeparators) {
+  for (const char* name : kSafeNames) {
+    SCOPED_TRACE(name);
+    unzip::EntryPath path;
+    EXPECT_EQ(unzip::CheckEntryName(name, &path), NameFault::None);
+  }
+  unzip::EntryPath path;
+  ASSERT_EQ(unzip::CheckEntryName("Bin\\Sub/App.exe", &path), NameFault::None);
+  EXPECT_EQ(path.parts, (std::vector<std::string>{"Bin", "Sub", "App.exe"}));
+  EXPECT_FALSE(path.directory);
+  ASSERT_EQ(unzip::CheckEntryName("Data/", &path), NameFault::None);
+  EXPECT_EQ(path.parts, (std::vector<std::string>{"Data"}));
+  EXPECT_TRUE(path.directory);
+}
+
+TEST(EntryNameTest, NamesAreDecodedAsFlaggedUtf8OrCp437OrMatchingUnicodePath) {
+  EXPECT_EQ(unzip::DecodeEntryName("\x81" "ber.txt", false, std::nullopt), "über.txt");
+  EXPECT_EQ(unzip::DecodeEntryName("\xE1\xE9\x9B", false, std::nullopt), "ßΘ¢");
+  EXPECT_EQ(unzip::DecodeEntryName("\xC3\xBC" "ber.txt", true, std::nullopt), "über.txt");
+  EXPECT_EQ(unzip::DecodeEntryName("\xC3\x28", true, std::nullopt), std::nullopt);
+  EXPECT_EQ(unzip::DecodeEntryName("\xED\xA0\x80", true, std::nullopt), std::nullopt);  // surrogate
+  EXPECT_EQ(unzip::DecodeEntryName("\xC0\xAF", true, std::nullopt), std::nullopt);      // overlong '/'
+  EXPECT_EQ(unzip::DecodeEntryName("plain", false, std::string("\xE6\x97\xA5.txt")), "日.txt");
+}
+
+class UnsafeNameExtractTest : public ExtractTest {};
+
+TEST_F(UnsafeNameExtractTest, UnsafeEntriesWriteNothingAndTheOthersGoOn) {
+  testzip::EntryOptions utf8;
+  utf8.utf8 = true;
+  testzip::ZipBuilder zip;
+  for (const NameCase& c : kUnsafeNames) zip.AddFile(c.name, "payload", utf8);
+  zip.AddFile("safe/kept.txt", "kept");
+  zip.AddSymlink("link", "../../outside");
+  unzip::ExtractResult result = Extract(zip, Overwrite());
+
+  ASSERT_EQ(result.error, unzip::ArchiveError::None);
+  std::string report;
+  for (const unzip::Problem& p : result.problems) report += unzip::Describe(p) + "\n";
+  EXPECT_EQ(result.filesWritten, 1u);
+  ASSERT_EQ(result.problems.size(), std::size(kUnsafeNames) + 1) << report;
+  for (size_t i = 0; i < std::size(kUnsafeNames); ++i) {
+    SCOPED_TRACE(kUnsafeNames[i].name);
+    EXPECT_EQ(result.problems[i].kind, unzip::ProblemKind::UnsafeName);
+    EXPECT_EQ(result.problems[i].index, i);
+  }
+  EXPECT_EQ(result.problems.back().kind, unzip::ProblemKind::SymbolicLink);
+  EXPECT_EQ(Tree(), (std::set<std::string>{"target/", "target/safe/", "target/safe/kept.txt"}));
+}
+
+TEST_F(UnsafeNameExtractTest, NameFlaggedUtf8ThatIsNotUtf8IsReported) {
+  testzip::EntryOptions utf8;
+  utf8.utf8 = true;
+  testzip::ZipBuilder zip;
+  zip.AddFile("bad\xFF.txt", "x", utf8).AddFile("\xE6\x97\xA5\xE6\x9C\xAC.txt", "ok", utf8);
+  unzip::ExtractResult result = Extract(zip, Overwrite());
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_EQ(result.problems[0].kind, unzip::ProblemKind::UndecodableName);
+  EXPECT_EQ(Read("target/日本.txt"), "ok");
+}
+
+TEST_F(UnsafeNameExtractTest, UnicodePathFieldIsUsedOnlyWhenItMatchesItsHeader) {
+  testzip::EntryOptions fresh, stale;
+  fresh.centralExtra = testzip::UnicodePathExtra("Fresh.txt", "Fr\xC3\xA9sh.txt");
+  stale.centralExtra = testzip::UnicodePathExtra("renamed since", "St\xC3\xA1le.txt");
+  testzip::ZipBuilder zip;
+  zip.AddFile("Fresh.txt", "1", fresh).AddFile("Stale.txt", "2", stale);
+  Extract(zip, Overwrite());
+  EXPECT_EQ(Tree(), (std::set<std::string>{"target/", "target/Frésh.txt", "target/Stale.txt"}));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// A fresh folder per test, the platform's real file-system seam, and small helpers to look
+// at what an extraction left on disk.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tests/support/ZipBuilder.h"
+#include "unzip/Extract.h"
+#include "unzip/FileSystem.h"
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const fs::path& path);
+fs::path FromUtf8(const std::string& text);
+unzip::FileSystem& NativeFileSystem();
+// Sets a file's modification time (100-ns ticks since 1601, UTC).
+void SetModified(const fs::path& path, unzip::Ticks ticks);
+unzip::Ticks Modified(const fs::path& path);
+// Seconds since 1970 as ticks.
+unzip::Ticks UnixTicks(int64_t seconds);
+
+class ExtractTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes the archive into the test folder and extracts it into target().
+  unzip::ExtractResult Extract(const std::string& archiveBytes, unzip::ExtractOptions options);
+  unzip::ExtractResult Extract(const testzip::ZipBuilder& builder, unzip::ExtractOptions options) {
+    return Extract(builder.Build(), options);
+  }
+  static unzip::ExtractOptions Overwrite() { return {true, true, false}; }
+  static unzip::ExtractOptions Update() { return {true, false, true}; }
+
+  // Every file and folder below the test folder (archive excluded), relative, with '/'.
+  std::set<std::string> Tree() const;
+  std::string Read(const std::string& relative) const;
+  void Write(const std::string& relative, const std::string& content) const;
+
+  const fs::path& root() const { return root_; }
+  fs::path target() const { return root_ / "target"; }
+
+ private:
+  fs::path root_;
+};

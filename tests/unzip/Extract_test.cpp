@@ -1,0 +1,261 @@
+// Extraction into a folder: the three options, file times, what a damaged entry leaves
+// behind, and what the count counts.
+
+#include "tests/unzip/ExtractFixture.h"
+
+namespace {
+
+using testzip::EntryOptions;
+using testzip::ZipBuilder;
+
+constexpr int64_t kJuly2020 = 1593597600;  // 2020-07-01 10:00:00 UTC
+
+EntryOptions WithUnixTime(int64_t seconds) {
+  EntryOptions o;
+  o.unixTime = seconds;
+  return o;
+}
+
+class ExtractOptionsTest : public ExtractTest {};
+
+TEST_F(ExtractOptionsTest, DirNamesWritesBelowStoredFoldersOtherwiseFlat) {
+  ZipBuilder zip;
+  zip.AddDirectory("Empty/").AddFile("Bin/Tools/App.exe", "app").AddFile("top.txt", "top");
+  unzip::ExtractResult withNames = Extract(zip, {true, true, false});
+  EXPECT_EQ(withNames.filesWritten, 2u);
+  EXPECT_EQ(withNames.foldersMade, 1u);
+  EXPECT_EQ(Tree(), (std::set<std::string>{"target/", "target/Empty/", "target/Bin/",
+                                           "target/Bin/Tools/", "target/Bin/Tools/App.exe",
+                                           "target/top.txt"}));
+  fs::remove_all(target());
+  unzip::ExtractResult flat = Extract(zip, {false, true, false});
+  EXPECT_EQ(flat.filesWritten, 2u);
+  EXPECT_EQ(Tree(), (std::set<std::string>{"target/", "target/App.exe", "target/top.txt"}));
+}
+
+TEST_F(ExtractOptionsTest, OverwriteReplacesAndWithoutItExistingFilesStay) {
+  Write("target/a.txt", "old");
+  ZipBuilder zip;
+  zip.AddFile("a.txt", "new").AddFile("b.txt", "b");
+  unzip::ExtractResult keep = Extract(zip, {true, false, false});
+  EXPECT_EQ(Read("target/a.txt"), "old");
+  EXPECT_EQ(keep.filesWritten, 1u);
+  EXPECT_EQ(keep.skipped, 1u);
+  unzip::ExtractResult replace = Extract(zip, Overwrite());
+  EXPECT_EQ(Read("target/a.txt"), "new");
+  EXPECT_EQ(replace.filesWritten, 2u);
+}
+
+TEST_F(ExtractOptionsTest, TargetFolderAndItsParentsAreMade) {
+  ZipBuilder zip;
+  zip.AddFile("a.txt", "a");
+  fs::path archive = root() / "archive.zip";
+  zip.WriteTo(archive);
+  fs::path deep = root() / "not" / "there" / "yet";
+  unzip::ExtractResult result =
+      unzip::ExtractArchive(Utf8(archive), Utf8(deep), Overwrite(), NativeFileSystem());
+  EXPECT_EQ(result.filesWritten, 1u);
+  EXPECT_EQ(testzip::ReadBytes(deep / "a.txt"), "a");
+}
+
+TEST_F(ExtractOptionsTest, FilesGetTheirTimesFromNtfsThenExtendedThenDos) {
+  EntryOptions both = WithUnixTime(kJuly2020 - 3600);
+  both.ntfsTime = static_cast<uint64_t>(UnixTicks(kJuly2020) + 1234567);  // sub-second kept
+  ZipBuilder zip;
+  zip.AddFile("ntfs.txt", "1", both).AddFile("ut.txt", "2", WithUnixTime(kJuly2020 + 60));
+  Extract(zip, Overwrite());
+  EXPECT_EQ(Modified(target() / "ntfs.txt"), UnixTicks(kJuly2020) + 1234567);
+  EXPECT_EQ(Modified(target() / "ut.txt"), UnixTicks(kJuly2020 + 60));
+}
+
+// Update mode against a file already on disk. The archive's time is what an extraction of
+// the entry gives the file (checked above for NTFS and extended times, and below for DOS).
+struct UpdateCase {
+  const char* name;
+  bool dosOnly;
+  bool existing;
+  int64_t offsetTicks;  // existing file's time minus the archived time
+  bool written;
+};
+
+const UpdateCase kUpdateCases[] = {
+    {"absent", true, false, 0, true},
+    {"dos, existing 10 s older", true, true, -10 * unzip::kTicksPerSecond, true},
+    {"dos, existing 2.5 s older", true, true, -25'000'000, true},
+    {"dos, existing equal", true, true, 0, false},
+    {"dos, existing 1 s newer (same 2-s step)", true, true, unzip::kTicksPerSecond, false},
+    {"dos, existing 1.5 s older (rounds up to equal)", true, true, -15'000'000, false},
+    {"dos, existing 0.1 s older (rounds up to equal)", true, true, -1'000'000, false},
+    {"dos, existing 10 s newer", true, true, 10 * unzip::kTicksPerSecond, false},
+    {"ut, existing 1 s older", false, true, -unzip::kTicksPerSecond, true},
+    {"ut, existing 0.5 s older", false, true, -5'000'000, true},
+    {"ut, existing equal", false, true, 0, false},
+    {"ut, existing 1 s newer", false, true, unzip::kTicksPerSecond, false},
+};
+
+TEST_F(ExtractOptionsTest, UpdateWritesOnlyWhenAbsentOrStrictlyNewer) {
+  for (const UpdateCase& c : kUpdateCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target());
+    ZipBuilder zip;
+    EntryOptions options = c.dosOnly ? EntryOptions{} : WithUnixTime(kJuly2020);
+    options.dosTime = {2020, 7, 1, 12, 0, 0};
+    zip.AddFile("f.txt", "archived", options);
+    // The archived time as extraction gives it, from a first extraction.
+    ASSERT_EQ(Extract(zip, Overwrite()).filesWritten, 1u);
+    unzip::Ticks archived = Modified(target() / "f.txt");
+    if (c.existing) {
+      Write("target/f.txt", "on disk");
+      SetModified(target() / "f.txt", archived + c.offsetTicks);
+    } else {
+      fs::remove(target() / "f.txt");
+    }
+    unzip::ExtractResult result = Extract(zip, Update());
+    EXPECT_EQ(Read("target/f.txt"), c.written ? "archived" : "on disk");
+    EXPECT_EQ(result.filesWritten, c.written ? 1u : 0u);
+    EXPECT_EQ(result.skipped, c.written ? 0u : 1u);
+    EXPECT_TRUE(result.problems.empty());
+  }
+}
+
+#ifndef _WIN32
+// A DOS time is the local time of its own date: a summer time is read with summer's offset
+// even in winter. Pinned here with a zone of known rules.
+TEST_F(ExtractOptionsTest, DosTimeIsReadAsLocalTimeOfItsDate) {
+  std::string saved = getenv("TZ") ? getenv("TZ") : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  EntryOptions summer, winter;
+  summer.dosTime = {2020, 7, 1, 12, 0, 0};
+  winter.dosTime = {2020, 1, 15, 12, 0, 0};
+  ZipBuilder zip;
+  zip.AddFile("summer.txt", "s", summer).AddFile("winter.txt", "w", winter);
+  Extract(zip, Overwrite());
+  EXPECT_EQ(Modified(target() / "summer.txt"), UnixTicks(kJuly2020));      // 12:00 CEST
+  EXPECT_EQ(Modified(target() / "winter.txt"), UnixTicks(1579086000));     // 12:00 CET
+  if (saved.empty()) unsetenv("TZ"); else setenv("TZ", saved.c_str(), 1);
+  tzset();
+}
+#endif
+
+// A damaged entry over an existing file: the file stays exactly as it was, no temporary
+// file is left, and the next entry is still written.
+struct DamageCase {
+  const char* name;
+  testzip::Method method;
+  unzip::ProblemKind kind;
+  void (*damage)(std::string& bytes, const testzip::ArchiveLayout& layout);
+};
+
+const DamageCase kDamageCases[] = {
+    {"stored data byte flipped", testzip::Method::Stored, unzip::ProblemKind::CrcMismatch,
+     [](std::string& b, const testzip::ArchiveLayout& l) { b[l.entries[0].data + 3] ^= 0x20; }},
+    {"deflated data cut short", testzip::Method::Deflated, unzip::ProblemKind::SizeMismatch,
+     [](std::string& b, const testzip::ArchiveLayout& l) {
+       // Both headers declare a larger size than the stream gives.
+       testzip::PutU32(b, l.entries[0].localHeader + 22, 5000);
+       testzip::PutU32(b, l.entries[0].centralHeader + 24, 5000);
+     }},
+    {"deflated output longer than declared", testzip::Method::Deflated,
+     unzip::ProblemKind::TooLong,
+     [](std::string& b, const testzip::ArchiveLayout& l) {
+       testzip::PutU32(b, l.entries[0].localHeader + 22, 10);
+       testzip::PutU32(b, l.entries[0].centralHeader + 24, 10);
+     }},
+    {"local CRC differs from central", testzip::Method::Deflated,
+     unzip::ProblemKind::HeaderMismatch,
+     [](std::string& b, const testzip::ArchiveLayout& l) {
+       testzip::PutU32(b, l.entries[0].localHeader + 14, 0x12345678);
+     }},
+    {"local method differs from central", testzip::Method::Deflated,
+     unzip::ProblemKind::HeaderMismatch,
+     [](std::string& b, const testzip::ArchiveLayout& l) {
+       testzip::PutU16(b, l.entries[0].localHeader + 8, 0);
+     }},
+    {"local header signature broken", testzip::Method::Stored, unzip::ProblemKind::HeaderMismatch,
+     [](std::string& b, const testzip::ArchiveLayout& l) { b[l.entries[0].localHeader] = 'X'; }},
+};
+
+TEST_F(ExtractOptionsTest, DamagedEntryKeepsTheExistingFile) {
+  const std::string content(1000, 'z');
+  for (const DamageCase& c : kDamageCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target());
+    Write("target/app.dat", "previous version");
+    EntryOptions options;
+    options.method = c.method;
+    ZipBuilder zip;
+    zip.AddFile("app.dat", content + "tail", options).AddFile("next.txt", "next");
+    testzip::ArchiveLayout layout;
+    std::string bytes = zip.Build(&layout);
+    c.damage(bytes, layout);
+    unzip::ExtractResult result = Extract(bytes, Overwrite());
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0].kind, c.kind) << unzip::Describe(result.problems[0]);
+    EXPECT_EQ(result.problems[0].name, "app.dat");
+    EXPECT_EQ(Read("target/app.dat"), "previous version");
+    EXPECT_EQ(Tree(), (std::set<std::string>{"target/", "target/app.dat", "target/next.txt"}));
+    EXPECT_EQ(result.filesWritten, 1u);
+  }
+}
+
+TEST_F(ExtractOptionsTest, CountIsFilesActuallyWritten) {
+  Write("target/newer.txt", "keep");
+  SetModified(target() / "newer.txt", UnixTicks(kJuly2020 + 100));
+  EntryOptions encrypted, lzma;
+  encrypted.encrypted = true;
+  lzma.methodCode = 14;
+  ZipBuilder zip;
+  zip.AddDirectory("Folder/")
+      .AddFile("Folder/one.txt", "1")
+      .AddFile("two.txt", "2")
+      .AddFile("newer.txt", "old", WithUnixTime(kJuly2020))
+      .AddFile("../escape.txt", "x")
+      .AddFile("secret.txt", "x", encrypted)
+      .AddFile("packed.txt", "x", lzma);
+  unzip::ExtractResult result = Extract(zip, Update());
+  EXPECT_EQ(result.filesWritten, 2u);
+  EXPECT_EQ(result.foldersMade, 1u);
+  EXPECT_EQ(result.skipped, 1u);
+  ASSERT_EQ(result.problems.size(), 3u);
+  EXPECT_EQ(result.problems[0].kind, unzip::ProblemKind::UnsafeName);
+  EXPECT_EQ(result.problems[1].kind, unzip::ProblemKind::Encrypted);
+  EXPECT_EQ(result.problems[2].kind, unzip::ProblemKind::UnsupportedMethod);
+  EXPECT_EQ(Read("target/newer.txt"), "keep");
+}
+
+TEST_F(ExtractOptionsTest, DataDescriptorsInTheirForms) {
+  EntryOptions signed32, bare32, zip64;
+  signed32.dataDescriptor = true;
+  bare32.dataDescriptor = true;
+  bare32.descriptorSignature = false;
+  zip64.dataDescriptor = true;
+  zip64.zip64 = true;
+  ZipBuilder zip;
+  zip.AddFile("a.txt", std::string(70000, 'a'), signed32)
+      .AddFile("b.txt", "bbb", bare32)
+      .AddFile("c.txt", "ccc", zip64);
+  unzip::ExtractResult result = Extract(zip, Overwrite());
+  EXPECT_TRUE(result.problems.empty()) << unzip::Describe(result.problems.front());
+  EXPECT_EQ(result.filesWritten, 3u);
+  EXPECT_EQ(Read("target/a.txt"), std::string(70000, 'a'));
+
+  // A descriptor that disagrees with the central record fails its entry.
+  testzip::ArchiveLayout layout;
+  std::string bytes = ZipBuilder().AddFile("d.txt", "ddd", signed32).Build(&layout);
+  testzip::PutU32(bytes, layout.entries[0].data + layout.entries[0].compressedSize + 4, 1);
+  fs::remove_all(target());
+  unzip::ExtractResult bad = Extract(bytes, Overwrite());
+  ASSERT_EQ(bad.problems.size(), 1u);
+  EXPECT_EQ(bad.problems[0].kind, unzip::ProblemKind::HeaderMismatch);
+}
+
+TEST_F(ExtractOptionsTest, ExistingFolderOfTheFilesNameIsAProblem) {
+  fs::create_directories(target() / "name.txt");
+  unzip::ExtractResult result = Extract(ZipBuilder().AddFile("name.txt", "x"), Overwrite());
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_EQ(result.problems[0].kind, unzip::ProblemKind::WriteFailed);
+  EXPECT_TRUE(fs::is_directory(target() / "name.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The file-system seam on Windows: every name goes to the wide API, converted from the
+// engine's UTF-8, so an entry's name reaches the disk unchanged whatever the ANSI code page.
+
+#include "unzip/FileSystem.h"
+
+namespace unzip {
+
+class Win32FileSystem : public FileSystem {
+ public:
+  char Separator() const override { return '\\'; }
+  std::unique_ptr<ArchiveFile> OpenArchive(const std::string& path, std::string* error) override;
+  bool MakeDirectory(const std::string& path, std::string* error) override;
+  FileInfo Stat(const std::string& path) override;
+  std::unique_ptr<OutputFile> CreateOutput(const std::string& folder, const std::string& finalPath,
+                                           std::string* error) override;
+  std::optional<Ticks> LocalToUtc(const CivilTime& local) override;
+};
+
+}  // namespace unzip
