@@ -1,0 +1,45 @@
+#include "tests/driver/WindowDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace driver {
+namespace {
+
+// Real input: the window is made the foreground window, then the key goes in through
+// SendInput, so it reaches whatever control has the focus there, exactly as a keystroke of
+// the user would, including the program's own IsDialogMessage handling.
+bool SendRealKey(HWND window, WORD key) {
+  HWND root = ::GetAncestor(window, GA_ROOT);
+  bool foreground = WaitUntil(
+      [&] {
+        if (::GetForegroundWindow() == root) return true;
+        ::SetForegroundWindow(root);
+        return false;
+      },
+      milliseconds{2000});
+  if (!foreground) return false;
+  INPUT inputs[2] = {};
+  for (INPUT& input : inputs) {
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
+  }
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  return ::SendInput(2, inputs, sizeof(INPUT)) == 2;
+}
+
+void PressKey(HWND window, WORD key) {
+  if (!window) {
+    ADD_FAILURE() << "no window to send a key to";
+    return;
+  }
+  if (!SendRealKey(window, key))
+    ADD_FAILURE() << "could not make the window the foreground window for a key";
+}
+
+}  // namespace
+
+void Window::PressEnter() const { PressKey(hwnd_, VK_RETURN); }
+void Window::PressEscape() const { PressKey(hwnd_, VK_ESCAPE); }
+
+}  // namespace driver

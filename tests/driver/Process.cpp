@@ -1,0 +1,74 @@
+#include "tests/driver/WindowDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace driver {
+
+Process Process::Start(const std::string& program, const std::string& arguments,
+                       const std::string& folder) {
+  // The program's path is quoted as Explorer would: a path with blanks must not be split.
+  std::string commandLine = "\"" + program + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  Process process;
+  if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+    ADD_FAILURE() << "CreateProcessA(" << commandLine << ") in \"" << folder
+                  << "\" failed: error " << ::GetLastError();
+    return process;
+  }
+  ::CloseHandle(info.hThread);
+  process.process_ = info.hProcess;
+  process.id_ = info.dwProcessId;
+  return process;
+}
+
+Process::Process(Process&& other) noexcept
+    : process_(std::exchange(other.process_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+  if (this != &other) {
+    Kill();
+    if (process_) ::CloseHandle(process_);
+    process_ = std::exchange(other.process_, nullptr);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+Process::~Process() {
+  Kill();
+  if (process_) ::CloseHandle(process_);
+}
+
+bool Process::Running() const {
+  return process_ && ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+DWORD Process::WaitExit(milliseconds wait) {
+  if (!process_) {
+    ADD_FAILURE() << "WaitExit: no process was started";
+    return 0xFFFFFFFF;
+  }
+  if (::WaitForSingleObject(process_, static_cast<DWORD>(wait.count())) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "process " << id_ << " still runs after " << wait.count() << " ms";
+    return 0xFFFFFFFF;
+  }
+  DWORD code = 0xFFFFFFFF;
+  ::GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+void Process::Kill() {
+  if (!Running()) return;
+  // A test that gave up on its program must not leave it holding files or the display.
+  ::TerminateProcess(process_, 0xDEAD);
+  ::WaitForSingleObject(process_, 5000);
+}
+
+}  // namespace driver
