@@ -44,6 +44,13 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
   wineserver -w
   touch "$WINEPREFIX/.ready"
 fi
+# Xvfb runs no window manager, so Wine places, frames and hides the windows itself. Left
+# "managed", each hidden window waits 2 s for a window manager to withdraw it, and windows
+# show without frame or caption in screenshots.
+if [ ! -f "$WINEPREFIX/.unmanaged" ]; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  touch "$WINEPREFIX/.unmanaged"
+fi
 # -p keeps the server alive between programs; a second one for the same prefix just exits.
 wineserver -p </dev/null >/dev/null 2>&1 || true
 
