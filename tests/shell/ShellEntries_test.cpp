@@ -11,7 +11,7 @@
 
 #include "setup/SetupSettings.h"
 #include "tests/common/TestEnv.h"
-#include "tests/shell/ShortcutReader.h"
+#include "tests/common/ShortcutReader.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
 

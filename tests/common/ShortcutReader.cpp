@@ -1,4 +1,4 @@
-#include "tests/shell/ShortcutReader.h"
+#include "tests/common/ShortcutReader.h"
 
 #include <windows.h>
 #include <objidl.h>
