@@ -1,40 +1,61 @@
 #!/usr/bin/env bash
-# The product's main job, shown under Wine: builds, writes a demo source folder (as an
-# administrator would lay it out on a share), starts Setup.exe from it and keeps screenshots
-# of what the user sees in demo/screenshots.
+# The product's main job, shown under Wine. Sets up the machine, builds, lays out a demo kit
+# (the source folder an administrator puts on a share), installs the Payroll demo application
+# from it by working Setup.exe's windows as a user would, shows what the installation left,
+# uninstalls it through the uninstall entry's command and shows that it is gone.
+#
+#   scripts/demo.sh             automatic; screenshots of every window in demo/screenshots
+#   scripts/demo.sh --by-hand   on your own display: you click through Setup.exe and the
+#                               uninstaller yourself, the script shows the state after each
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 demo=$root/demo
+by_hand=false
+[ "${1:-}" = "--by-hand" ] && by_hand=true
+if $by_hand && [ -z "${DISPLAY:-}" ]; then
+  echo "--by-hand needs a display (DISPLAY is not set)" >&2
+  exit 2
+fi
 
 "$root/scripts/setup.sh"
+echo "Building ..."
 "$root/scripts/build.sh" >/dev/null
 
-rm -rf "$demo/source" "$demo/screenshots"
-mkdir -p "$demo/source" "$demo/screenshots"
-cp "$build/win/bin/Setup.exe" "$demo/source/"
-[ -f "$build/win/bin/UNZDLL.DLL" ] && cp "$build/win/bin/UNZDLL.DLL" "$demo/source/"
-printf '%s\r\n' '[Settings]' 'AppName=Payroll' 'Version=2.1' 'InstallPath=Payroll' \
-  'ZipName=Payroll.zip' > "$demo/source/Setup.Cfg"
+bin=$build/win/bin
+"$root/tools/demo/make-kit.sh" "$bin" "$demo/kit"
+echo "Demo kit in $demo/kit:"
+(cd "$demo/kit" && ls -l | sed 1d | awk '{printf "  %-14s %9s bytes\n", $9, $5}')
 
 state=$demo/wine
 run() { "$root/tests/wine/run-wine.sh" "$state" "$@"; }
-run cmd /c exit 0 >/dev/null  # makes the prefix and starts Xvfb when there is no display
-if [ -z "${DISPLAY:-}" ]; then
-  read -r DISPLAY _ < "$state/xvfb.display"
-  export DISPLAY
+trap '"$root/tests/wine/stop-wine.sh" "$state"' EXIT
+run cmd /c exit 0 >/dev/null   # makes the Wine prefix on the first run
+kit=$(WINEPREFIX=$state/wineprefix winepath -w "$demo/kit")
+
+if $by_hand; then
+  echo "Setup.exe is starting on your display: install Payroll."
+  run "$demo/kit/Setup.exe" || true
+  folder=$(WINEPREFIX=$state/wineprefix wine reg query \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Payroll' /v UninstallString 2>/dev/null |
+    tr -d '\r' | sed -n 's/.*REG_SZ *"\(.*\)Uninstall.Exe"/\1/p')
+  run "$bin/DemoTour.exe" --show Payroll "${folder:-C:\\Program Files\\Payroll}"
+  read -r -p "Press Enter to run the uninstaller from the uninstall entry ... " _
+  command=$(WINEPREFIX=$state/wineprefix wine reg query \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Payroll' /v UninstallString |
+    tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+  run cmd /c "$command" || true
+  read -r -p "Answer the uninstaller's questions, then press Enter ... " _
+  run "$bin/DemoTour.exe" --show Payroll "${folder:-C:\\Program Files\\Payroll}"
+  exit 0
 fi
 
-echo "Starting Setup.exe from $demo/source ..."
-run "$demo/source/Setup.exe" &
-setup=$!
-for _ in $(seq 100); do
-  xwininfo -root -tree 2>/dev/null | grep -q '"Payroll Setup"' && break
-  sleep 0.2
-done
-sleep 1
-import -window root "$demo/screenshots/01-setup-started.png"
-echo "Screenshot: $demo/screenshots/01-setup-started.png"
-xdotool search --name '^Payroll Setup$' windowactivate --sync key Escape 2>/dev/null || true
-wait "$setup" || true
-"$root/tests/wine/stop-wine.sh" "$state"
+rm -rf "$demo/screenshots" "$build/win/artifacts"/demo-*.png
+mkdir -p "$demo/screenshots"
+status=0
+run "$bin/DemoTour.exe" "$kit" || status=$?
+cp "$build/win/artifacts"/demo-*.png "$demo/screenshots/" 2>/dev/null || true
+echo
+echo "Screenshots of each window on the way: $demo/screenshots"
+ls "$demo/screenshots" | sed 's/^/  /'
+exit "$status"

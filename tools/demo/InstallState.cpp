@@ -1,0 +1,95 @@
+#include "tools/demo/InstallState.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "tests/common/ShortcutReader.h"
+#include "tests/common/TestEnv.h"
+#include "winlib/Registry.h"
+
+namespace demo {
+namespace {
+
+const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+void ListTree(const std::string& folder, const std::string& indent) {
+  WIN32_FIND_DATAA data;
+  HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      std::printf("%s%s\\\n", indent.c_str(), name.c_str());
+      ListTree(folder + "\\" + name, indent + "    ");
+    } else {
+      std::printf("%s%-28s %8lu bytes\n", indent.c_str(), name.c_str(), data.nFileSizeLow);
+    }
+  } while (::FindNextFileA(find, &data));
+  ::FindClose(find);
+}
+
+std::string ReadValue(HKEY root, const std::string& key, const std::string& name, bool* exists) {
+  winlib::TRegistry registry(KEY_READ);
+  registry.SetRootKey(root);
+  *exists = registry.OpenKeyReadOnly(key) && registry.ValueExists(name);
+  return *exists ? registry.ReadString(name) : std::string();
+}
+
+}  // namespace
+
+std::string ProgramsFolder() {
+  bool exists = false;
+  return ReadValue(HKEY_CURRENT_USER,
+                   "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                   "Programs", &exists);
+}
+
+std::string UninstallCommand(const std::string& appName) {
+  bool exists = false;
+  return ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey + appName, "UninstallString", &exists);
+}
+
+void PrintState(const Installation& installation) {
+  std::string folder = installation.installDir.substr(0, installation.installDir.size() - 1);
+  std::printf("  Install folder %s\n", installation.installDir.c_str());
+  if (testenv::FolderExists(folder)) {
+    ListTree(folder, "    ");
+  } else {
+    std::printf("    (not there)\n");
+  }
+
+  std::string group = ProgramsFolder() + "\\" + installation.appName;
+  std::printf("  Program group %s\n", group.c_str());
+  if (testenv::FolderExists(group)) {
+    for (const std::string& name : shelltest::FolderContents(group)) {
+      std::printf("    %s\n", name.c_str());
+      if (auto link = shelltest::ReadShortcut(group + "\\" + name)) {
+        std::printf("        target          %s\n", link->target.c_str());
+        std::printf("        working folder  %s\n", link->workingFolder.c_str());
+      }
+    }
+  } else {
+    std::printf("    (not there)\n");
+  }
+
+  std::string key = std::string(kUninstallKey) + installation.appName;
+  std::printf("  Uninstall entry HKEY_LOCAL_MACHINE\\%s\n", key.c_str());
+  bool exists = false;
+  std::string displayName = ReadValue(HKEY_LOCAL_MACHINE, key, "DisplayName", &exists);
+  if (exists) {
+    std::printf("    DisplayName     = %s\n", displayName.c_str());
+    std::printf("    UninstallString = %s\n", UninstallCommand(installation.appName).c_str());
+  } else {
+    std::printf("    (not there)\n");
+  }
+
+  std::string value = ReadValue(HKEY_CURRENT_USER, installation.unRegistryKey,
+                                installation.unRegistryValue, &exists);
+  std::printf("  Registry value HKEY_CURRENT_USER\\%s\\%s\n", installation.unRegistryKey.c_str(),
+              installation.unRegistryValue.c_str());
+  std::printf("    %s\n", exists ? ("= " + value).c_str() : "(not there)");
+}
+
+}  // namespace demo
