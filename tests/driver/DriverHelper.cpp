@@ -1,7 +1,7 @@
 // A stand-in for a program under test, started by the driver's own tests:
 //   driver_helper exit N          ends with exit code N
 //   driver_helper cwd FILE        writes its current folder to FILE
-//   driver_helper window CAPTION  shows a window with an Arial 11 px bold label until closed
+//   driver_helper window CAPTION  shows a window with an Arial 14 px bold label until closed
 #include <windows.h>
 
 #include <cstdlib>
@@ -28,7 +28,7 @@ int ShowWindowUntilClosed(const char* caption) {
   HWND window = ::CreateWindowExA(0, windowClass.lpszClassName, caption,
                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 300, 200, 260, 120,
                                   nullptr, nullptr, windowClass.hInstance, nullptr);
-  HFONT font = ::CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+  HFONT font = ::CreateFontA(-14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              DEFAULT_PITCH, "Arial");
   HWND label = ::CreateWindowExA(0, "Static", "Helper label", WS_CHILD | WS_VISIBLE, 10, 10, 200,

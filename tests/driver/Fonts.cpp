@@ -1,4 +1,7 @@
+#include "tests/common/TestEnv.h"
+#include "tests/driver/FontProbe.h"
 #include "tests/driver/WindowDriver.h"
+#include "winlib/Owner.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +9,17 @@
 
 namespace driver {
 namespace {
+
+struct HookTraits {
+  using Type = HHOOK;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type hook) { ::UnhookWindowsHookEx(hook); }
+};
+struct ViewTraits {
+  using Type = void*;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type view) { ::UnmapViewOfFile(view); }
+};
 
 Font FromLogFont(const LOGFONTA& logFont) {
   Font font;
@@ -16,25 +30,66 @@ Font FromLogFont(const LOGFONTA& logFont) {
   return font;
 }
 
-Font FontOf(HWND hwnd) {
+Font OwnFont(HWND hwnd) {
   DWORD_PTR handle = 0;
   if (!::SendMessageTimeoutA(hwnd, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 5000, &handle)) {
     ADD_FAILURE() << "WM_GETFONT got no answer";
     return {};
   }
-  if (!handle) return {};  // the system font
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != ::GetCurrentProcessId()) {
-    ADD_FAILURE() << "fonts of another process cannot be read yet";
-    return {};
-  }
+  if (!handle) return {};
   LOGFONTA logFont{};
   if (!::GetObjectA(reinterpret_cast<HFONT>(handle), sizeof logFont, &logFont)) {
-    ADD_FAILURE() << "GetObjectA(font) failed";
+    ADD_FAILURE() << "GetObjectA(font) failed: error " << ::GetLastError();
     return {};
   }
   return FromLogFont(logFont);
+}
+
+// Another process's font handle must not reach GetObjectA here: it would name whatever font
+// of this process has the same number. The probe reads it inside the owning process.
+Font ForeignFont(HWND hwnd, DWORD thread) {
+  static HMODULE probe = ::LoadLibraryA((testenv::BinDir() + kFontProbeDll).c_str());
+  auto hook = probe ? reinterpret_cast<HOOKPROC>(::GetProcAddress(probe, kFontProbeHook)) : nullptr;
+  if (!hook) {
+    ADD_FAILURE() << "cannot load " << testenv::BinDir() << kFontProbeDll;
+    return {};
+  }
+  winlib::Handle mapping(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                              sizeof(FontProbeReply),
+                                              FontProbeMappingName(::GetCurrentProcessId()).c_str()));
+  winlib::Owner<ViewTraits> view(
+      mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(FontProbeReply))
+              : nullptr);
+  if (!view) {
+    ADD_FAILURE() << "cannot make the font probe's shared memory: error " << ::GetLastError();
+    return {};
+  }
+  auto* reply = static_cast<FontProbeReply*>(view.get());
+  *reply = {};
+  winlib::Owner<HookTraits> installed(::SetWindowsHookExA(WH_CALLWNDPROC, hook, probe, thread));
+  if (!installed) {
+    ADD_FAILURE() << "SetWindowsHookExA(WH_CALLWNDPROC) failed: error " << ::GetLastError();
+    return {};
+  }
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutA(hwnd, ::RegisterWindowMessageA(kFontProbeMessage),
+                        ::GetCurrentProcessId(), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+  if (!::InterlockedCompareExchange(&reply->answered, 0, 0)) {
+    ADD_FAILURE() << "the font probe did not answer";
+    return {};
+  }
+  return reply->hasFont ? FromLogFont(reply->font) : Font{};
+}
+
+// An empty Font (no face) when the window uses the system font.
+Font FontOf(HWND hwnd) {
+  DWORD pid = 0;
+  DWORD thread = ::GetWindowThreadProcessId(hwnd, &pid);
+  if (!thread) {
+    ADD_FAILURE() << "no window to read a font from";
+    return {};
+  }
+  return pid == ::GetCurrentProcessId() ? OwnFont(hwnd) : ForeignFont(hwnd, thread);
 }
 
 }  // namespace
