@@ -28,7 +28,7 @@ bool SendRealKey(HWND window, WORD key) {
   return ::SendInput(2, inputs, sizeof(INPUT)) == 2;
 }
 
-void PressKey(HWND window, WORD key) {
+void SendKey(HWND window, WORD key) {
   if (!window) {
     ADD_FAILURE() << "no window to send a key to";
     return;
@@ -39,7 +39,8 @@ void PressKey(HWND window, WORD key) {
 
 }  // namespace
 
-void Window::PressEnter() const { PressKey(hwnd_, VK_RETURN); }
-void Window::PressEscape() const { PressKey(hwnd_, VK_ESCAPE); }
+void Window::PressEnter() const { SendKey(hwnd_, VK_RETURN); }
+void Window::PressEscape() const { SendKey(hwnd_, VK_ESCAPE); }
+void Window::PressKey(WORD virtualKey) const { SendKey(hwnd_, virtualKey); }
 
 }  // namespace driver

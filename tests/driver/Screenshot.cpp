@@ -21,6 +21,34 @@ struct MemoryDcTraits {
   static void Close(Type dc) { ::DeleteDC(dc); }
 };
 
+BOOL CALLBACK FindPendingPaint(HWND hwnd, LPARAM pending) {
+  if (::IsWindowVisible(hwnd) && ::GetUpdateRect(hwnd, nullptr, FALSE)) {
+    *reinterpret_cast<bool*>(pending) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindPendingPaintIn(HWND topLevel, LPARAM pending) {
+  if (!::IsWindowVisible(topLevel)) return TRUE;
+  if (FindPendingPaint(topLevel, pending)) ::EnumChildWindows(topLevel, FindPendingPaint, pending);
+  return !*reinterpret_cast<bool*>(pending);
+}
+
+// A screenshot is usually taken just after a window showed, while its WM_PAINT (the last
+// message a thread takes) may still wait in its queue; the picture should show it drawn.
+void WaitForPaint() {
+  WaitUntil(
+      [] {
+        bool pending = false;
+        ::EnumWindows(FindPendingPaintIn, reinterpret_cast<LPARAM>(&pending));
+        return !pending;
+      },
+      milliseconds{2000});
+  // Wine hands a window's drawing to the X server when the painting thread next waits.
+  ::Sleep(100);
+}
+
 // The pixels of the whole (virtual) screen as RGB rows, top row first; empty on failure.
 std::vector<std::uint8_t> CaptureScreen(int& width, int& height) {
   int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
@@ -67,6 +95,7 @@ std::vector<std::uint8_t> CaptureScreen(int& width, int& height) {
 
 std::string SaveScreenshot(const std::string& name) {
   std::string path = testenv::ArtifactsDir() + name + ".png";
+  WaitForPaint();
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb = CaptureScreen(width, height);
   std::string png = rgb.empty() ? std::string() : EncodePng(width, height, rgb);

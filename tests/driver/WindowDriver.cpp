@@ -74,10 +74,13 @@ bool IsPushButton(const Control& control) {
   return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
+// What a top-level window must be to match: each condition that is set.
 struct Search {
-  const std::string& caption;
-  DWORD pid;
-  HWND found = nullptr;
+  const std::string* caption = nullptr;
+  const std::string* className = nullptr;
+  DWORD pid = 0;
+  std::vector<HWND> found;
+  bool all = false;  // collect every match instead of stopping at the first
 };
 
 BOOL CALLBACK MatchTopLevel(HWND hwnd, LPARAM param) {
@@ -88,13 +91,27 @@ BOOL CALLBACK MatchTopLevel(HWND hwnd, LPARAM param) {
     ::GetWindowThreadProcessId(hwnd, &pid);
     if (pid != search->pid) return TRUE;
   }
-  // A top-level window answers GetWindowTextA from its stored caption without a message,
-  // so a busy program cannot stall the search.
-  char caption[512] = {};
-  int length = ::GetWindowTextA(hwnd, caption, sizeof caption);
-  if (search->caption != std::string(caption, length > 0 ? length : 0)) return TRUE;
-  search->found = hwnd;
-  return FALSE;
+  if (search->className && !SameText(ClassOf(hwnd), *search->className)) return TRUE;
+  if (search->caption) {
+    // A top-level window answers GetWindowTextA from its stored caption without a message,
+    // so a busy program cannot stall the search.
+    char caption[512] = {};
+    int length = ::GetWindowTextA(hwnd, caption, sizeof caption);
+    if (*search->caption != std::string(caption, length > 0 ? length : 0)) return TRUE;
+  }
+  search->found.push_back(hwnd);
+  return search->all;
+}
+
+HWND FindTopLevel(Search& search, milliseconds wait) {
+  WaitUntil(
+      [&] {
+        search.found.clear();
+        ::EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+        return !search.found.empty();
+      },
+      wait);
+  return search.found.empty() ? nullptr : search.found.front();
 }
 
 BOOL CALLBACK CollectChild(HWND hwnd, LPARAM param) {
@@ -120,15 +137,8 @@ std::string VisibleTopLevelCaptions() {
 }  // namespace
 
 Window Window::Find(const std::string& caption, milliseconds wait, DWORD pid) {
-  Search search{caption, pid};
-  WaitUntil(
-      [&] {
-        search.found = nullptr;
-        ::EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-      },
-      wait);
-  return Window(search.found);
+  Search search{.caption = &caption, .pid = pid};
+  return Window(FindTopLevel(search, wait));
 }
 
 Window Window::WaitFor(const std::string& caption, milliseconds wait, DWORD pid) {
@@ -139,6 +149,23 @@ Window Window::WaitFor(const std::string& caption, milliseconds wait, DWORD pid)
   return window;
 }
 
+Window Window::WaitForClass(const std::string& className, milliseconds wait, DWORD pid) {
+  Search search{.className = &className, .pid = pid};
+  Window window(FindTopLevel(search, wait));
+  if (!window)
+    ADD_FAILURE() << "no window of class \"" << className << "\" within " << wait.count()
+                  << " ms; visible windows:" << VisibleTopLevelCaptions();
+  return window;
+}
+
+std::vector<Window> Window::VisibleWindows(DWORD pid) {
+  Search search{.pid = pid, .all = true};
+  ::EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+  return {search.found.begin(), search.found.end()};
+}
+
+Window Window::Foreground() { return Window(::GetForegroundWindow()); }
+
 bool Window::WaitGone(milliseconds wait) const {
   return WaitUntil([&] { return !::IsWindow(hwnd_) || !::IsWindowVisible(hwnd_); }, wait);
 }
@@ -146,6 +173,14 @@ bool Window::WaitGone(milliseconds wait) const {
 bool Window::Visible() const { return ::IsWindowVisible(hwnd_) != FALSE; }
 
 std::string Window::Caption() const { return TextOf(hwnd_); }
+
+std::string Window::ClassName() const { return ClassOf(hwnd_); }
+
+DWORD Window::ProcessId() const {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hwnd_, &pid);
+  return pid;
+}
 
 LONG Window::Style() const { return ::GetWindowLongA(hwnd_, GWL_STYLE); }
 
@@ -179,6 +214,15 @@ Control Window::ControlByClass(const std::string& className, int index) const {
   for (const Control& control : Controls())
     if (SameText(control.className, className) && index-- == 0) return control;
   return {};
+}
+
+Control Window::FocusedControl() const {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(hwnd_, nullptr), &info) || !info.hwndFocus ||
+      !::IsChild(hwnd_, info.hwndFocus))
+    return {};
+  return Describe(info.hwndFocus);
 }
 
 std::string Window::MessageText() const {

@@ -71,6 +71,15 @@ class Window {
   // Same, without failing: an empty Window when none shows up in time.
   static Window Find(const std::string& caption, milliseconds wait = milliseconds{0},
                      DWORD pid = 0);
+  // The first visible top-level window of the class (case-insensitive; message boxes and the
+  // folder dialog are "#32770"), of process Pid when Pid is not 0. Fails the test and returns
+  // an empty Window after Wait.
+  static Window WaitForClass(const std::string& className, milliseconds wait = kDefaultWait,
+                             DWORD pid = 0);
+  // The visible top-level windows of process Pid (of every process when 0), in Z order.
+  static std::vector<Window> VisibleWindows(DWORD pid = 0);
+  // The window that takes the user's keys; empty when there is none.
+  static Window Foreground();
   // True when the window has gone (closed or hidden) within Wait.
   bool WaitGone(milliseconds wait = kDefaultWait) const;
 
@@ -78,6 +87,8 @@ class Window {
   HWND Handle() const { return hwnd_; }
   bool Visible() const;
   std::string Caption() const;
+  std::string ClassName() const;
+  DWORD ProcessId() const;
   LONG Style() const;
   LONG ExStyle() const;
   RECT ScreenRect() const;  // the whole window on the screen
@@ -90,10 +101,15 @@ class Window {
   Control ControlByText(const std::string& text) const;
   // The first child of the class (case-insensitive), Index-th when several.
   Control ControlByClass(const std::string& className, int index = 0) const;
+  // A font of another process is read inside that process by a probe DLL that the driver
+  // hooks into the window's thread for the moment (FontProbe.h). An empty face: the system font.
   Font ControlFont(const Control& control) const;
+  // The control of this window that has the keyboard focus; empty Control when none has.
+  Control FocusedControl() const;
   // For a message box: its message text (the static control that is not the icon).
   std::string MessageText() const;
-  // For a message box or dialog: the captions of its buttons, in order.
+  // For a message box or dialog: the captions of its visible push buttons as the user reads
+  // them (without "&"), left to right and top to bottom.
   std::vector<std::string> ButtonTexts() const;
 
   // Presses the button with this caption as a click would (BM_CLICK), without waiting for
@@ -104,6 +120,8 @@ class Window {
   // Types keys into the focused control of this window.
   void PressEnter() const;
   void PressEscape() const;
+  // Presses and releases any key (VK_TAB, VK_SPACE, ...) the same way.
+  void PressKey(WORD virtualKey) const;
   void Close() const;  // as the close box does (WM_SYSCOMMAND SC_CLOSE)
 
  private:

@@ -81,7 +81,7 @@ TEST(WindowDriverMessageBox, ReadsAndAnswersBoxes) {
   }
 }
 
-TEST(WindowDriverMessageBox, WaitForReportsAMissingWindow) {
+TEST(WindowDriverMessageBox, FindsBoxesByCaptionOrClass) {
   EXPECT_NONFATAL_FAILURE(
       EXPECT_FALSE(Window::WaitFor(testenv::UniqueName("No such window "), milliseconds{100})),
       "no window");
@@ -91,6 +91,10 @@ TEST(WindowDriverMessageBox, WaitForReportsAMissingWindow) {
   // The right caption in another process is not a match.
   EXPECT_FALSE(Window::Find(caption, milliseconds{200}, ::GetCurrentProcessId() + 4));
   EXPECT_NONFATAL_FAILURE(Window::WaitFor(caption).Click("Cancel"), "no button");
+  Window byClass = Window::WaitForClass("#32770", milliseconds{1000}, ::GetCurrentProcessId());
+  EXPECT_EQ(byClass.Caption(), caption);
+  EXPECT_EQ(byClass.ProcessId(), ::GetCurrentProcessId());
+  EXPECT_NONFATAL_FAILURE(Window::WaitForClass("NoSuchClass", milliseconds{100}), "no window");
   Window::WaitFor(caption).Click("OK");
   EXPECT_EQ(box.WaitResult(), IDOK);
 }
@@ -242,10 +246,19 @@ TEST(WindowDriverForm, TypesAndPressesKeys) {
   ASSERT_TRUE(form.WaitEvents(1));
   EXPECT_EQ(window.ControlByClass("Edit").text, "D:\\Apps\\New");
 
+  EXPECT_EQ(window.FocusedControl().id, FormOnThread::kEditId);
   window.PressEnter();  // the focus is in the edit box: the default button answers
   ASSERT_TRUE(form.WaitEvents(2));
+  EXPECT_EQ(Window::Foreground().Handle(), window.Handle());
   window.PressEscape();
   ASSERT_TRUE(form.WaitEvents(3));
+  // Tab walks the tab order as the dialog manager keeps it: edit box, OK, Cancel.
+  window.PressKey(VK_TAB);
+  EXPECT_TRUE(driver::WaitUntil([&] { return window.FocusedControl().id == IDOK; },
+                                milliseconds{2000}));
+  window.PressKey(VK_TAB);
+  EXPECT_TRUE(driver::WaitUntil([&] { return window.FocusedControl().id == IDCANCEL; },
+                                milliseconds{2000}));
   window.Click("Cancel");
   ASSERT_TRUE(form.WaitEvents(4));
   EXPECT_NONFATAL_FAILURE(window.Click("Later"), "disabled");
@@ -282,7 +295,17 @@ TEST(WindowDriverProcess, DrivesAWindowOfAnotherProcess) {
   Window window = Window::WaitFor(caption, driver::kDefaultWait, process.Id());
   ASSERT_TRUE(window);
   EXPECT_FALSE(Window::Find(caption, milliseconds{0}, ::GetCurrentProcessId()));
-  EXPECT_EQ(window.ControlByText("Helper label").id, 100);
+  std::vector<Window> windows = Window::VisibleWindows(process.Id());
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0].Handle(), window.Handle());
+  EXPECT_EQ(window.ClassName(), "DriverHelperWindow");
+  driver::Control label = window.ControlByText("Helper label");
+  EXPECT_EQ(label.id, 100);
+  driver::Font font = window.ControlFont(label);
+  EXPECT_EQ(font.face, "Arial");
+  EXPECT_EQ(font.height, 14);
+  EXPECT_TRUE(font.bold);
+  EXPECT_EQ(window.WindowFont().face, "");  // the window itself was given no font
   EXPECT_TRUE(process.Running());
   window.Close();
   EXPECT_TRUE(window.WaitGone());
@@ -343,7 +366,6 @@ TEST(WindowDriverScreenshot, WritesAPngOfTheScreen) {
   FormOnThread form(caption);
   Window window = Window::WaitFor(caption);
   ASSERT_TRUE(window);
-  ::Sleep(200);  // let the form paint
 
   std::string path = driver::SaveScreenshot("WindowDriverScreenshot");
   EXPECT_EQ(path, testenv::ArtifactsDir() + "WindowDriverScreenshot.png");
@@ -360,6 +382,21 @@ TEST(WindowDriverScreenshot, WritesAPngOfTheScreen) {
   EXPECT_EQ(static_cast<unsigned char>(pixel[0]), GetRValue(face));
   EXPECT_EQ(static_cast<unsigned char>(pixel[1]), GetGValue(face));
   EXPECT_EQ(static_cast<unsigned char>(pixel[2]), GetBValue(face));
+
+  // The Cancel button has been painted: its caption puts dark pixels on the button face.
+  driver::Control cancel = window.ControlByText("Cancel");
+  ASSERT_TRUE(cancel.hwnd);
+  RECT button{};
+  ::GetWindowRect(cancel.hwnd, &button);
+  int dark = 0;
+  for (LONG by = button.top + 3; by < button.bottom - 3; ++by)
+    for (LONG bx = button.left + 3; bx < button.right - 3; ++bx) {
+      const char* p = image.pixels.data() + by * (image.width * 3 + 1) + 1 + bx * 3;
+      if (static_cast<unsigned char>(p[0]) + static_cast<unsigned char>(p[1]) +
+              static_cast<unsigned char>(p[2]) < 200)
+        ++dark;
+    }
+  EXPECT_GT(dark, 20);
 }
 
 }  // namespace
