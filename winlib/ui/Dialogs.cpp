@@ -2,10 +2,28 @@
 
 #include <windows.h>
 
-namespace winlib::ui {
+#include "winlib/ui/Application.h"
 
-void ShowMessage(const std::string& text) {
-  ::MessageBoxA(::GetActiveWindow(), text.c_str(), "Setup", MB_OK | MB_TASKMODAL);
+namespace winlib::ui {
+namespace {
+
+int Box(const std::string& text, const std::string& caption, UINT flags) {
+  // Without an active window of ours the box still keeps the program's windows disabled.
+  HWND owner = ::GetActiveWindow();
+  if (owner == nullptr) flags |= MB_TASKMODAL;
+  return ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
+}
+
+}  // namespace
+
+void ShowMessage(const std::string& text) { Box(text, Application.Title(), MB_OK); }
+
+bool ConfirmOkCancel(const std::string& text) {
+  return Box(text, "Confirm", MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
+bool ConfirmYesNo(const std::string& text) {
+  return Box(text, "Confirm", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 }  // namespace winlib::ui

@@ -1,6 +1,5 @@
 #pragma once
-// Modal message boxes of the installer, owned by the active window of the program and
-// captioned with the application title ("Setup").
+// Modal message boxes of the installer, owned by the program's active window.
 
 #include <string>
 
@@ -8,5 +7,12 @@ namespace winlib::ui {
 
 // A plain box: the application title as caption, the text, one OK button, no icon.
 void ShowMessage(const std::string& text);
+
+// The confirmation box: caption "Confirm", a question-mark icon, OK and Cancel, no help
+// button. True for OK; false for Cancel or when the box is closed.
+bool ConfirmOkCancel(const std::string& text);
+
+// A question with Yes and No, captioned "Confirm", with a question-mark icon. True for Yes.
+bool ConfirmYesNo(const std::string& text);
 
 }  // namespace winlib::ui
