@@ -124,7 +124,8 @@ TEST_F(ZipReaderTest, Zip64ArchiveWith70000Entries) {
   stored.method = testzip::Method::Stored;
   constexpr int kCount = 70000;
   for (int i = 0; i < kCount; ++i) {
-    zip.AddFile("d" + std::to_string(i / 1000) + "/" + std::to_string(i), std::to_string(i), stored);
+    // Folders of 100: Wine's file creation slows down with the size of the folder.
+    zip.AddFile("d" + std::to_string(i / 100) + "/" + std::to_string(i), std::to_string(i), stored);
   }
   std::string bytes = zip.Build();
   ASSERT_EQ(testzip::GetU32(bytes, bytes.size() - 22), 0x06054b50u);
@@ -133,7 +134,7 @@ TEST_F(ZipReaderTest, Zip64ArchiveWith70000Entries) {
   EXPECT_EQ(result.filesWritten, static_cast<uint32_t>(kCount));
   EXPECT_TRUE(result.problems.empty());
   EXPECT_EQ(Read("target/d0/0"), "0");
-  EXPECT_EQ(Read("target/d69/69999"), "69999");
+  EXPECT_EQ(Read("target/d699/69999"), "69999");
 }
 
 TEST_F(ZipReaderTest, Zip64FieldsAndEndRecords) {

@@ -1,0 +1,57 @@
+#pragma once
+// TZipMaster, the installer's archive component: it extracts one ZIP archive into a folder
+// through UNZDLL.DLL and shows the user what went wrong in plain "Setup" boxes. Nothing it
+// does raises; the install procedure only reads ExtractedCount afterwards.
+
+#include <initializer_list>
+#include <string>
+
+enum ExtrOption {
+  ExtrDirNames,   // write each entry under its stored folder path; missing folders are made
+  ExtrOverWrite,  // replace an existing file without a question
+  ExtrUpdate,     // write an entry only when no file of its name exists or the entry is newer
+};
+
+// The set of ExtrOption values, built the way the install procedure does: emptied, then
+// options added one by one.
+class ExtrOptionSet {
+ public:
+  ExtrOptionSet() = default;
+  ExtrOptionSet(std::initializer_list<ExtrOption> options) {
+    for (ExtrOption option : options) Include(option);
+  }
+  void Include(ExtrOption option) { bits_ |= Bit(option); }
+  void Exclude(ExtrOption option) { bits_ &= ~Bit(option); }
+  bool Contains(ExtrOption option) const { return (bits_ & Bit(option)) != 0; }
+  bool Empty() const { return bits_ == 0; }
+  bool operator==(const ExtrOptionSet&) const = default;
+
+ private:
+  static unsigned Bit(ExtrOption option) { return 1u << static_cast<unsigned>(option); }
+  unsigned bits_ = 0;
+};
+
+class TZipMaster {
+ public:
+  std::string ZipFilename;  // the archive
+  std::string ExtrBaseDir;  // the target folder
+  ExtrOptionSet ExtrOptions;
+
+  // Extracts every entry of ZipFilename below ExtrBaseDir:
+  // - ExtractedCount is 0 first, then the number of files written;
+  // - no archive: "Error - no zip file specified!", nothing else happens;
+  // - UNZDLL.DLL is loaded for the call, by its full path in the folder of the running
+  //   program only (never the current folder or PATH), and freed afterwards; when that fails
+  //   or the library is not ours: "UNZDLL.DLL not found!" and nothing is extracted;
+  // - a missing ExtrBaseDir is made with its parents; the folder becomes the process's
+  //   current folder and stays so; entries are never written to any other current folder;
+  // - a fault inside the library: "Fatal Error in UnzDLL.DLL: abort exception";
+  // - entries not written (unsafe name, damaged, encrypted, unsupported, not writable), or
+  //   an archive refused as a whole, are named in one box after the extraction.
+  void Extract();
+
+  int ExtractedCount() const { return extractedCount_; }
+
+ private:
+  int extractedCount_ = 0;
+};

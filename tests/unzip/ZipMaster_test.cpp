@@ -1,0 +1,199 @@
+// The installer's archive component end to end: a small program runs TZipMaster::Extract
+// from a kit folder, as Setup.exe runs from its source folder, and the test answers the
+// component's boxes with the window driver and then looks at the disk.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/TestEnv.h"
+#include "tests/driver/WindowDriver.h"
+#include "tests/support/ZipBuilder.h"
+
+namespace {
+
+enum class Library { Real, Faulty, None };
+
+class ZipMasterTest : public ::testing::Test {
+ protected:
+  // The kit: the probe program and, unless told otherwise, the real UNZDLL.DLL beside it.
+  void MakeKit(Library library) {
+    testenv::MakeFolders(kit());
+    ASSERT_TRUE(::CopyFileA((testenv::BinDir() + "zipmaster_probe.exe").c_str(),
+                            (kit() + "\\probe.exe").c_str(), FALSE));
+    if (library == Library::Real) CopyLibrary(testenv::BinDir() + "UNZDLL.DLL", kit());
+    if (library == Library::Faulty) CopyLibrary(testenv::BinDir() + "faulty\\UNZDLL.DLL", kit());
+  }
+  static void CopyLibrary(const std::string& from, const std::string& folder) {
+    testenv::MakeFolders(folder);
+    ASSERT_TRUE(::CopyFileA(from.c_str(), (folder + "\\UNZDLL.DLL").c_str(), FALSE));
+  }
+
+  driver::Process Start(const std::string& archive, const std::string& baseDir,
+                        const std::string& mode = "overwrite") {
+    testenv::MakeFolders(elsewhere());
+    return driver::Process::Start(kit() + "\\probe.exe",
+                                  "\"" + archive + "\" \"" + baseDir + "\" " + mode + " \"" +
+                                      result() + "\"",
+                                  elsewhere());
+  }
+
+  // Waits for the component's box, checks that it is a plain "Setup" box with one OK,
+  // presses OK and returns its text.
+  std::string AnswerBox(const driver::Process& process, const std::string& screenshot = "") {
+    driver::Window box = driver::Window::WaitFor("Setup", driver::kDefaultWait, process.Id());
+    if (!box) return {};
+    EXPECT_EQ(box.ButtonTexts(), std::vector<std::string>{"OK"});
+    std::string text = box.MessageText();
+    if (!screenshot.empty()) driver::SaveScreenshot(screenshot);
+    box.Click("OK");
+    EXPECT_TRUE(box.WaitGone());
+    return text;
+  }
+
+  // ExtractedCount and the current folder after the call, as the probe recorded them.
+  std::pair<int, std::string> Outcome(driver::Process& process) {
+    EXPECT_EQ(process.WaitExit(), 0u);
+    std::ifstream in(result());
+    int count = -1;
+    std::string folder;
+    in >> count;
+    in.ignore();
+    std::getline(in, folder);
+    return {count, folder};
+  }
+
+  std::string MakeArchive(const testzip::ZipBuilder& zip) {
+    std::string path = dir_ / "Data.zip";
+    zip.WriteTo(path);
+    return path;
+  }
+
+  std::string kit() const { return dir_ / "kit"; }
+  std::string elsewhere() const { return dir_ / "elsewhere"; }  // the probe's current folder
+  std::string result() const { return dir_ / "result.txt"; }
+  testenv::TempDir dir_{"zipmaster"};
+};
+
+testzip::ZipBuilder TwoFiles() {
+  testzip::ZipBuilder zip;
+  zip.AddFile("Bin/App.exe", "app").AddFile("readme.txt", "hello");
+  return zip;
+}
+
+TEST_F(ZipMasterTest, ExtractsIntoExistingBaseDirWhichBecomesCurrent) {
+  MakeKit(Library::Real);
+  std::string archive = MakeArchive(TwoFiles());
+  std::string base = dir_ / "install";
+  testenv::MakeFolders(base);
+  driver::Process probe = Start(archive, base);
+  auto [count, folder] = Outcome(probe);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(folder, base);
+  EXPECT_EQ(testenv::ReadFile(base + "\\Bin\\App.exe"), "app");
+}
+
+TEST_F(ZipMasterTest, MissingBaseDirIsMadeAndExtractedIntoNeverTheCurrentFolder) {
+  MakeKit(Library::Real);
+  std::string archive = MakeArchive(TwoFiles());
+  std::string base = dir_ / "not\\yet\\there";
+  driver::Process probe = Start(archive, base);
+  auto [count, folder] = Outcome(probe);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(testenv::ReadFile(base + "\\readme.txt"), "hello");
+  EXPECT_EQ(folder, base);
+  EXPECT_FALSE(testenv::FileExists(elsewhere() + "\\readme.txt"));
+}
+
+TEST_F(ZipMasterTest, MissingArchiveSaysSoAndDoesNothing) {
+  MakeKit(Library::Real);
+  std::string base = dir_ / "install";
+  driver::Process probe = Start(dir_ / "Absent.zip", base);
+  EXPECT_EQ(AnswerBox(probe, "zipmaster-no-archive"), "Error - no zip file specified!");
+  EXPECT_EQ(Outcome(probe).first, 0);
+  EXPECT_FALSE(testenv::FolderExists(base));
+}
+
+// The library is beside neither the program nor anywhere it may be loaded from, but a copy
+// waits in the current folder and in a PATH folder: neither may be used.
+TEST_F(ZipMasterTest, LibraryOnlyInCurrentFolderOrPathIsNotFound) {
+  MakeKit(Library::None);
+  CopyLibrary(testenv::BinDir() + "UNZDLL.DLL", elsewhere());
+  CopyLibrary(testenv::BinDir() + "UNZDLL.DLL", dir_ / "onpath");
+  char oldPath[32767] = "";
+  ::GetEnvironmentVariableA("PATH", oldPath, sizeof oldPath);
+  ::SetEnvironmentVariableA("PATH", (dir_ / "onpath" + ";" + oldPath).c_str());
+  std::string archive = MakeArchive(TwoFiles());
+  std::string base = dir_ / "install";
+  driver::Process probe = Start(archive, base);
+  ::SetEnvironmentVariableA("PATH", oldPath);
+  EXPECT_EQ(AnswerBox(probe, "zipmaster-no-library"), "UNZDLL.DLL not found!");
+  EXPECT_EQ(Outcome(probe).first, 0);
+  EXPECT_FALSE(testenv::FolderExists(base));
+  EXPECT_FALSE(testenv::FileExists(elsewhere() + "\\readme.txt"));
+}
+
+TEST_F(ZipMasterTest, FaultInsideTheLibraryShowsTheFatalErrorBox) {
+  MakeKit(Library::Faulty);
+  std::string archive = MakeArchive(TwoFiles());
+  driver::Process probe = Start(archive, dir_ / "install");
+  EXPECT_EQ(AnswerBox(probe, "zipmaster-fault"), "Fatal Error in UnzDLL.DLL: abort exception");
+  EXPECT_EQ(Outcome(probe).first, 0);
+}
+
+TEST_F(ZipMasterTest, EntriesNotWrittenAreNamedInOneBox) {
+  MakeKit(Library::Real);
+  testzip::EntryOptions encrypted;
+  encrypted.encrypted = true;
+  testzip::ArchiveLayout layout;
+  testzip::ZipBuilder zip;
+  zip.AddFile("good1.txt", "1")
+      .AddFile("../evil.txt", "x")
+      .AddFile("C:\\Windows\\evil.dll", "x")
+      .AddFile("secret.txt", "x", encrypted)
+      .AddFile("damaged.txt", "this entry's CRC will not match")
+      .AddFile("CON", "x")
+      .AddFile("a:stream", "x")
+      .AddFile("trailing.", "x")
+      .AddFile("good2.txt", "2");
+  std::string bytes = zip.Build(&layout);
+  testzip::PutU32(bytes, layout.entries[4].localHeader + 14, 1);
+  testzip::PutU32(bytes, layout.entries[4].centralHeader + 16, 1);
+  std::string archive = dir_ / "Data.zip";
+  testzip::WriteBytes(archive, bytes);
+  std::string base = dir_ / "install";
+
+  driver::Process probe = Start(archive, base);
+  EXPECT_EQ(AnswerBox(probe, "zipmaster-problems"),
+            "These files were not extracted from " + archive + ":\n"
+            "\n../evil.txt: unsafe name ('..' in path)"
+            "\nC:\\Windows\\evil.dll: unsafe name (drive letter in name)"
+            "\nsecret.txt: encrypted (not supported)"
+            "\ndamaged.txt: CRC-32 mismatch"
+            "\nCON: unsafe name (reserved device name)"
+            "\n\nand 2 more (7 in all).");
+  EXPECT_EQ(Outcome(probe).first, 2);
+  EXPECT_TRUE(testenv::FileExists(base + "\\good2.txt"));
+  EXPECT_FALSE(testenv::FileExists(base + "\\damaged.txt"));
+}
+
+TEST_F(ZipMasterTest, UpdateModeKeepsNewerFiles) {
+  MakeKit(Library::Real);
+  testzip::EntryOptions old;
+  old.unixTime = 1000000000;  // 2001
+  testzip::ZipBuilder zip;
+  zip.AddFile("Data/kept.dat", "archived", old).AddFile("Data/new.dat", "new", old);
+  std::string archive = MakeArchive(zip);
+  std::string base = dir_ / "data";
+  testenv::MakeFolders(base + "\\Data");
+  testenv::WriteFile(base + "\\Data\\kept.dat", "user's own");
+  driver::Process probe = Start(archive, base, "update");
+  EXPECT_EQ(Outcome(probe).first, 1);
+  EXPECT_EQ(testenv::ReadFile(base + "\\Data\\kept.dat"), "user's own");
+  EXPECT_EQ(testenv::ReadFile(base + "\\Data\\new.dat"), "new");
+}
+
+}  // namespace
