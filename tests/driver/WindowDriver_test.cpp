@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -288,38 +289,64 @@ TEST(WindowDriverProcess, PassesExitCodeAndFolder) {
   EXPECT_EQ(testenv::ReadFile(note), work.Path());
 }
 
-TEST(WindowDriverProcess, DrivesAWindowOfAnotherProcess) {
-  std::string caption = testenv::UniqueName("Driver helper ");
-  auto process = driver::Process::Start(testenv::BinDir() + "driver_helper.exe",
-                                        "window \"" + caption + "\"");
-  Window window = Window::WaitFor(caption, driver::kDefaultWait, process.Id());
-  ASSERT_TRUE(window);
-  EXPECT_FALSE(Window::Find(caption, milliseconds{0}, ::GetCurrentProcessId()));
-  std::vector<Window> windows = Window::VisibleWindows(process.Id());
+// The helper program's window, started as the programs under test will be.
+class WindowDriverHelper : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    process_.emplace(driver::Process::Start(testenv::BinDir() + "driver_helper.exe",
+                                      "window \"" + caption_ + "\" \"" + okFile_ + "\""));
+    window_ = Window::WaitFor(caption_, driver::kDefaultWait, process_->Id());
+    ASSERT_TRUE(window_);
+  }
+
+  std::string caption_ = testenv::UniqueName("Driver helper ");
+  testenv::TempDir folder_{"driver helper"};
+  std::string okFile_ = folder_ / "ok.txt";
+  std::optional<driver::Process> process_;
+  Window window_;
+};
+
+TEST_F(WindowDriverHelper, ReadsWindowOfAnotherProcess) {
+  EXPECT_FALSE(Window::Find(caption_, milliseconds{0}, ::GetCurrentProcessId()));
+  std::vector<Window> windows = Window::VisibleWindows(process_->Id());
   ASSERT_EQ(windows.size(), 1u);
-  EXPECT_EQ(windows[0].Handle(), window.Handle());
-  EXPECT_EQ(window.ClassName(), "DriverHelperWindow");
-  driver::Control label = window.ControlByText("Helper label");
+  EXPECT_EQ(windows[0].Handle(), window_.Handle());
+  EXPECT_EQ(window_.ClassName(), "DriverHelperWindow");
+
+  driver::Control label = window_.ControlByText("Helper label");
   EXPECT_EQ(label.id, 100);
-  driver::Font font = window.ControlFont(label);
+  driver::Font font = window_.ControlFont(label);
   EXPECT_EQ(font.face, "Arial");
   EXPECT_EQ(font.height, 14);
   EXPECT_TRUE(font.bold);
-  EXPECT_EQ(window.WindowFont().face, "");  // the window itself was given no font
-  EXPECT_TRUE(process.Running());
-  window.Close();
-  EXPECT_TRUE(window.WaitGone());
-  EXPECT_EQ(process.WaitExit(), 3u);
+  EXPECT_EQ(window_.WindowFont().face, "");  // the window itself was given no font
+
+  EXPECT_TRUE(process_->Running());
+  window_.Close();
+  EXPECT_TRUE(window_.WaitGone());
+  EXPECT_EQ(process_->WaitExit(), 3u);
+  EXPECT_FALSE(testenv::FileExists(okFile_));
 }
 
-TEST(WindowDriverProcess, KillEndsAProgramThatStillRuns) {
-  std::string caption = testenv::UniqueName("Driver helper ");
-  auto process = driver::Process::Start(testenv::BinDir() + "driver_helper.exe",
-                                        "window \"" + caption + "\"");
-  ASSERT_TRUE(Window::WaitFor(caption, driver::kDefaultWait, process.Id()));
-  EXPECT_NONFATAL_FAILURE(process.WaitExit(milliseconds{100}), "still runs");
-  process.Kill();
-  EXPECT_FALSE(process.Running());
+TEST_F(WindowDriverHelper, TypesIntoAnotherProcess) {
+  window_.SetEditText("C:\\Program Files\\Typed");
+  EXPECT_EQ(window_.ControlByClass("Edit").text, "C:\\Program Files\\Typed");
+  window_.PressEnter();
+  EXPECT_EQ(process_->WaitExit(), 4u);
+  EXPECT_EQ(testenv::ReadFile(okFile_), "C:\\Program Files\\Typed");
+}
+
+TEST_F(WindowDriverHelper, ClicksInAnotherProcess) {
+  window_.SetEditText("clicked");
+  window_.Click("OK");
+  EXPECT_EQ(process_->WaitExit(), 4u);
+  EXPECT_EQ(testenv::ReadFile(okFile_), "clicked");
+}
+
+TEST_F(WindowDriverHelper, KillEndsAProgramThatStillRuns) {
+  EXPECT_NONFATAL_FAILURE(process_->WaitExit(milliseconds{100}), "still runs");
+  process_->Kill();
+  EXPECT_FALSE(process_->Running());
 }
 
 // Reads a PNG's chunks back, checking each CRC, and inflates its image data.
