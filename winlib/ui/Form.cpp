@@ -33,7 +33,6 @@ TForm::TForm(TApplication* owner, const TFormDefinition& d)
                 .height = frame.bottom - frame.top,
                 .owner = d.Owner,
                 .classStyle = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW});
-  ::SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
   if (owner_ != nullptr) owner_->Own(this);
 }
 
@@ -136,6 +135,10 @@ void TForm::RemoveControl(TControl* control) {
 void TForm::RemoveGraphic(TGraphicControl* graphic) { std::erase(graphics_, graphic); }
 
 void TForm::ControlFocused(TControl* control) {
+  if (control != nullptr && &control->Parent() != this) control = nullptr;
+  // Remembered as it happens: disabling this form for a modal dialog takes the focus away
+  // before the form learns that it is no longer active.
+  if (control != nullptr) savedFocus_ = control->Handle();
   auto* focused = dynamic_cast<TButton*>(control);
   for (TControl* each : controls_) {
     if (auto* button = dynamic_cast<TButton*>(each)) {
@@ -184,6 +187,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case DM_GETDEFID:
       return OnGetDefId();
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_.Handle());
     case WM_SETCURSOR:
       if (OnSetCursor()) return TRUE;
       break;
