@@ -1,0 +1,30 @@
+#pragma once
+// The install-folder window, the program's main window: it proposes the install folder,
+// lets the user browse for another, and offers OK (the install procedure) and Cancel.
+
+#include "setup/ZipMaster.h"
+#include "winlib/ui/Application.h"
+#include "winlib/ui/Button.h"
+#include "winlib/ui/Edit.h"
+#include "winlib/ui/Form.h"
+#include "winlib/ui/Label.h"
+
+class TForm1 : public winlib::ui::TForm {
+ public:
+  explicit TForm1(winlib::ui::TApplication* Owner);
+
+  winlib::ui::TButton btnBrowse;
+  winlib::ui::TLabel Label1;
+  winlib::ui::TBitBtn bitbtnOK;
+  winlib::ui::TBitBtn bitbtnCancel;
+  TZipMaster ZipMaster1;
+  winlib::ui::TEdit edtPath;
+
+  void btnBrowseClick(winlib::ui::TObject* Sender);
+  void bitbtnCancelClick(winlib::ui::TObject* Sender);
+  void FormCreate(winlib::ui::TObject* Sender);
+  // The install procedure.
+  void bitbtnOKClick(winlib::ui::TObject* Sender);
+};
+
+extern TForm1* Form1;
