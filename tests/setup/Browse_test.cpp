@@ -1,0 +1,114 @@
+// Browse: the folder dialog starts in the process's current folder; a typed folder that does
+// not exist is made after the question, and edtPath then shows exactly the chosen folder;
+// a dialog left without OK changes nothing.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/setup/SetupFixture.h"
+
+namespace setuptest {
+namespace {
+
+constexpr const char* kPayroll = "[Settings]\r\nAppName=Payroll\r\nInstallPath=Payroll\r\n";
+constexpr const char* kQuestion = "The specified directory does not exist. Create it?";
+
+class BrowseTest : public SetupTest {
+ protected:
+  // Starts Setup.exe, sets edtPath to Start and opens the folder dialog.
+  driver::Window OpenDialog(driver::Process& setup, driver::Window& main) {
+    main = MainWindow(setup, "Payroll Setup");
+    if (!main) return {};
+    main.Click("Browse");
+    return driver::Window::WaitFor("Select Directory", driver::kDefaultWait, setup.Id());
+  }
+};
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return ::lstrcmpiA(a.c_str(), b.c_str()) == 0;
+}
+
+TEST_F(BrowseTest, TypedFolderIsCreatedAfterYesAndShownAsChosen) {
+  driver::Process setup = Start(kPayroll);
+  driver::Window main;
+  driver::Window dialog = OpenDialog(setup, main);
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(SamePath(dialog.ControlByClass("Edit").text, elsewhere()))
+      << dialog.ControlByClass("Edit").text << " is not the current folder " << elsewhere();
+  EXPECT_EQ(dialog.ButtonTexts(), (std::vector<std::string>{"OK", "Cancel"}));
+  driver::SaveScreenshot("setup-browse-dialog");
+
+  std::string target = dir_ / "made\\deeper";
+  dialog.SetEditText(target);
+  dialog.Click("OK");
+  driver::Window question = driver::Window::WaitFor("Confirm", driver::kDefaultWait, setup.Id());
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question.MessageText(), kQuestion);
+  EXPECT_EQ(question.ButtonTexts(), (std::vector<std::string>{"Yes", "No"}));
+  driver::SaveScreenshot("setup-browse-question");
+
+  question.Click("No");
+  ASSERT_TRUE(question.WaitGone());
+  EXPECT_TRUE(dialog.Visible()) << "No keeps the dialog open";
+  EXPECT_FALSE(testenv::FolderExists(dir_ / "made"));
+
+  dialog.Click("OK");
+  question = driver::Window::WaitFor("Confirm", driver::kDefaultWait, setup.Id());
+  ASSERT_TRUE(question);
+  question.Click("Yes");
+  ASSERT_TRUE(dialog.WaitGone());
+  EXPECT_TRUE(testenv::FolderExists(target));
+  EXPECT_EQ(main.ControlByClass("Edit").text, target);
+  setup.Kill();
+}
+
+TEST_F(BrowseTest, ExistingFolderTypedRelativeIsTakenWithoutQuestion) {
+  testenv::MakeFolders(elsewhere() + "\\Existing");
+  driver::Process setup = Start(kPayroll);
+  driver::Window main;
+  driver::Window dialog = OpenDialog(setup, main);
+  ASSERT_TRUE(dialog);
+  dialog.SetEditText("Existing");
+  dialog.Click("OK");
+  ASSERT_TRUE(dialog.WaitGone());
+  EXPECT_FALSE(driver::Window::Find("Confirm", driver::milliseconds{300}, setup.Id()));
+  std::string shown = main.ControlByClass("Edit").text;
+  EXPECT_TRUE(SamePath(shown, elsewhere() + "\\Existing")) << shown;
+  EXPECT_NE(shown.back(), '\\');
+  setup.Kill();
+}
+
+struct DismissCase {
+  const char* name;
+  std::function<void(const driver::Window&)> dismiss;
+};
+
+TEST_F(BrowseTest, DialogLeftWithoutOkChangesNothing) {
+  const DismissCase cases[] = {
+      {"Cancel button", [](const driver::Window& d) { d.Click("Cancel"); }},
+      {"Esc", [](const driver::Window& d) { d.PressEscape(); }},
+      {"close box", [](const driver::Window& d) { d.Close(); }},
+  };
+  driver::Process setup = Start(kPayroll);
+  driver::Window main = MainWindow(setup, "Payroll Setup");
+  ASSERT_TRUE(main);
+  main.SetEditText("X:\\Kept\\Folder");
+  for (const DismissCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    main.Click("Browse");
+    driver::Window dialog =
+        driver::Window::WaitFor("Select Directory", driver::kDefaultWait, setup.Id());
+    ASSERT_TRUE(dialog);
+    dialog.SetEditText(dir_ / "never");
+    c.dismiss(dialog);
+    ASSERT_TRUE(dialog.WaitGone());
+    EXPECT_FALSE(driver::Window::Find("Confirm", driver::milliseconds{0}, setup.Id()));
+    EXPECT_EQ(main.ControlByClass("Edit").text, "X:\\Kept\\Folder");
+    EXPECT_FALSE(testenv::FolderExists(dir_ / "never"));
+  }
+  setup.Kill();
+}
+
+}  // namespace
+}  // namespace setuptest

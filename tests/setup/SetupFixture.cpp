@@ -1,0 +1,80 @@
+#include "tests/setup/SetupFixture.h"
+
+#include <vector>
+
+namespace setuptest {
+
+driver::Process SetupTest::Start(const std::optional<std::string>& config) {
+  testenv::MakeFolders(source());
+  testenv::MakeFolders(elsewhere());
+  EXPECT_TRUE(::CopyFileA((testenv::BinDir() + "Setup.exe").c_str(),
+                          (source() + "\\Setup.exe").c_str(), FALSE));
+  if (config) testenv::WriteFile(source() + "\\Setup.Cfg", *config);
+  return driver::Process::Start(source() + "\\Setup.exe", "", elsewhere());
+}
+
+driver::Window SetupTest::MainWindow(const driver::Process& process, const std::string& caption) {
+  return driver::Window::WaitFor(caption, driver::kDefaultWait, process.Id());
+}
+
+driver::Window SetupTest::Splash(const driver::Process& process) {
+  return driver::Window::WaitFor(kSplashCaption, driver::kDefaultWait, process.Id());
+}
+
+std::string ProgramFilesDir() {
+  char buffer[1024];
+  DWORD size = sizeof buffer;
+  DWORD type = 0;
+  if (::RegGetValueA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir", RRF_RT_REG_SZ,
+                     &type, buffer, &size) != ERROR_SUCCESS) {
+    return {};
+  }
+  return buffer;
+}
+
+ProgramFilesDirGuard::ProgramFilesDirGuard() {
+  std::vector<char> buffer(4096);
+  DWORD size = static_cast<DWORD>(buffer.size());
+  existed_ = ::RegGetValueA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir",
+                            RRF_RT_ANY | RRF_NOEXPAND, &type_, buffer.data(), &size) == ERROR_SUCCESS;
+  if (existed_) data_.assign(buffer.data(), size);
+}
+
+ProgramFilesDirGuard::~ProgramFilesDirGuard() {
+  if (existed_) {
+    ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir", type_,
+                      data_.data(), static_cast<DWORD>(data_.size()));
+  } else {
+    Delete();
+  }
+}
+
+void ProgramFilesDirGuard::SetString(const std::string& value) {
+  ASSERT_EQ(::RegSetKeyValueA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir", REG_SZ,
+                              value.c_str(), static_cast<DWORD>(value.size() + 1)),
+            ERROR_SUCCESS);
+}
+
+void ProgramFilesDirGuard::SetNumber(DWORD value) {
+  ASSERT_EQ(::RegSetKeyValueA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir",
+                              REG_DWORD, &value, sizeof value),
+            ERROR_SUCCESS);
+}
+
+void ProgramFilesDirGuard::Delete() {
+  ::RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir");
+}
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+COLORREF ScreenPixel(int x, int y) {
+  HDC screen = ::GetDC(nullptr);
+  COLORREF color = ::GetPixel(screen, x, y);
+  ::ReleaseDC(nullptr, screen);
+  return color;
+}
+
+}  // namespace setuptest
