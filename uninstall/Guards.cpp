@@ -36,6 +36,12 @@ bool IsRoot(const std::string& full) {
   return names < 3;
 }
 
+// The system drops trailing dots and blanks of a file name, so a name made of nothing else
+// ("." and ".." too) stands for the folder it is in or the one above.
+bool OnlyDotsAndBlanks(const std::string& name) {
+  return name.find_first_not_of(". ") == std::string::npos;
+}
+
 std::string WithBackslash(const std::string& folder) {
   return (!folder.empty() && folder.back() == '\\') ? folder : folder + "\\";
 }
@@ -84,12 +90,15 @@ std::optional<std::string> ProgramGroupFolder(const std::string& programs,
                                               const std::string& appName) {
   if (programs.empty() || appName.empty()) return std::nullopt;
   if (appName.find_first_of("\\/") != std::string::npos) return std::nullopt;
-  if (appName.find_first_not_of(". ") == std::string::npos) return std::nullopt;
+  if (OnlyDotsAndBlanks(appName)) return std::nullopt;
   return programs + "\\" + appName;
 }
 
 std::optional<std::string> UninstallEntryKey(const std::string& appName) {
   if (appName.empty() || appName.find('\\') != std::string::npos) return std::nullopt;
+  // The registry takes "." and ".." as plain names; they are refused all the same, so the
+  // rule for the entry is no looser than the one for the program group.
+  if (OnlyDotsAndBlanks(appName)) return std::nullopt;
   return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + appName;
 }
 

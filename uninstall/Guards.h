@@ -33,7 +33,8 @@ std::optional<std::string> ProgramGroupFolder(const std::string& programs,
                                               const std::string& appName);
 
 // The uninstall entry's key below HKEY_LOCAL_MACHINE for AppName, or nothing when AppName is
-// not one key name (empty or holding "\"), so no other key below Uninstall is touched.
+// not one key name (empty, holding "\", or made of dots and blanks only), so no other key
+// below Uninstall is touched.
 std::optional<std::string> UninstallEntryKey(const std::string& appName);
 
 // The file AppPath + "\" + Target as a full path, or nothing unless AppPath is a full path

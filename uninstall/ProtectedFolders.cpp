@@ -45,8 +45,14 @@ std::string RegistryPrograms() {
 
 }  // namespace
 
-std::vector<std::string> ProtectedFolders() {
+const std::vector<std::string>& ProtectedFolders() {
+  static const std::vector<std::string> folders = CollectProtectedFolders();
+  return folders;
+}
+
+std::vector<std::string> CollectProtectedFolders() {
   std::vector<std::string> folders;
+  Add(folders, RegistryPrograms());
   char path[MAX_PATH + 1];
   if (UINT n = ::GetWindowsDirectoryA(path, MAX_PATH); n != 0 && n < MAX_PATH) Add(folders, path);
   if (UINT n = ::GetSystemDirectoryA(path, MAX_PATH); n != 0 && n < MAX_PATH) Add(folders, path);
@@ -57,6 +63,5 @@ std::vector<std::string> ProtectedFolders() {
                     CSIDL_COMMON_DOCUMENTS, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA}) {
     Add(folders, ShellFolder(csidl));
   }
-  Add(folders, RegistryPrograms());
   return folders;
 }

@@ -1,0 +1,265 @@
+#include "tests/uninstall/InstalledApp.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace uninstall_test {
+namespace {
+
+const char* kShellFolders = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+std::string Variable(const char* name, bool& had) {
+  char value[32768];
+  DWORD length = ::GetEnvironmentVariableA(name, value, sizeof value);
+  had = length != 0 && length < sizeof value;
+  return had ? std::string(value, length) : std::string();
+}
+
+}  // namespace
+
+ProgramsValue::ProgramsValue() {
+  HKEY key;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return;
+  }
+  DWORD size = 0;
+  if (::RegQueryValueExA(key, "Programs", nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+    data_.resize(size);
+    existed_ = ::RegQueryValueExA(key, "Programs", nullptr, &type_, data_.data(), &size) ==
+               ERROR_SUCCESS;
+    data_.resize(size);
+  }
+  ::RegCloseKey(key);
+}
+
+ProgramsValue::~ProgramsValue() {
+  HKEY key;
+  if (::RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  if (existed_) {
+    ::RegSetValueExA(key, "Programs", 0, type_, data_.data(), static_cast<DWORD>(data_.size()));
+  } else {
+    ::RegDeleteValueA(key, "Programs");
+  }
+  ::RegCloseKey(key);
+}
+
+void ProgramsValue::Set(const std::string& folder) {
+  SetValue(HKEY_CURRENT_USER, kShellFolders, "Programs", folder);
+}
+
+void ProgramsValue::SetNumber(DWORD number) {
+  HKEY key;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ::RegSetValueExA(key, "Programs", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                   sizeof number);
+  ::RegCloseKey(key);
+}
+
+TempVariables::TempVariables(const std::string& folder) {
+  oldTemp_ = Variable("TEMP", hadTemp_);
+  oldTmp_ = Variable("TMP", hadTmp_);
+  ::SetEnvironmentVariableA("TEMP", folder.c_str());
+  ::SetEnvironmentVariableA("TMP", folder.c_str());
+}
+
+TempVariables::~TempVariables() {
+  ::SetEnvironmentVariableA("TEMP", hadTemp_ ? oldTemp_.c_str() : nullptr);
+  ::SetEnvironmentVariableA("TMP", hadTmp_ ? oldTmp_.c_str() : nullptr);
+}
+
+WindowOwner::WindowOwner(const driver::Window& window) {
+  DWORD pid = 0;
+  if (window) ::GetWindowThreadProcessId(window.Handle(), &pid);
+  if (pid != 0) {
+    process_ = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
+                             pid);
+  }
+}
+
+WindowOwner::WindowOwner(WindowOwner&& other) noexcept
+    : process_(std::exchange(other.process_, nullptr)) {}
+
+WindowOwner& WindowOwner::operator=(WindowOwner&& other) noexcept {
+  if (this != &other) {
+    this->~WindowOwner();
+    process_ = std::exchange(other.process_, nullptr);
+  }
+  return *this;
+}
+
+WindowOwner::~WindowOwner() {
+  if (process_) ::CloseHandle(process_);
+  process_ = nullptr;
+}
+
+DWORD WindowOwner::WaitExit(driver::milliseconds wait) {
+  if (!process_) {
+    ADD_FAILURE() << "no process behind the window";
+    return 0xFFFFFFFF;
+  }
+  if (::WaitForSingleObject(process_, static_cast<DWORD>(wait.count())) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the process still runs after " << wait.count() << " ms";
+    return 0xFFFFFFFF;
+  }
+  DWORD code = 0xFFFFFFFF;
+  ::GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+WindowOwner Answer(const std::string& caption, const std::string& text,
+                   const std::vector<std::string>& buttons, const std::string& button,
+                   const std::string& screenshot) {
+  driver::Window box = driver::Window::WaitFor(caption);
+  if (!box) return WindowOwner();
+  WindowOwner owner(box);
+  EXPECT_EQ(box.MessageText(), text) << "in the box \"" << caption << "\"";
+  EXPECT_EQ(box.ButtonTexts(), buttons) << "in the box \"" << caption << "\"";
+  if (!screenshot.empty()) driver::SaveScreenshot(screenshot);
+  box.Click(button);
+  EXPECT_TRUE(box.WaitGone()) << "the box \"" << caption << "\" stays after " << button;
+  return owner;
+}
+
+bool KeyExists(HKEY root, const std::string& key) {
+  HKEY h;
+  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  ::RegCloseKey(h);
+  return true;
+}
+
+bool ValueExists(HKEY root, const std::string& key, const std::string& name) {
+  HKEY h;
+  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  bool found = ::RegQueryValueExA(h, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+               ERROR_SUCCESS;
+  ::RegCloseKey(h);
+  return found;
+}
+
+void SetValue(HKEY root, const std::string& key, const std::string& name,
+              const std::string& value) {
+  HKEY h;
+  ASSERT_EQ(::RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                              nullptr),
+            ERROR_SUCCESS)
+      << key;
+  ::RegSetValueExA(h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+  ::RegCloseKey(h);
+}
+
+void DeleteKeyTree(HKEY root, const std::string& key) {
+  HKEY h;
+  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
+    char child[256];
+    for (;;) {
+      DWORD length = sizeof child;
+      if (::RegEnumKeyExA(h, 0, child, &length, nullptr, nullptr, nullptr, nullptr) !=
+          ERROR_SUCCESS) {
+        break;
+      }
+      DeleteKeyTree(h, child);
+    }
+    ::RegCloseKey(h);
+  }
+  ::RegDeleteKeyA(root, key.c_str());
+}
+
+std::string ProfileString(const std::string& file, const std::string& section,
+                          const std::string& key) {
+  char value[1024];
+  DWORD length = ::GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value, sizeof value,
+                                            file.c_str());
+  return std::string(value, length);
+}
+
+std::vector<std::string> SubFolders(const std::string& folder) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA data;
+  HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do {
+    std::string name = data.cFileName;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..") {
+      found.push_back(folder + "\\" + name);
+    }
+  } while (::FindNextFileA(find, &data));
+  ::FindClose(find);
+  return found;
+}
+
+InstalledApp::InstalledApp() = default;
+
+InstalledApp::~InstalledApp() {
+  // A failed test can leave an uninstaller waiting in one of its boxes; it would hold files
+  // of the fixture and answer for the next test. Tests hold the display lock, so every such
+  // box on the screen is this test's.
+  for (const char* caption :
+       {"Uninstall", "Finished", "Application Error", "Error", "OK To Delete"}) {
+    while (driver::Window box = driver::Window::Find(caption)) {
+      DWORD pid = 0;
+      ::GetWindowThreadProcessId(box.Handle(), &pid);
+      HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+      if (!process) break;
+      ::TerminateProcess(process, 0xDEAD);
+      ::WaitForSingleObject(process, 5000);
+      ::CloseHandle(process);
+    }
+  }
+  DeleteKeyTree(HKEY_LOCAL_MACHINE, EntryKey());
+  DeleteKeyTree(HKEY_CURRENT_USER, dataKey);
+}
+
+std::string InstalledApp::Config() const {
+  std::string text = "[Settings]\r\nAppName=" + cfgAppName +
+                     "\r\nVersion=1.0\r\nZipName=app.zip\r\nCopySetup=1\r\n\r\n[Icons]\r\n";
+  for (const std::string& line : icons) text += line + "\r\n";
+  text += "\r\n[UnRegistry]\r\nRootKey=" + rootKey + "\r\nOpenKey=" + dataKey +
+          "\r\nKeyValue=DataDir\r\n";
+  return text + extraConfig;
+}
+
+void InstalledApp::Install() {
+  testenv::MakeFolders(appDir + "\\Bin");
+  testenv::MakeFolders(appDir + "\\Data");
+  testenv::MakeFolders(tempDir);
+  ASSERT_TRUE(::CopyFileA((testenv::BinDir() + "Uninstall.exe").c_str(),
+                          (appDir + "\\Uninstall.exe").c_str(), FALSE))
+      << "no Uninstall.exe in " << testenv::BinDir();
+  testenv::WriteFile(appDir + "\\setup.cfg", Config());
+  testenv::WriteFile(appDir + "\\Books.exe", "books");
+  testenv::WriteFile(appDir + "\\Bin\\Tool.exe", "tool");
+  testenv::WriteFile(appDir + "\\Keep.exe", "listed without a name");
+  testenv::WriteFile(appDir + "\\Data\\notes.txt", "the user's own");
+  testenv::WriteFile(outsideFile, "not the application's");
+
+  SetValue(HKEY_LOCAL_MACHINE, EntryKey(), "DisplayName", appName);
+  SetValue(HKEY_LOCAL_MACHINE, EntryKey(), "UninstallString", appDir + "\\Uninstall.Exe");
+  SetValue(HKEY_LOCAL_MACHINE, EntryKey() + "\\Extra\\Deeper", "Note", "below the entry");
+  SetValue(HKEY_CURRENT_USER, dataKey, "DataDir", appDir + "\\Data");
+  SetValue(HKEY_CURRENT_USER, dataKey, "Other", "stays");
+
+  programsValue.Set(programs);
+  // Without a Programs folder the group's path would be relative to a drive root, which a
+  // test must not write to.
+  if (programs.empty()) return;
+  testenv::MakeFolders(Group());
+  testenv::WriteFile(Group() + "\\Books.lnk", "shortcut");
+  testenv::MakeFolders(Neighbour());
+  testenv::WriteFile(Neighbour() + "\\Other.lnk", "another application's shortcut");
+}
+
+driver::Process InstalledApp::Start() const { return StartIn(appDir, "Uninstall.exe"); }
+
+driver::Process InstalledApp::StartIn(const std::string& folder, const std::string& program) const {
+  TempVariables temp(tempDir);
+  return driver::Process::Start(folder + "\\" + program, "", folder);
+}
+
+}  // namespace uninstall_test

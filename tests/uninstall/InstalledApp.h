@@ -1,0 +1,121 @@
+#pragma once
+// What the end-to-end tests of Uninstall.exe stand on: an installed application made by the
+// test (install folder with the uninstaller, setup.cfg and a few files; the uninstall entry;
+// an [UnRegistry] value; a program group with a shortcut in a Programs folder of the test's
+// own), a temporary folder of its own, and helpers to start the uninstaller and answer it.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/common/TestEnv.h"
+#include "tests/driver/WindowDriver.h"
+
+namespace uninstall_test {
+
+// Points HKEY_CURRENT_USER ...\Explorer\Shell Folders "Programs" somewhere else for the life
+// of the object and puts back what was there (value, type, or its absence). Other test
+// programs change the same value, so tests using it take the "shellfolders" lock.
+class ProgramsValue {
+ public:
+  ProgramsValue();
+  ~ProgramsValue();
+  ProgramsValue(const ProgramsValue&) = delete;
+  ProgramsValue& operator=(const ProgramsValue&) = delete;
+  void Set(const std::string& folder);
+  void SetNumber(DWORD number);  // a value of the wrong type
+
+ private:
+  bool existed_ = false;
+  DWORD type_ = 0;
+  std::vector<BYTE> data_;
+};
+
+// TEMP and TMP of this process, and so of the programs it starts (GetTempPathA reads them),
+// for the life of the object.
+class TempVariables {
+ public:
+  explicit TempVariables(const std::string& folder);
+  ~TempVariables();
+  TempVariables(const TempVariables&) = delete;
+  TempVariables& operator=(const TempVariables&) = delete;
+
+ private:
+  std::string oldTemp_, oldTmp_;
+  bool hadTemp_ = false, hadTmp_ = false;
+};
+
+// The process that shows a window the test found, opened at once so that its exit code can
+// still be read after it has ended.
+class WindowOwner {
+ public:
+  WindowOwner() = default;
+  explicit WindowOwner(const driver::Window& window);
+  WindowOwner(WindowOwner&& other) noexcept;
+  WindowOwner& operator=(WindowOwner&& other) noexcept;
+  ~WindowOwner();
+  // Fails the test and returns 0xFFFFFFFF when the process still runs after Wait.
+  DWORD WaitExit(driver::milliseconds wait = driver::kDefaultWait);
+
+ private:
+  HANDLE process_ = nullptr;
+};
+
+// Waits for the message box Caption, checks its text and buttons, keeps a screenshot when
+// Screenshot is not empty, presses Button and returns the box's process.
+WindowOwner Answer(const std::string& caption, const std::string& text,
+                   const std::vector<std::string>& buttons, const std::string& button,
+                   const std::string& screenshot = "");
+
+bool KeyExists(HKEY root, const std::string& key);
+bool ValueExists(HKEY root, const std::string& key, const std::string& name);
+void SetValue(HKEY root, const std::string& key, const std::string& name,
+              const std::string& value);
+void DeleteKeyTree(HKEY root, const std::string& key);
+std::string ProfileString(const std::string& file, const std::string& section,
+                          const std::string& key);
+// The folders directly inside Folder.
+std::vector<std::string> SubFolders(const std::string& folder);
+
+inline const std::string kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// One installed application. Tests change the public fields they care about, then call
+// Install(), then Start() or StartIn().
+struct InstalledApp {
+  InstalledApp();
+  ~InstalledApp();
+
+  testenv::TempDir root{"un"};
+  std::string appName = testenv::UniqueName("UnApp");
+  std::string appDir = root / "App";
+  std::string programs = root / "Programs";
+  std::string tempDir = root / "tmp";
+  std::string outsideFile = root / "outside.txt";
+  std::string dataKey = "Software\\WorkstationSetupTests\\" + testenv::UniqueName("data");
+
+  // What goes into setup.cfg. AppName there is cfgAppName; the registry entry and the
+  // program group are made for appName.
+  std::string cfgAppName = appName;
+  std::string rootKey = "HKEY_CURRENT_USER";
+  std::vector<std::string> icons = {"Books.exe=Books", "Bin\\Tool.exe=Tool", "Keep.exe="};
+  std::string extraConfig;  // appended as it is
+
+  ProgramsValue programsValue;
+
+  std::string Config() const;
+  void Install();
+  std::string Group() const { return programs + "\\" + appName; }
+  std::string Neighbour() const { return programs + "\\Neighbour"; }
+  std::string EntryKey() const { return kUninstallKey + appName; }
+
+  // Starts AppDir\Uninstall.exe in the install folder, as a user would, with TEMP and TMP
+  // set to tempDir.
+  driver::Process Start() const;
+  // Starts Folder\Program in Folder with TEMP and TMP set to tempDir.
+  driver::Process StartIn(const std::string& folder, const std::string& program) const;
+  // The folders relay mode made inside tempDir.
+  std::vector<std::string> RelayFolders() const { return SubFolders(tempDir); }
+};
+
+}  // namespace uninstall_test
