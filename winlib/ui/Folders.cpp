@@ -27,8 +27,12 @@ bool ForceDirectories(const std::string& path) {
   if (DirectoryExists(folder)) return true;
   std::string parent = ParentFolder(folder);
   if (parent != folder && !ForceDirectories(parent)) return false;
-  ::CreateDirectoryA(folder.c_str(), nullptr);
-  return DirectoryExists(folder);
+  if (::CreateDirectoryA(folder.c_str(), nullptr)) return true;
+  // Another process may have made it meanwhile; otherwise the caller reads why it failed.
+  DWORD error = ::GetLastError();
+  if (DirectoryExists(folder)) return true;
+  ::SetLastError(error);
+  return false;
 }
 
 std::string ExcludeTrailingBackslash(const std::string& path) {

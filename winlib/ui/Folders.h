@@ -9,7 +9,8 @@ namespace winlib::ui {
 
 // An existing folder (GetFileAttributesA reports the directory attribute).
 bool DirectoryExists(const std::string& path);
-// Creates Path with every missing parent. True when the folder exists afterwards.
+// Creates Path with every missing parent. True when the folder exists afterwards; when not,
+// GetLastError tells why the folder that failed could not be made.
 bool ForceDirectories(const std::string& path);
 // The path without trailing "\", except for a drive root ("C:\") or a bare "\".
 std::string ExcludeTrailingBackslash(const std::string& path);

@@ -71,6 +71,7 @@ void TSelectDirDlg::btnOKClick(TObject*) {
       edtName.SetFocus();
       return;
     }
+    // A folder that cannot be made is reported in the error box and the dialog stays open.
     if ((options_ & sdPerformCreate) && !ForceDirectories(folder)) {
       throw Error(CallFailed("CreateDirectoryA", folder, ::GetLastError()));
     }
