@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <exception>
+
 #include "setup/fMain.h"
 #include "setup/fSplash.h"
 #include "winlib/SafeStart.h"
@@ -23,17 +25,24 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   winlib::RestrictDllSearch();
   ComApartment com;
 
-  Application.Initialize();
-  Application.SetTitle("Setup");
-  // Plain construction, so the splash does not become the main window.
-  frmSplash = new TfrmSplash(&Application);
-  frmSplash->Show();
-  frmSplash->Update();
-  Application.CreateForm(Form1);
-  Form1->Update();
-  Form1->Show();
-  Application.Run();
-
+  try {
+    Application.Initialize();
+    Application.SetTitle("Setup");
+    // Plain construction, so the splash does not become the main window.
+    frmSplash = new TfrmSplash(&Application);
+    frmSplash->Show();
+    frmSplash->Update();
+    Application.CreateForm(Form1);
+    Form1->Update();
+    Form1->Show();
+    Application.Run();
+  } catch (const std::exception& error) {
+    // Only a window that the system refuses to make gets here; the handlers' errors are
+    // shown where they happen.
+    Application.ShowException(error);
+    Application.DestroyForms();
+    return 1;
+  }
   Application.DestroyForms();
   return 0;
 }
