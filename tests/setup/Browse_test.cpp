@@ -79,6 +79,36 @@ TEST_F(BrowseTest, ExistingFolderTypedRelativeIsTakenWithoutQuestion) {
   setup.Kill();
 }
 
+TEST_F(BrowseTest, FolderThatCannotBeMadeIsReportedAndTheDialogStaysOpen) {
+  driver::Process setup = Start(kPayroll);
+  driver::Window main;
+  driver::Window dialog = OpenDialog(setup, main);
+  ASSERT_TRUE(dialog);
+  std::string before = main.ControlByClass("Edit").text;
+  std::string bad = dir_ / "bad|name";  // "|" is never allowed in a file name
+  dialog.SetEditText(bad);
+  dialog.Click("OK");
+  driver::Window question = driver::Window::WaitFor("Confirm", driver::kDefaultWait, setup.Id());
+  ASSERT_TRUE(question);
+  question.Click("Yes");
+
+  driver::Window error = driver::Window::WaitFor("Setup", driver::kDefaultWait, setup.Id());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error.MessageText().rfind("CreateDirectoryA(" + bad + "): ", 0), 0u)
+      << error.MessageText();
+  EXPECT_EQ(error.ButtonTexts(), std::vector<std::string>{"OK"});
+  driver::SaveScreenshot("setup-browse-error");
+  error.Click("OK");
+  ASSERT_TRUE(error.WaitGone());
+
+  EXPECT_TRUE(dialog.Visible());
+  dialog.Click("Cancel");
+  ASSERT_TRUE(dialog.WaitGone());
+  EXPECT_EQ(main.ControlByClass("Edit").text, before);
+  EXPECT_TRUE(setup.Running());
+  setup.Kill();
+}
+
 struct DismissCase {
   const char* name;
   std::function<void(const driver::Window&)> dismiss;

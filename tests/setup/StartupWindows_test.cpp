@@ -12,6 +12,7 @@ namespace {
 
 struct TextsCase {
   const char* name;
+  const char* screenshot;
   std::optional<std::string> config;
   const char* splashLabel;
   const char* title;
@@ -20,14 +21,14 @@ struct TextsCase {
 
 TEST_F(SetupTest, WindowTextsComeFromSetupCfgBesideTheProgram) {
   const TextsCase cases[] = {
-      {"AppName and Version", "[Settings]\r\nAppName=Payroll\r\nVersion=2.1\r\n", "Payroll 2.1",
+      {"AppName and Version", "setup-start-payroll", "[Settings]\r\nAppName=Payroll\r\nVersion=2.1\r\n", "Payroll 2.1",
        "Payroll Setup",
        "Enter the folder location  to install Payroll or hit the Browse button to select a "
        "parent directory."},
-      {"no Setup.Cfg", std::nullopt, " ", " Setup",
+      {"no Setup.Cfg", "setup-start-no-cfg", std::nullopt, " ", " Setup",
        "Enter the folder location  to install  or hit the Browse button to select a parent "
        "directory."},
-      {"empty Setup.Cfg", "", " ", " Setup",
+      {"empty Setup.Cfg", "setup-start-empty-cfg", "", " ", " Setup",
        "Enter the folder location  to install  or hit the Browse button to select a parent "
        "directory."},
   };
@@ -44,7 +45,7 @@ TEST_F(SetupTest, WindowTextsComeFromSetupCfgBesideTheProgram) {
     EXPECT_EQ(splash.ControlByClass("Static").text, c.splashLabel);
     EXPECT_EQ(main.ControlByClass("Static").text, c.prompt);
     EXPECT_EQ(main.ControlByClass("Edit").text, ProgramFilesDir() + "\\");
-    if (c.config && !c.config->empty()) driver::SaveScreenshot("setup-start-payroll");
+    driver::SaveScreenshot(c.screenshot);
     setup.Kill();
   }
 }
