@@ -14,6 +14,7 @@
 #include "uninstall/RelayFolder.h"
 #include "uninstall/UninstallSettings.h"
 #include "uninstall/Vbasic32.h"
+#include "winlib/Error.h"
 #include "winlib/IniFile.h"
 #include "winlib/Registry.h"
 
@@ -36,7 +37,11 @@ bool IsFile(const std::string& path) {
 
 std::string TempFolder() {
   char path[261] = "";
-  ::GetTempPathA(260, path);
+  // Without a temporary folder the relay folder's name would be relative to the current
+  // folder, which is usually the install folder that the copy is about to delete.
+  if (::GetTempPathA(260, path) == 0) {
+    throw winlib::Error(winlib::CallFailed("GetTempPathA", "", ::GetLastError()));
+  }
   return path;
 }
 
