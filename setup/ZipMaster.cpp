@@ -66,10 +66,16 @@ std::string ProblemsText(const std::string& archive, const UnzDllRequest& reques
                          const std::vector<UnzDllProblem>& problems) {
   std::string text = "These files were not extracted from " + archive + ":\n";
   uint32_t listed = std::min<uint32_t>(request.problemCount, static_cast<uint32_t>(problems.size()));
-  for (uint32_t i = 0; i < listed; ++i) text += "\n" + Ansi(problems[i].text);
+  for (uint32_t i = 0; i < listed; ++i) {
+    text += '\n';
+    text += Ansi(problems[i].text);
+  }
   if (request.problemCount > listed) {
-    text += "\n\nand " + std::to_string(request.problemCount - listed) + " more (" +
-            std::to_string(request.problemCount) + " in all).";
+    text += "\n\nand ";
+    text += std::to_string(request.problemCount - listed);
+    text += " more (";
+    text += std::to_string(request.problemCount);
+    text += " in all).";
   }
   return text;
 }

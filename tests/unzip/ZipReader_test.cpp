@@ -125,7 +125,11 @@ TEST_F(ZipReaderTest, Zip64ArchiveWith70000Entries) {
   constexpr int kCount = 70000;
   for (int i = 0; i < kCount; ++i) {
     // Folders of 100: Wine's file creation slows down with the size of the folder.
-    zip.AddFile("d" + std::to_string(i / 100) + "/" + std::to_string(i), std::to_string(i), stored);
+    std::string name = std::to_string(i / 100);
+    name.insert(0, 1, 'd');
+    name += '/';
+    name += std::to_string(i);
+    zip.AddFile(std::move(name), std::to_string(i), stored);
   }
   std::string bytes = zip.Build();
   ASSERT_EQ(testzip::GetU32(bytes, bytes.size() - 22), 0x06054b50u);

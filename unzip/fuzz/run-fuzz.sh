@@ -22,6 +22,7 @@ find "$root/../shared/corpus" -type f \( -name '*.zip' -o -name '*.zipx' -o -nam
   -exec cp -n {} "$corpus/" \;
 "$build/unzip/fuzz/zip_fuzz_seeds" "$corpus"
 
+cd "$build"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 "$build/unzip/fuzz/zip_reader_fuzzer" "$corpus" -artifact_prefix="$findings/" \
   -max_total_time="$seconds" -max_len=262144 -rss_limit_mb=2048 -timeout=10 \
