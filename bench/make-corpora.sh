@@ -3,7 +3,7 @@
 #   small.zip   about 20,000 files of up to 512 KB from /usr (about 290 MB), deflated
 #   large.zip   the five biggest files of 40-100 MB under /usr and /opt (about 400-500 MB), deflated
 #   stored.zip  the same five files, stored
-#   huge.zip    large.zip's files four times over (about 2 GB in, about 1 GB deflated), for peak memory
+#   huge.zip    large.zip's files six times over (about 2.6 GB in, about 1 GB deflated), for peak memory
 #   bench/make-corpora.sh [FOLDER]     (default build-zip/bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,7 +48,7 @@ fi
 
 if [ ! -f huge.zip ]; then
   rm -rf huge && mkdir huge
-  for copy in 1 2 3 4; do
+  for copy in 1 2 3 4 5 6; do
     for f in large/*; do ln "$f" "huge/c${copy}_$(basename "$f")"; done
   done
   (cd huge && zip -q -r -6 ../huge.zip .)
@@ -56,5 +56,5 @@ fi
 ls -l "$out"/*.zip
 for a in small large stored huge; do
   printf '%s: %s entries, %s bytes uncompressed\n' "$a" \
-    "$(zipinfo -1 "$out/$a.zip" | wc -l)" "$(unzip -Zt "$out/$a.zip" | awk '{print $(NF-4)}')"
+    "$(zipinfo -1 "$out/$a.zip" | wc -l)" "$(unzip -Zt "$out/$a.zip" | awk "{print \$3}")"
 done

@@ -144,9 +144,11 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateOutput(const std::string& fol
   // Unique per process and per call, so extractors on several threads never collide; an
   // existing file of that name (left by a crash) is passed over.
   static std::atomic<uint64_t> counter{0};
+  static const std::string process = "/.unz" + std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = folder + "/.unz" + std::to_string(::getpid()) + "-" +
-                       std::to_string(counter.fetch_add(1)) + ".tmp";
+    std::string temp = folder + process;
+    temp += std::to_string(counter.fetch_add(1));
+    temp += ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, std::move(temp), finalPath);
     if (errno != EEXIST) {

@@ -1,6 +1,8 @@
 // Archives refused as a whole write nothing; ZIP64 archives and archives with a prefix are
 // read through their end records.
 
+#include <map>
+
 #include "tests/unzip/ExtractFixture.h"
 
 namespace {
@@ -118,13 +120,50 @@ TEST_F(ZipReaderTest, DamagedArchivesAreRefusedWithNothingWritten) {
   }
 }
 
+// Under Wine every file creation is a round trip to the wine server, and 70,000 of them
+// take minutes; there the entries go to a file system that records what would be written
+// (the Win32 seam itself is exercised by every other test). Natively they go to disk.
+class RecordingFileSystem : public unzip::FileSystem {
+ public:
+  class Output : public unzip::OutputFile {
+   public:
+    Output(RecordingFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+    bool Write(const void* data, size_t size, std::string*) override {
+      content_.append(static_cast<const char*>(data), size);
+      return true;
+    }
+    bool Commit(unzip::Ticks, std::string*) override {
+      fs_.files[path_] = std::move(content_);
+      return true;
+    }
+
+   private:
+    RecordingFileSystem& fs_;
+    std::string path_, content_;
+  };
+  char Separator() const override { return NativeFileSystem().Separator(); }
+  std::unique_ptr<unzip::ArchiveFile> OpenArchive(const std::string& path, std::string* error) override {
+    return NativeFileSystem().OpenArchive(path, error);
+  }
+  bool MakeDirectory(const std::string&, std::string*) override { return true; }
+  unzip::FileInfo Stat(const std::string&) override { return {}; }
+  std::unique_ptr<unzip::OutputFile> CreateOutput(const std::string&, const std::string& path,
+                                                  std::string*) override {
+    return std::make_unique<Output>(*this, path);
+  }
+  std::optional<unzip::Ticks> LocalToUtc(const unzip::CivilTime& t) override {
+    return NativeFileSystem().LocalToUtc(t);
+  }
+  std::map<std::string, std::string> files;
+};
+
 TEST_F(ZipReaderTest, Zip64ArchiveWith70000Entries) {
   ZipBuilder zip;
   testzip::EntryOptions stored;
   stored.method = testzip::Method::Stored;
   constexpr int kCount = 70000;
   for (int i = 0; i < kCount; ++i) {
-    // Folders of 100: Wine's file creation slows down with the size of the folder.
+    // Folders of 100 keep each folder small.
     std::string name = std::to_string(i / 100);
     name.insert(0, 1, 'd');
     name += '/';
@@ -133,12 +172,25 @@ TEST_F(ZipReaderTest, Zip64ArchiveWith70000Entries) {
   }
   std::string bytes = zip.Build();
   ASSERT_EQ(testzip::GetU32(bytes, bytes.size() - 22), 0x06054b50u);
+#ifdef _WIN32
+  fs::path archive = root() / "archive.zip";
+  testzip::WriteBytes(archive, bytes);
+  RecordingFileSystem recorder;
+  unzip::ExtractResult result =
+      unzip::ExtractArchive(Utf8(archive), Utf8(target()), Overwrite(), recorder);
+  auto read = [&](const char* relative) {
+    return recorder.files[Utf8((target() / FromUtf8(relative)).make_preferred())];
+  };
+  EXPECT_EQ(recorder.files.size(), static_cast<size_t>(kCount));
+#else
   unzip::ExtractResult result = Extract(bytes, Overwrite());
+  auto read = [&](const char* relative) { return Read(std::string("target/") + relative); };
+#endif
   ASSERT_EQ(result.error, unzip::ArchiveError::None) << result.detail;
   EXPECT_EQ(result.filesWritten, static_cast<uint32_t>(kCount));
   EXPECT_TRUE(result.problems.empty());
-  EXPECT_EQ(Read("target/d0/0"), "0");
-  EXPECT_EQ(Read("target/d699/69999"), "69999");
+  EXPECT_EQ(read("d0/0"), "0");
+  EXPECT_EQ(read("d699/69999"), "69999");
 }
 
 TEST_F(ZipReaderTest, Zip64FieldsAndEndRecords) {
