@@ -84,6 +84,7 @@ std::string ProblemsText(const std::string& archive, const UnzDllRequest& reques
 
 void TZipMaster::Extract() {
   extractedCount_ = 0;
+  complete_ = false;
   if (!IsFile(ZipFilename)) {
     winlib::ui::ShowMessage(kNoArchive);
     return;
@@ -134,6 +135,7 @@ void TZipMaster::Extract() {
     return;
   }
   extractedCount_ = static_cast<int>(request.filesWritten);
+  complete_ = status == UNZDLL_OK;
   if (status == UNZDLL_REFUSED) {
     winlib::ui::ShowMessage("Nothing was extracted from " + ZipFilename + ": " +
                             Ansi(request.message) + ".");

@@ -51,7 +51,11 @@ class TZipMaster {
   void Extract();
 
   int ExtractedCount() const { return extractedCount_; }
+  // True when the last Extract reached the library and every entry of the archive was
+  // written or, in update mode, deliberately left alone; false after any of the messages.
+  bool Complete() const { return complete_; }
 
  private:
   int extractedCount_ = 0;
+  bool complete_ = false;
 };
