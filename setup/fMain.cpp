@@ -73,10 +73,11 @@ void TForm1::btnBrowseClick(TObject*) {
   }
 }
 
-void TForm1::bitbtnCancelClick(TObject*) {
+void TForm1::bitbtnCancelClick(TObject*) { CloseBothWindows(); }
+
+void TForm1::CloseBothWindows() {
   Form1->SetWindowState(TWindowState::wsNormal);
   frmSplash->Close();
   Form1->Close();
 }
 
-void TForm1::bitbtnOKClick(TObject*) {}

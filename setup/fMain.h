@@ -23,8 +23,16 @@ class TForm1 : public winlib::ui::TForm {
   void btnBrowseClick(winlib::ui::TObject* Sender);
   void bitbtnCancelClick(winlib::ui::TObject* Sender);
   void FormCreate(winlib::ui::TObject* Sender);
-  // The install procedure.
+  // The install procedure (InstallProcedure.cpp).
   void bitbtnOKClick(winlib::ui::TObject* Sender);
+
+ private:
+  // One extraction pass through ZipMaster1; true when it wrote every entry.
+  bool RunPass(const std::string& archive, const std::string& target, ExtrOption mode,
+               const char* errorText);
+  // How Cancel and a completed installation end the program: the window back to its normal
+  // state, the splash hidden, then this window closed, which ends the message loop.
+  void CloseBothWindows();
 };
 
 extern TForm1* Form1;
