@@ -31,6 +31,8 @@ state=$demo/wine
 run() { "$root/tests/wine/run-wine.sh" "$state" "$@"; }
 trap '"$root/tests/wine/stop-wine.sh" "$state"' EXIT
 run cmd /c exit 0 >/dev/null   # makes the Wine prefix on the first run
+# A fresh Wine prefix knows no program for .txt files; every Windows opens them in Notepad.
+run reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
 kit=$(WINEPREFIX=$state/wineprefix winepath -w "$demo/kit")
 
 if $by_hand; then
