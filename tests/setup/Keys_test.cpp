@@ -1,5 +1,5 @@
 // The ways out of the installer's window, each ending the program with exit code 0, and
-// Enter pressing the button that has the focus.
+// Enter pressing the button that has the focus, OK when the focus is in the edit box.
 
 #include <functional>
 #include <string>
@@ -42,10 +42,13 @@ TEST_F(SetupTest, EnterPressesTheFocusedButtonElseOk) {
   driver::Process setup = Start(kPayroll);
   driver::Window main = MainWindow(setup, "Payroll Setup");
   ASSERT_TRUE(main);
-  // OK does nothing yet: Enter in the edit box leaves everything as it is.
+  // Enter in the edit box presses OK; without an archive the install procedure stops at once.
   main.PressEnter();
-  ::Sleep(300);
-  EXPECT_TRUE(setup.Running());
+  driver::Window box = driver::Window::WaitFor("Setup", driver::kDefaultWait, setup.Id());
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box.MessageText(), "Could Not Locate Zip File");
+  box.Click("OK");
+  ASSERT_TRUE(box.WaitGone());
   EXPECT_FALSE(driver::Window::Find("Select Directory", driver::milliseconds{0}, setup.Id()));
 
   main.PressKey(VK_TAB);

@@ -1,6 +1,7 @@
 // The two windows as laid out: sizes and places in client pixels, fonts, colours, styles,
 // tab order and the default button.
 
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,10 @@ TEST_F(SetupTest, InstallFolderWindowLayout) {
     if (c.style & WS_TABSTOP) tabOrder.push_back(c.className == "Edit" ? "edtPath" : c.text);
   }
   EXPECT_EQ(tabOrder, (std::vector<std::string>{"edtPath", "Browse", "OK", "Cancel"}));
-  EXPECT_EQ(main.FocusedControl().className, "Edit");
+  // Activation and painting happen a moment after the window shows.
+  EXPECT_TRUE(driver::WaitUntil([&] { return main.FocusedControl().className == "Edit"; },
+                                driver::milliseconds{3000}))
+      << "the focus is in " << main.FocusedControl().className;
 
   // What the dialog manager asks when Enter is pressed in the edit box.
   driver::Control ok = main.ControlByText("OK");
@@ -84,7 +88,9 @@ TEST_F(SetupTest, InstallFolderWindowLayout) {
   driver::Control edit = main.ControlByClass("Edit");
   POINT inside{edit.rect.right - 8, (edit.rect.top + edit.rect.bottom) / 2};
   ::ClientToScreen(main.Handle(), &inside);
-  EXPECT_EQ(ScreenPixel(inside.x, inside.y), RGB(0, 255, 255));
+  EXPECT_TRUE(driver::WaitUntil([&] { return ScreenPixel(inside.x, inside.y) == RGB(0, 255, 255); },
+                                driver::milliseconds{3000}))
+      << std::hex << ScreenPixel(inside.x, inside.y);
 
   // In front of the splash window.
   std::vector<driver::Window> windows = driver::Window::VisibleWindows(setup.Id());
@@ -125,9 +131,21 @@ TEST_F(SetupTest, SplashCoversTheScreenWithPictureAndLabel) {
   // Blue behind the label's text; the picture reaches the screen's corners.
   POINT corner{label.rect.left + 1, label.rect.top + 1};
   ::ClientToScreen(splash.Handle(), &corner);
-  EXPECT_EQ(ScreenPixel(corner.x, corner.y), RGB(0, 0, 255));
-  EXPECT_EQ(ScreenPixel(width - 4, 3), RGB(10, 40, 110)) << "sky at the top right";
-  EXPECT_EQ(ScreenPixel(4, height - 4), RGB(60, 70, 90)) << "floor at the bottom left";
+  struct Pixel {
+    const char* name;
+    POINT at;
+    COLORREF color;
+  } pixels[] = {
+      {"label background", corner, RGB(0, 0, 255)},
+      {"sky at the top right", {width - 4, 3}, RGB(10, 40, 110)},
+      {"floor at the bottom left", {4, height - 4}, RGB(60, 70, 90)},
+  };
+  for (const Pixel& p : pixels) {
+    SCOPED_TRACE(p.name);
+    EXPECT_TRUE(driver::WaitUntil([&] { return ScreenPixel(p.at.x, p.at.y) == p.color; },
+                                  driver::milliseconds{3000}))
+        << std::hex << ScreenPixel(p.at.x, p.at.y);
+  }
   setup.Kill();
 }
 
