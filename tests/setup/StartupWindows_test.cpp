@@ -95,7 +95,8 @@ TEST_F(SetupTest, ProgramFilesDirNotTextShowsErrorBoxAndStartUpGoesOn) {
   EXPECT_EQ(box.ButtonTexts(), std::vector<std::string>{"OK"});
   bool hasIcon = false;
   for (const driver::Control& c : box.Controls()) {
-    if (c.className == "Static" && (c.style & SS_TYPEMASK) == SS_ICON) hasIcon = true;
+    bool iconControl = (c.style & SS_TYPEMASK) == SS_ICON;
+    if (iconControl && ::SendMessageA(c.hwnd, STM_GETICON, 0, 0) != 0) hasIcon = true;
   }
   EXPECT_TRUE(hasIcon) << "the error box shows an icon";
   driver::SaveScreenshot("setup-error-box");
