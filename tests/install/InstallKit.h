@@ -1,0 +1,123 @@
+#pragma once
+// What the end-to-end tests of the install procedure stand on: a source folder made for one
+// test (a copy of the built Setup.exe and UNZDLL.DLL, a Setup.Cfg, archives built in the test),
+// a unique application name so that the uninstall entry and the program group are the test's
+// own, a Programs folder of the test's own, and helpers that work Setup.exe's windows.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/common/TestEnv.h"
+#include "tests/driver/WindowDriver.h"
+
+namespace installtest {
+
+inline const std::string kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+inline const std::string kComplete = " files extracted.  Installation Complete.";
+
+// HKEY_CURRENT_USER ...\Explorer\Shell Folders "Programs" changed for the life of the object;
+// what was there (value, type or its absence) is put back. Tests using it take the
+// "shellfolders" lock.
+class ProgramsValue {
+ public:
+  ProgramsValue();
+  ~ProgramsValue();
+  ProgramsValue(const ProgramsValue&) = delete;
+  ProgramsValue& operator=(const ProgramsValue&) = delete;
+  void Set(const std::string& folder);
+  void SetNumber(DWORD number);
+
+ private:
+  bool existed_ = false;
+  DWORD type_ = 0;
+  std::vector<BYTE> data_;
+};
+
+// TEMP and TMP of this process, and so of the programs it starts, for the life of the object.
+class TempVariables {
+ public:
+  explicit TempVariables(const std::string& folder);
+  ~TempVariables();
+  TempVariables(const TempVariables&) = delete;
+  TempVariables& operator=(const TempVariables&) = delete;
+
+ private:
+  std::string oldTemp_, oldTmp_;
+  bool hadTemp_ = false, hadTmp_ = false;
+};
+
+// Archive contents: entry name -> data. Names ending in "/" are folders.
+using Entries = std::map<std::string, std::string>;
+
+// One source folder. Tests change the public fields, then call Write(), then Start().
+struct InstallKit {
+  InstallKit();
+  ~InstallKit();
+
+  testenv::TempDir root{"inst"};
+  std::string appName = testenv::UniqueName("InApp");
+  std::string source = root / "source";
+  std::string elsewhere = root / "elsewhere";  // the current folder Setup.exe starts in
+  std::string programs = root / "Programs";
+  std::string installDir = root / "Apps\\Books";  // typed into the window, no trailing "\"
+  std::string dataKey = "Software\\WorkstationSetupTests\\" + testenv::UniqueName("data");
+
+  // Setup.Cfg [Settings]; an empty field is left out of the file.
+  std::string zipName = "Books.zip";
+  std::string regFile = "Books.reg";
+  std::string readMe;
+  std::string dontReplace;
+  std::string dontReplace2;
+  std::vector<std::string> icons = {"Books.exe=Books", "Help\\Books.txt=Books Help"};
+  bool withUnzDll = true;
+
+  // Archives written into the source folder by name (the main one under zipName).
+  std::map<std::string, Entries> archives = {
+      {"Books.zip",
+       {{"Books.exe", "books program"}, {"Help/Books.txt", "books help"},
+        {"Uninstall.exe", "uninstaller"}}}};
+  // Entry times per archive; the builder's default when absent.
+  std::map<std::string, int> archiveYear;
+
+  ProgramsValue programsValue;
+
+  std::string Config() const;
+  void Write();
+  void PutUnzDll() const;
+  std::string Group() const { return programs + "\\" + appName; }
+  std::string EntryKey() const { return kUninstallKey + appName; }
+  std::string Dir() const { return installDir + "\\"; }  // InstallDir as the installer forms it
+
+  // Starts the source folder's Setup.exe with Arguments, in Folder (elsewhere when empty).
+  driver::Process Start(const std::string& arguments = "", const std::string& folder = "") const;
+  // The install-folder window of Process.
+  driver::Window Form(const driver::Process& process) const;
+};
+
+// Types Folder into the window's edit box and presses OK.
+void TypeAndPressOk(const driver::Window& form, const std::string& folder);
+// Waits for the confirmation, checks its buttons, keeps a screenshot when asked, presses
+// Button and returns the text it showed (empty when it did not come).
+std::string Confirm(const driver::Process& process, const std::string& button,
+                    const std::string& screenshot = "");
+// Answers every box captioned "Setup" that Process shows with OK until it ends or no further
+// box comes within Quiet, and returns their texts in order. A screenshot of the first box is
+// kept under Screenshot when given.
+std::vector<std::string> AnswerMessages(const driver::Process& process,
+                                        const std::string& screenshot = "",
+                                        driver::milliseconds quiet = driver::milliseconds{2500});
+// One whole installation into kit.installDir: start, type, OK, confirm OK, answer the boxes.
+// Returns the box texts; Setup.exe has ended when it returns (its exit code in ExitCode).
+std::vector<std::string> InstallAll(const InstallKit& kit, const std::string& arguments,
+                                    DWORD* exitCode, const std::string& screenshotPrefix = "");
+
+bool KeyExists(HKEY root, const std::string& key);
+std::string StringValue(HKEY root, const std::string& key, const std::string& name);
+void SetValue(HKEY root, const std::string& key, const std::string& name, const std::string& value);
+void DeleteKeyTree(HKEY root, const std::string& key);
+
+}  // namespace installtest
