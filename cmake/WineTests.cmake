@@ -1,8 +1,12 @@
 # add_wine_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [LOCKS lock ...] [TIMEOUT s])
 # builds a GoogleTest program for Windows and registers each of its tests with CTest; CTest
 # runs them under Wine through CMAKE_CROSSCOMPILING_EMULATOR.
-# LOCKS names shared things a test changes (for example "display" for tests that drive
-# windows, send keys or take screenshots) so that CTest never runs two such tests at once.
+# LOCKS names shared things a test changes so that CTest never runs two such tests at once:
+# "display" for tests that show windows, send keys or take screenshots, "shellfolders" for
+# tests that point the Start-menu Programs value elsewhere. The two are one lock in practice:
+# a program that shows a window may take the focus from another test's window, and Wine
+# rewrites the Shell Folders values whenever any program resolves a special folder, so a
+# test of either kind must not run beside a test of the other.
 include(GoogleTest)
 
 function(add_wine_gtest name)
@@ -14,6 +18,8 @@ function(add_wine_gtest name)
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main)
   set(props TIMEOUT ${arg_TIMEOUT})
   if(arg_LOCKS)
+    list(APPEND arg_LOCKS display shellfolders)
+    list(REMOVE_DUPLICATES arg_LOCKS)
     list(JOIN arg_LOCKS "," locks)
     list(APPEND props RESOURCE_LOCK "${locks}")
   endif()
