@@ -69,7 +69,9 @@ class TForm : public BaseWindow {
   // Orders the controls for Tab as listed; the first gets the focus when the form is shown.
   void SetTabOrder(const std::vector<TControl*>& controls);
 
-  // Controls announce themselves to their form.
+  // Controls announce themselves to their form, with an id unique within it (kept clear of
+  // IDOK and IDCANCEL, which the dialog manager sends for Enter and Esc).
+  int NewControlId() { return nextId_++; }
   void AddControl(TControl* control);
   void AddGraphic(TGraphicControl* graphic);
   void RemoveControl(TControl* control);
@@ -121,10 +123,6 @@ class TForm : public BaseWindow {
   std::vector<TControl*> controls_;
   std::vector<TGraphicControl*> graphics_;
   int nextId_ = 100;
-
- public:
-  // A control id unique within the form (kept clear of IDOK and IDCANCEL).
-  int NewControlId() { return nextId_++; }
 };
 
 }  // namespace winlib::ui
