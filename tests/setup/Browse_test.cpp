@@ -109,6 +109,55 @@ TEST_F(BrowseTest, FolderThatCannotBeMadeIsReportedAndTheDialogStaysOpen) {
   setup.Kill();
 }
 
+// Double clicks at a point of the screen, as the user's mouse does.
+void DoubleClickAt(POINT at) {
+  ::SetCursorPos(at.x, at.y);
+  INPUT clicks[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    clicks[i].type = INPUT_MOUSE;
+    clicks[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  }
+  ::SendInput(4, clicks, sizeof(INPUT));
+}
+
+TEST_F(BrowseTest, FolderListWalksInAndChoosesWithTheKeyboard) {
+  for (const char* name : {"Beta", "alpha\\Inner"}) {
+    testenv::MakeFolders(elsewhere() + "\\" + name);
+  }
+  driver::Process setup = Start(kPayroll);
+  driver::Window main;
+  driver::Window dialog = OpenDialog(setup, main);
+  ASSERT_TRUE(dialog);
+  driver::Control list = dialog.ControlByClass("ListBox");
+  ASSERT_TRUE(list.hwnd);
+  EXPECT_EQ(::SendMessageA(list.hwnd, LB_GETCOUNT, 0, 0), 3) << "\"..\", alpha and Beta";
+
+  // Double click on "alpha" (the second line) walks into it.
+  int line = static_cast<int>(::SendMessageA(list.hwnd, LB_GETITEMHEIGHT, 0, 0));
+  POINT at{list.rect.left + 30, list.rect.top + 2 + line + line / 2};
+  ::ClientToScreen(dialog.Handle(), &at);
+  DoubleClickAt(at);
+  std::string alpha = elsewhere() + "\\alpha";
+  EXPECT_TRUE(driver::WaitUntil(
+      [&] { return SamePath(dialog.ControlByClass("Edit").text, alpha) &&
+                   ::SendMessageA(list.hwnd, LB_GETCOUNT, 0, 0) == 2; },
+      driver::milliseconds{3000}))
+      << dialog.ControlByClass("Edit").text;
+
+  // The list keeps the focus from the click: Down twice to "Inner", then Enter for OK.
+  dialog.PressKey(VK_DOWN);
+  dialog.PressKey(VK_DOWN);
+  EXPECT_TRUE(driver::WaitUntil(
+      [&] { return SamePath(dialog.ControlByClass("Edit").text, alpha + "\\Inner"); },
+      driver::milliseconds{3000}))
+      << dialog.ControlByClass("Edit").text;
+  dialog.PressEnter();
+  ASSERT_TRUE(dialog.WaitGone());
+  EXPECT_TRUE(SamePath(main.ControlByClass("Edit").text, alpha + "\\Inner"))
+      << main.ControlByClass("Edit").text;
+  setup.Kill();
+}
+
 struct DismissCase {
   const char* name;
   std::function<void(const driver::Window&)> dismiss;
