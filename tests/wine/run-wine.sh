@@ -8,6 +8,7 @@ set -euo pipefail
 
 state=$1; shift
 mkdir -p "$state"
+state=$(cd "$state" && pwd)  # Wine wants an absolute WINEPREFIX
 export WINEPREFIX="$state/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
@@ -27,7 +28,7 @@ if [ -z "${DISPLAY:-}" ]; then
     # -displayfd picks a free display number and writes it once the server is ready.
     rm -f "$state/xvfb.fd"
     setsid Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp -noreset \
-      8>"$state/xvfb.fd" </dev/null >"$state/xvfb.log" 2>&1 &
+      8>"$state/xvfb.fd" 9>&- </dev/null >"$state/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
       [ -s "$state/xvfb.fd" ] && break
@@ -52,7 +53,7 @@ if [ ! -f "$WINEPREFIX/.unmanaged" ]; then
   touch "$WINEPREFIX/.unmanaged"
 fi
 # -p keeps the server alive between programs; a second one for the same prefix just exits.
-wineserver -p </dev/null >/dev/null 2>&1 || true
+wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
 
 flock -u 9
 exec 9>&-
