@@ -41,7 +41,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 if [ ! -f "$WINEPREFIX/.ready" ]; then
-  wineboot -i >"$state/wineboot.log" 2>&1 || true
+  wineboot -i >"$state/wineboot.log" 2>&1 9>&- || true
   wineserver -w
   touch "$WINEPREFIX/.ready"
 fi
@@ -49,7 +49,7 @@ fi
 # "managed", each hidden window waits 2 s for a window manager to withdraw it, and windows
 # show without frame or caption in screenshots.
 if [ ! -f "$WINEPREFIX/.unmanaged" ]; then
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 9>&- || true
   touch "$WINEPREFIX/.unmanaged"
 fi
 # -p keeps the server alive between programs; a second one for the same prefix just exits.
