@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/common/ShortcutReader.h"
@@ -175,7 +176,9 @@ TEST(InstallTest, StopsBeforeInstallingAndLeavesTheWindowOpen) {
     } else {
       EXPECT_FALSE(driver::Window::Find("Confirm", driver::milliseconds{1500}, setup.Id()));
     }
-    EXPECT_EQ(AnswerMessages(setup, std::string("install-stop-") + c.name), c.messages(kit));
+    std::string shot = std::string("install-stop-") + c.name;
+    std::replace(shot.begin(), shot.end(), ' ', '-');
+    EXPECT_EQ(AnswerMessages(setup, shot), c.messages(kit));
     ExpectStillOpen(setup, form);
     EXPECT_FALSE(FolderExists(kit.installDir));
     EXPECT_FALSE(FolderExists(kit.Group()));
