@@ -36,10 +36,12 @@ std::string MakeAbsolute(const std::string& folder) {
   bool unc = folder.size() >= 2 && (folder[0] == '\\' || folder[0] == '/') &&
              (folder[1] == '\\' || folder[1] == '/');
   if (driveRooted || unc) return folder;
-  DWORD length = ::GetFullPathNameA(folder.c_str(), 0, nullptr, nullptr);
+  // An empty box means the root of the current drive, which "\" names as well.
+  const std::string typed = folder.empty() ? "\\" : folder;
+  DWORD length = ::GetFullPathNameA(typed.c_str(), 0, nullptr, nullptr);
   if (length == 0) return folder;
   std::string full(length, '\0');
-  length = ::GetFullPathNameA(folder.c_str(), length, full.data(), nullptr);
+  length = ::GetFullPathNameA(typed.c_str(), length, full.data(), nullptr);
   full.resize(length);
   return full;
 }

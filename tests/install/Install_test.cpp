@@ -186,6 +186,19 @@ TEST(InstallTest, StopsBeforeInstallingAndLeavesTheWindowOpen) {
   }
 }
 
+// An empty box names the root of the current drive; the confirmation shows it with its drive.
+TEST(InstallTest, EmptyFolderMeansTheRootOfTheCurrentDrive) {
+  InstallKit kit;
+  kit.Write();
+  driver::Process setup = kit.Start();
+  driver::Window form = kit.Form(setup);
+  ASSERT_TRUE(form);
+  TypeAndPressOk(form, "");
+  std::string drive = kit.root.Path().substr(0, 2);  // Setup starts in a folder of the test
+  EXPECT_EQ(Confirm(setup, "Cancel"), "Installing " + kit.appName + " on " + drive + "\\");
+  ExpectStillOpen(setup, form);
+}
+
 TEST(InstallTest, MissingUnzDllStopsAndASecondOkCompletesOnceItIsBack) {
   InstallKit kit;
   kit.withUnzDll = false;
