@@ -57,13 +57,29 @@ class PosixArchiveFile : public ArchiveFile {
   uint64_t size_;
 };
 
+// A temporary name in `folder` that no other extractor, thread or process uses; an existing
+// file of that name (left by a crash) is passed over by the caller's O_EXCL.
+std::string TemporaryName(const std::string& folder) {
+  static std::atomic<uint64_t> counter{0};
+  static const std::string process = "/.unz" + std::to_string(::getpid()) + "-";
+  std::string temp = folder + process;
+  temp += std::to_string(counter.fetch_add(1));
+  temp += ".tmp";
+  return temp;
+}
+
+// Where the system offers it (Linux), the file is written without any name (O_TMPFILE) and
+// gets its final name only at Commit, by one link: a file that fails never appears at all,
+// and a fresh extraction makes one change to its folder per file instead of two. Over an
+// existing file it is linked under a temporary name and renamed, as without O_TMPFILE.
 class PosixOutputFile : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string temp, std::string final)
-      : fd_(fd), temp_(std::move(temp)), final_(std::move(final)) {}
+  // `temp` empty: the file has no name yet.
+  PosixOutputFile(int fd, std::string folder, std::string temp, std::string final)
+      : fd_(fd), folder_(std::move(folder)), temp_(std::move(temp)), final_(std::move(final)) {}
   ~PosixOutputFile() override {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(temp_.c_str());
+    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
   }
   bool Write(const void* data, size_t size, std::string* error) override {
     const char* p = static_cast<const char*>(data);
@@ -84,13 +100,14 @@ class PosixOutputFile : public OutputFile {
       struct timespec times[2] = {FromTicks(modified), FromTicks(modified)};
       ::futimens(fd_, times);  // a file system without times still gets the data
     }
+    if (temp_.empty() && !LinkAnonymous(error)) return false;
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
       *error = CallFailed("close", final_);
       return false;
     }
-    if (::rename(temp_.c_str(), final_.c_str()) != 0) {
+    if (!committed_ && ::rename(temp_.c_str(), final_.c_str()) != 0) {
       *error = CallFailed("rename", final_);
       return false;
     }
@@ -99,8 +116,32 @@ class PosixOutputFile : public OutputFile {
   }
 
  private:
+  // Names the anonymous file: the final name when it is free (then nothing is left to
+  // rename), else a temporary name that Commit renames over the existing file.
+  bool LinkAnonymous(std::string* error) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, final_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      committed_ = true;
+      return true;
+    }
+    if (errno != EEXIST) {
+      *error = CallFailed("linkat", final_);
+      return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string temp = TemporaryName(folder_);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temp_ = std::move(temp);
+        return true;
+      }
+      if (errno != EEXIST) break;
+    }
+    *error = CallFailed("linkat", final_);
+    return false;
+  }
+
   int fd_;
-  std::string temp_, final_;
+  std::string folder_, temp_, final_;
   bool committed_ = false;
 };
 
@@ -141,16 +182,19 @@ FileInfo PosixFileSystem::Stat(const std::string& path) {
 std::unique_ptr<OutputFile> PosixFileSystem::CreateOutput(const std::string& folder,
                                                           const std::string& finalPath,
                                                           std::string* error) {
-  // Unique per process and per call, so extractors on several threads never collide; an
-  // existing file of that name (left by a crash) is passed over.
-  static std::atomic<uint64_t> counter{0};
-  static const std::string process = "/.unz" + std::to_string(::getpid()) + "-";
+#ifdef O_TMPFILE
+  // Linking an anonymous file needs /proc; without it, or on a file system without
+  // O_TMPFILE, files get a temporary name from the start.
+  static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+  if (proc) {
+    int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, folder, std::string(), finalPath);
+  }
+#endif
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = folder + process;
-    temp += std::to_string(counter.fetch_add(1));
-    temp += ".tmp";
+    std::string temp = TemporaryName(folder);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, std::move(temp), finalPath);
+    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, folder, std::move(temp), finalPath);
     if (errno != EEXIST) {
       *error = CallFailed("open", finalPath);
       return nullptr;
