@@ -8,6 +8,17 @@
 #include <stdexcept>
 
 namespace testenv {
+namespace {
+
+std::string Variable(const char* name, bool& had) {
+  char value[32768];
+  DWORD length = ::GetEnvironmentVariableA(name, value, sizeof value);
+  had = length != 0 && length < sizeof value;
+  return had ? std::string(value, length) : std::string();
+}
+
+}  // namespace
+
 
 std::string BinDir() {
   char path[MAX_PATH];
@@ -85,6 +96,18 @@ void RemoveTree(const std::string& path) {
   }
   ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   ::RemoveDirectoryA(path.c_str());
+}
+
+TempVariables::TempVariables(const std::string& folder) {
+  oldTemp_ = Variable("TEMP", hadTemp_);
+  oldTmp_ = Variable("TMP", hadTmp_);
+  ::SetEnvironmentVariableA("TEMP", folder.c_str());
+  ::SetEnvironmentVariableA("TMP", folder.c_str());
+}
+
+TempVariables::~TempVariables() {
+  ::SetEnvironmentVariableA("TEMP", hadTemp_ ? oldTemp_.c_str() : nullptr);
+  ::SetEnvironmentVariableA("TMP", hadTmp_ ? oldTmp_.c_str() : nullptr);
 }
 
 }  // namespace testenv

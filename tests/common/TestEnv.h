@@ -32,6 +32,20 @@ class TempDir {
 // A name no other test or run uses, for registry keys and folders: prefix + pid + counter.
 std::string UniqueName(const std::string& prefix);
 
+// TEMP and TMP of this process, and so of the programs it starts (GetTempPathA reads them),
+// for the life of the object.
+class TempVariables {
+ public:
+  explicit TempVariables(const std::string& folder);
+  ~TempVariables();
+  TempVariables(const TempVariables&) = delete;
+  TempVariables& operator=(const TempVariables&) = delete;
+
+ private:
+  std::string oldTemp_, oldTmp_;
+  bool hadTemp_ = false, hadTmp_ = false;
+};
+
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);    // a file, not a folder

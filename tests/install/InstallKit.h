@@ -12,43 +12,21 @@
 #include <vector>
 
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestRegistry.h"
 #include "tests/driver/WindowDriver.h"
 
 namespace installtest {
 
+using testenv::DeleteKeyTree;
+using testenv::KeyExists;
+using testenv::ProgramsValue;
+using testenv::SetValue;
+using testenv::StringValue;
+using testenv::TempVariables;
+using testenv::ValueExists;
+
 inline const std::string kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 inline const std::string kComplete = " files extracted.  Installation Complete.";
-
-// HKEY_CURRENT_USER ...\Explorer\Shell Folders "Programs" changed for the life of the object;
-// what was there (value, type or its absence) is put back. Tests using it take the
-// "shellfolders" lock.
-class ProgramsValue {
- public:
-  ProgramsValue();
-  ~ProgramsValue();
-  ProgramsValue(const ProgramsValue&) = delete;
-  ProgramsValue& operator=(const ProgramsValue&) = delete;
-  void Set(const std::string& folder);
-  void SetNumber(DWORD number);
-
- private:
-  bool existed_ = false;
-  DWORD type_ = 0;
-  std::vector<BYTE> data_;
-};
-
-// TEMP and TMP of this process, and so of the programs it starts, for the life of the object.
-class TempVariables {
- public:
-  explicit TempVariables(const std::string& folder);
-  ~TempVariables();
-  TempVariables(const TempVariables&) = delete;
-  TempVariables& operator=(const TempVariables&) = delete;
-
- private:
-  std::string oldTemp_, oldTmp_;
-  bool hadTemp_ = false, hadTmp_ = false;
-};
 
 // Archive contents: entry name -> data. Names ending in "/" are folders.
 using Entries = std::map<std::string, std::string>;
@@ -114,10 +92,5 @@ std::vector<std::string> AnswerMessages(const driver::Process& process,
 // Returns the box texts; Setup.exe has ended when it returns (its exit code in ExitCode).
 std::vector<std::string> InstallAll(const InstallKit& kit, const std::string& arguments,
                                     DWORD* exitCode, const std::string& screenshotPrefix = "");
-
-bool KeyExists(HKEY root, const std::string& key);
-std::string StringValue(HKEY root, const std::string& key, const std::string& name);
-void SetValue(HKEY root, const std::string& key, const std::string& name, const std::string& value);
-void DeleteKeyTree(HKEY root, const std::string& key);
 
 }  // namespace installtest

@@ -7,71 +7,7 @@
 namespace uninstall_test {
 namespace {
 
-const char* kShellFolders = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-std::string Variable(const char* name, bool& had) {
-  char value[32768];
-  DWORD length = ::GetEnvironmentVariableA(name, value, sizeof value);
-  had = length != 0 && length < sizeof value;
-  return had ? std::string(value, length) : std::string();
-}
-
 }  // namespace
-
-ProgramsValue::ProgramsValue() {
-  HKEY key;
-  if (::RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return;
-  }
-  DWORD size = 0;
-  if (::RegQueryValueExA(key, "Programs", nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
-    data_.resize(size);
-    existed_ = ::RegQueryValueExA(key, "Programs", nullptr, &type_, data_.data(), &size) ==
-               ERROR_SUCCESS;
-    data_.resize(size);
-  }
-  ::RegCloseKey(key);
-}
-
-ProgramsValue::~ProgramsValue() {
-  HKEY key;
-  if (::RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS) {
-    return;
-  }
-  if (existed_) {
-    ::RegSetValueExA(key, "Programs", 0, type_, data_.data(), static_cast<DWORD>(data_.size()));
-  } else {
-    ::RegDeleteValueA(key, "Programs");
-  }
-  ::RegCloseKey(key);
-}
-
-void ProgramsValue::Set(const std::string& folder) {
-  SetValue(HKEY_CURRENT_USER, kShellFolders, "Programs", folder);
-}
-
-void ProgramsValue::SetNumber(DWORD number) {
-  HKEY key;
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  ::RegSetValueExA(key, "Programs", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                   sizeof number);
-  ::RegCloseKey(key);
-}
-
-TempVariables::TempVariables(const std::string& folder) {
-  oldTemp_ = Variable("TEMP", hadTemp_);
-  oldTmp_ = Variable("TMP", hadTmp_);
-  ::SetEnvironmentVariableA("TEMP", folder.c_str());
-  ::SetEnvironmentVariableA("TMP", folder.c_str());
-}
-
-TempVariables::~TempVariables() {
-  ::SetEnvironmentVariableA("TEMP", hadTemp_ ? oldTemp_.c_str() : nullptr);
-  ::SetEnvironmentVariableA("TMP", hadTmp_ ? oldTmp_.c_str() : nullptr);
-}
 
 WindowOwner::WindowOwner(const driver::Window& window) {
   DWORD pid = 0;
@@ -124,51 +60,6 @@ WindowOwner Answer(const std::string& caption, const std::string& text,
   box.Click(button);
   EXPECT_TRUE(box.WaitGone()) << "the box \"" << caption << "\" stays after " << button;
   return owner;
-}
-
-bool KeyExists(HKEY root, const std::string& key) {
-  HKEY h;
-  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
-  ::RegCloseKey(h);
-  return true;
-}
-
-bool ValueExists(HKEY root, const std::string& key, const std::string& name) {
-  HKEY h;
-  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
-  bool found = ::RegQueryValueExA(h, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
-               ERROR_SUCCESS;
-  ::RegCloseKey(h);
-  return found;
-}
-
-void SetValue(HKEY root, const std::string& key, const std::string& name,
-              const std::string& value) {
-  HKEY h;
-  ASSERT_EQ(::RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
-                              nullptr),
-            ERROR_SUCCESS)
-      << key;
-  ::RegSetValueExA(h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
-  ::RegCloseKey(h);
-}
-
-void DeleteKeyTree(HKEY root, const std::string& key) {
-  HKEY h;
-  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
-    char child[256];
-    for (;;) {
-      DWORD length = sizeof child;
-      if (::RegEnumKeyExA(h, 0, child, &length, nullptr, nullptr, nullptr, nullptr) !=
-          ERROR_SUCCESS) {
-        break;
-      }
-      DeleteKeyTree(h, child);
-    }
-    ::RegCloseKey(h);
-  }
-  ::RegDeleteKeyA(root, key.c_str());
 }
 
 std::string ProfileString(const std::string& file, const std::string& section,

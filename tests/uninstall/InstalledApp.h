@@ -10,41 +10,18 @@
 #include <vector>
 
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestRegistry.h"
 #include "tests/driver/WindowDriver.h"
 
 namespace uninstall_test {
 
-// Points HKEY_CURRENT_USER ...\Explorer\Shell Folders "Programs" somewhere else for the life
-// of the object and puts back what was there (value, type, or its absence). Other test
-// programs change the same value, so tests using it take the "shellfolders" lock.
-class ProgramsValue {
- public:
-  ProgramsValue();
-  ~ProgramsValue();
-  ProgramsValue(const ProgramsValue&) = delete;
-  ProgramsValue& operator=(const ProgramsValue&) = delete;
-  void Set(const std::string& folder);
-  void SetNumber(DWORD number);  // a value of the wrong type
-
- private:
-  bool existed_ = false;
-  DWORD type_ = 0;
-  std::vector<BYTE> data_;
-};
-
-// TEMP and TMP of this process, and so of the programs it starts (GetTempPathA reads them),
-// for the life of the object.
-class TempVariables {
- public:
-  explicit TempVariables(const std::string& folder);
-  ~TempVariables();
-  TempVariables(const TempVariables&) = delete;
-  TempVariables& operator=(const TempVariables&) = delete;
-
- private:
-  std::string oldTemp_, oldTmp_;
-  bool hadTemp_ = false, hadTmp_ = false;
-};
+using testenv::DeleteKeyTree;
+using testenv::KeyExists;
+using testenv::ProgramsValue;
+using testenv::SetValue;
+using testenv::StringValue;
+using testenv::TempVariables;
+using testenv::ValueExists;
 
 // The process that shows a window the test found, opened at once so that its exit code can
 // still be read after it has ended.
@@ -68,11 +45,6 @@ WindowOwner Answer(const std::string& caption, const std::string& text,
                    const std::vector<std::string>& buttons, const std::string& button,
                    const std::string& screenshot = "");
 
-bool KeyExists(HKEY root, const std::string& key);
-bool ValueExists(HKEY root, const std::string& key, const std::string& name);
-void SetValue(HKEY root, const std::string& key, const std::string& name,
-              const std::string& value);
-void DeleteKeyTree(HKEY root, const std::string& key);
 std::string ProfileString(const std::string& file, const std::string& section,
                           const std::string& key);
 // The folders directly inside Folder.
