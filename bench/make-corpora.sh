@@ -4,10 +4,10 @@
 #   large.zip   the five biggest files of 40-100 MB under /usr and /opt (about 400-500 MB), deflated
 #   stored.zip  the same five files, stored
 #   huge.zip    large.zip's files six times over (about 2.6 GB in, about 1 GB deflated), for peak memory
-#   bench/make-corpora.sh [FOLDER]     (default build-zip/bench)
+#   bench/make-corpora.sh [FOLDER]     (default build/bench)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-$root/build-zip/bench}
+out=${1:-$root/build/bench}
 mkdir -p "$out"
 cd "$out"
 

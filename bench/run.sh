@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Times the engine against Info-ZIP unzip and bsdtar on the corpora of make-corpora.sh, in
 # one hyperfine run per archive, on one disk, and measures peak memory with GNU time.
-#   bench/run.sh [FOLDER] [RUNS]      (default build-zip/bench, 5 runs)
+#   bench/run.sh [FOLDER] [RUNS]      (default build/bench, 5 runs)
 # Results: FOLDER/results/<archive>.md and .json (hyperfine), FOLDER/results/memory.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-$root/build-zip/bench}
+out=${1:-$root/build/bench}
 runs=${2:-5}
-host=${HOST_BUILD:-$root/build-zip/host}
+host=${HOST_BUILD:-$root/build/host}
 cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$host" zipextract zipinflate >/dev/null
 zipextract=$host/tools/zipextract

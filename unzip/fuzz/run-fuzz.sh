@@ -2,13 +2,13 @@
 # Builds the reader's fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) and runs it
 # for a bounded time, seeded from the shared corpus and from archives the tests build.
 #   unzip/fuzz/run-fuzz.sh [SECONDS] [JOBS]
-# Crashes land in build-zip/fuzz/findings; reproduce one with
-#   build-zip/fuzz/unzip/fuzz/zip_reader_fuzzer FILE   or   zipextract FILE /tmp/x
+# Crashes land in build/fuzz/findings; reproduce one with
+#   build/fuzz/unzip/fuzz/zip_reader_fuzzer FILE   or   zipextract FILE /tmp/x
 set -euo pipefail
 seconds=${1:-600}
 jobs=${2:-4}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${FUZZ_BUILD:-$root/build-zip/fuzz}
+build=${FUZZ_BUILD:-$root/build/fuzz}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DUNZIP_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
