@@ -136,13 +136,24 @@ TEST_F(BrowseTest, FolderListWalksInAndChoosesWithTheKeyboard) {
   int line = static_cast<int>(::SendMessageA(list.hwnd, LB_GETITEMHEIGHT, 0, 0));
   POINT at{list.rect.left + 30, list.rect.top + 2 + line + line / 2};
   ::ClientToScreen(dialog.Handle(), &at);
-  DoubleClickAt(at);
   std::string alpha = elsewhere() + "\\alpha";
-  EXPECT_TRUE(driver::WaitUntil(
-      [&] { return SamePath(dialog.ControlByClass("Edit").text, alpha) &&
-                   ::SendMessageA(list.hwnd, LB_GETCOUNT, 0, 0) == 2; },
-      driver::milliseconds{3000}))
-      << dialog.ControlByClass("Edit").text;
+  auto walkedIn = [&] {
+    return SamePath(dialog.ControlByClass("Edit").text, alpha) &&
+           ::SendMessageA(list.hwnd, LB_GETCOUNT, 0, 0) == 2;
+  };
+  // Mouse input goes to the foreground window only, and a busy machine can split a quick
+  // double click into two single ones; like a user, try again when nothing happened.
+  for (int attempt = 0; attempt < 3 && !walkedIn(); ++attempt) {
+    driver::WaitUntil(
+        [&] {
+          ::SetForegroundWindow(dialog.Handle());
+          return driver::Window::Foreground().Handle() == dialog.Handle();
+        },
+        driver::milliseconds{2000});
+    DoubleClickAt(at);
+    driver::WaitUntil(walkedIn, driver::milliseconds{1500});
+  }
+  EXPECT_TRUE(walkedIn()) << dialog.ControlByClass("Edit").text;
 
   // The list keeps the focus from the click: Down twice to "Inner", then Enter for OK.
   dialog.PressKey(VK_DOWN);
