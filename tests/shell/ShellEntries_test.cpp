@@ -113,10 +113,13 @@ class ShellEntriesTest : public ::testing::Test {
     WriteRaw(HKEY_CURRENT_USER, kShellFolders, "Programs", value);
   }
 
-  // A fresh AppName, its uninstall entry removed again after the test.
+  // A fresh AppName, its uninstall entry removed again after the test. The Programs value is
+  // pointed at the test's folder again too: Wine's shell (the desktop process among others)
+  // rewrites Shell Folders from its own folder settings now and then, as Windows' shell may.
   void NewApp() {
     SetupSettings.AppName = testenv::UniqueName("Shell Test ");
     apps_.push_back(SetupSettings.AppName);
+    if (!programs_.empty()) SetPrograms(Text(REG_SZ, programs_));
   }
 
   // `icons` is the text after the [Icons] header; nullptr writes no Setup.Cfg at all.
@@ -211,6 +214,7 @@ TEST_F(ShellEntriesTest, SecondRunReplacesOwnValuesAndShortcutsAndKeepsOthers) {
   InstallShellEntries();
 
   SetupSettings.InstallDir = dir_ / "My Apps\\Books\\";
+  SetPrograms(Text(REG_SZ, programs_));
   InstallShellEntries();
 
   ExpectUninstallEntry();
