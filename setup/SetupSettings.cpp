@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "winlib/IniFile.h"
+#include "winlib/ProgramPath.h"
 #include "winlib/Registry.h"
 
 TSetupSettings SetupSettings;
@@ -14,18 +13,8 @@ std::string ExtractFilePath(const std::string& path) {
   return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
-std::string ProgramFolder() {
-  // Long paths on a share can pass MAX_PATH; grow until the whole name fits.
-  std::vector<char> buffer(MAX_PATH);
-  for (;;) {
-    DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length < buffer.size()) return ExtractFilePath(std::string(buffer.data(), length));
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 void LoadSetupSettings() {
-  SetupSettings.SourceDir = ProgramFolder();
+  SetupSettings.SourceDir = winlib::ProgramFolder();
 
   winlib::TRegistry registry(KEY_READ);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);

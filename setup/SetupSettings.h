@@ -25,9 +25,6 @@ extern TSetupSettings SetupSettings;
 // when it has neither.
 std::string ExtractFilePath(const std::string& path);
 
-// The folder of the running program file, from GetModuleFileNameA, with its trailing "\".
-std::string ProgramFolder();
-
 // Fills SetupSettings from the registry and SourceDir + "Setup.Cfg", in this order: SourceDir,
 // AppName, Version, DefaultInstallDir, RegFile, ZipFile, ReadMe, DontReplace, DontReplace2,
 // CopySetup. A missing file reads as empty. A ProgramFilesDir that is not text raises

@@ -7,6 +7,7 @@
 
 #include "unzip/UnzDll.h"
 #include "winlib/Owner.h"
+#include "winlib/ProgramPath.h"
 #include "winlib/Wide.h"
 #include "winlib/ui/Dialogs.h"
 
@@ -26,20 +27,6 @@ bool IsFile(const std::string& path) {
 bool IsFolder(const std::string& path) {
   DWORD attributes = ::GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// The folder of the running program, with a trailing "\".
-std::string ProgramFolder() {
-  std::vector<char> buffer(MAX_PATH);
-  for (;;) {
-    DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return {};
-    if (length < buffer.size()) {
-      std::string path(buffer.data(), length);
-      return path.substr(0, path.find_last_of('\\') + 1);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 std::string FullPath(const std::string& path) {
@@ -92,7 +79,7 @@ void TZipMaster::Extract() {
 
   // By full path only: a bare name would let the system search the current folder and PATH,
   // where anyone could have put a library of that name.
-  winlib::Module library(::LoadLibraryExA((ProgramFolder() + "UNZDLL.DLL").c_str(), nullptr,
+  winlib::Module library(::LoadLibraryExA((winlib::ProgramFolder() + "UNZDLL.DLL").c_str(), nullptr,
                                           LOAD_WITH_ALTERED_SEARCH_PATH));
   auto exec = library ? reinterpret_cast<UnzDllExecFunction>(
                             reinterpret_cast<void*>(::GetProcAddress(library.get(), "UnzDllExec")))

@@ -16,19 +16,10 @@
 #include "uninstall/Vbasic32.h"
 #include "winlib/Error.h"
 #include "winlib/IniFile.h"
+#include "winlib/ProgramPath.h"
 #include "winlib/Registry.h"
 
 namespace {
-
-std::string OwnProgramFile() {
-  // A share can give names longer than MAX_PATH; grow until the whole name fits.
-  std::vector<char> buffer(MAX_PATH);
-  for (;;) {
-    DWORD length = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length < buffer.size()) return std::string(buffer.data(), length);
-    buffer.resize(buffer.size() * 2);
-  }
-}
 
 bool IsFile(const std::string& path) {
   DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -85,7 +76,7 @@ void DeleteIconTargets(const TExInifile& ini) {
 }  // namespace
 
 std::string OwnFolder() {
-  std::string file = OwnProgramFile();
+  std::string file = winlib::ProgramFile();
   return file.substr(0, file.find_last_of('\\') + 1);
 }
 
@@ -102,7 +93,7 @@ void RelayMode(const std::string& ownFolder) {
     ini.Flush();
   }
   std::string relay = CreateRelayFolder(TempFolder());
-  ::CopyFileA(OwnProgramFile().c_str(), (relay + "uninstall.exe").c_str(), FALSE);
+  ::CopyFileA(winlib::ProgramFile().c_str(), (relay + "uninstall.exe").c_str(), FALSE);
   ::CopyFileA((ownFolder + "setup.cfg").c_str(), (relay + "uninstall.cfg").c_str(), FALSE);
   RunProgram("\"" + relay + "uninstall.exe\"");
 }
