@@ -284,4 +284,18 @@ void Window::SetEditText(const std::string& text, int index) const {
 
 void Window::Close() const { ::PostMessageA(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
+void EndProgramsShowing(std::initializer_list<const char*> captions) {
+  for (const char* caption : captions) {
+    while (Window box = Window::Find(caption)) {
+      DWORD pid = 0;
+      ::GetWindowThreadProcessId(box.Handle(), &pid);
+      HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+      if (!process) break;
+      ::TerminateProcess(process, 0xDEAD);
+      ::WaitForSingleObject(process, 5000);
+      ::CloseHandle(process);
+    }
+  }
+}
+
 }  // namespace driver

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,11 @@ class Window {
  private:
   HWND hwnd_ = nullptr;
 };
+
+// Ends every program that shows a top-level window with one of these captions: what a failed
+// test can leave waiting on the screen, holding files of its fixture and answering for the
+// next test.
+void EndProgramsShowing(std::initializer_list<const char*> captions);
 
 // Writes a PNG of the whole screen to the artifacts folder as Name + ".png" and returns its
 // path. Failures are reported to the test but never fail it: a screenshot is evidence only.

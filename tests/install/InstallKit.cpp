@@ -17,17 +17,7 @@ InstallKit::InstallKit() = default;
 InstallKit::~InstallKit() {
   // A failed test can leave a box of another process on the screen; the display lock makes
   // every such box this test's.
-  for (const char* caption : {"Setup", "Confirm", "Uninstall", "Finished"}) {
-    while (driver::Window box = driver::Window::Find(caption)) {
-      DWORD pid = 0;
-      ::GetWindowThreadProcessId(box.Handle(), &pid);
-      HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-      if (!process) break;
-      ::TerminateProcess(process, 0xDEAD);
-      ::WaitForSingleObject(process, 5000);
-      ::CloseHandle(process);
-    }
-  }
+  driver::EndProgramsShowing({"Setup", "Confirm", "Uninstall", "Finished"});
   DeleteKeyTree(HKEY_LOCAL_MACHINE, EntryKey());
   DeleteKeyTree(HKEY_CURRENT_USER, dataKey);
 }

@@ -91,18 +91,7 @@ InstalledApp::~InstalledApp() {
   // A failed test can leave an uninstaller waiting in one of its boxes; it would hold files
   // of the fixture and answer for the next test. Tests hold the display lock, so every such
   // box on the screen is this test's.
-  for (const char* caption :
-       {"Uninstall", "Finished", "Application Error", "Error", "OK To Delete"}) {
-    while (driver::Window box = driver::Window::Find(caption)) {
-      DWORD pid = 0;
-      ::GetWindowThreadProcessId(box.Handle(), &pid);
-      HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-      if (!process) break;
-      ::TerminateProcess(process, 0xDEAD);
-      ::WaitForSingleObject(process, 5000);
-      ::CloseHandle(process);
-    }
-  }
+  driver::EndProgramsShowing({"Uninstall", "Finished", "Application Error", "Error", "OK To Delete"});
   DeleteKeyTree(HKEY_LOCAL_MACHINE, EntryKey());
   DeleteKeyTree(HKEY_CURRENT_USER, dataKey);
 }
