@@ -10,6 +10,7 @@
 #include "winlib/ProgramPath.h"
 #include "winlib/Wide.h"
 #include "winlib/ui/Dialogs.h"
+#include "winlib/ui/Folders.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ bool IsFile(const std::string& path) {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool IsFolder(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 std::string FullPath(const std::string& path) {
   DWORD length = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
   if (length == 0) return {};
@@ -36,13 +32,6 @@ std::string FullPath(const std::string& path) {
   length = ::GetFullPathNameA(path.c_str(), length, full.data(), nullptr);
   full.resize(length);
   return full;
-}
-
-void MakeFolderTree(const std::string& path) {
-  if (path.empty() || IsFolder(path)) return;
-  size_t cut = path.find_last_of('\\', path.size() - (path.back() == '\\' ? 2 : 1));
-  if (cut != std::string::npos && cut > 0) MakeFolderTree(path.substr(0, cut));
-  ::CreateDirectoryA(path.c_str(), nullptr);
 }
 
 std::string Ansi(const char* utf8) {
@@ -99,8 +88,8 @@ void TZipMaster::Extract() {
     winlib::ui::ShowMessage("Nothing was extracted from " + ZipFilename + ": no target folder.");
     return;
   }
-  MakeFolderTree(target);
-  if (IsFolder(target)) ::SetCurrentDirectoryA(target.c_str());
+  winlib::ui::ForceDirectories(target);
+  if (winlib::ui::DirectoryExists(target)) ::SetCurrentDirectoryA(target.c_str());
 
   std::wstring archivePath = winlib::ToWide(ZipFilename);
   std::wstring targetPath = winlib::ToWide(target);
