@@ -38,9 +38,18 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool SameProfileName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
 bool IsProfileSpace(unsigned char c) {
   // ^Z ends old DOS text files and turns up at the end of files copied from CD-ROMs.
-  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0xA0;
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x1A;
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {

@@ -13,10 +13,14 @@ namespace kitcheck {
 // stands for (A-Z, the accented capitals, and the four letters 1252 keeps in 0x80-0x9F).
 unsigned char FoldCase(unsigned char c);
 
-// Names compared as the profile functions compare them: without regard to letter case.
+// Names compared as the list rules compare them (CompareStringA without regard to case):
+// the accented letters fold too.
 bool SameName(std::string_view a, std::string_view b);
+// Names compared as the profile functions match sections and keys: only A-Z fold to a-z.
+bool SameProfileName(std::string_view a, std::string_view b);
 
-// White space that the profile functions trim around lines, names and values.
+// White space that the profile functions trim around lines, names and values: blank, tab,
+// the line and page controls, and ^Z; not the no-break space.
 bool IsProfileSpace(unsigned char c);
 
 std::string Cp1252ToUtf8(std::string_view text);

@@ -39,7 +39,7 @@ std::string Quoted(const std::string& ansi) {
 
 bool KnownName(const std::set<std::string_view>& names, const std::string& name) {
   for (std::string_view known : names) {
-    if (SameName(known, name)) return true;
+    if (SameProfileName(known, name)) return true;
   }
   return false;
 }
@@ -161,7 +161,7 @@ class Checker {
       }
       const char* known = nullptr;
       for (const char* name : {kSettings, kIcons, kUnRegistry}) {
-        if (SameName(name, section.name)) known = name;
+        if (SameProfileName(name, section.name)) known = name;
       }
       if (known == nullptr) {
         Add(Severity::Warning, kSetupCfg, Cp1252ToUtf8(section.name), "",

@@ -92,8 +92,7 @@ ProfileFile ProfileFile::Parse(std::string_view bytes) {
   const ProfileKey* previous = nullptr;
   int lineNumber = 0;
   while (!rest.empty()) {
-    size_t end = rest.find('\n');
-    if (end == std::string_view::npos) end = rest.find('\r');
+    size_t end = rest.find_first_of("\r\n");
     std::string_view line = end == std::string_view::npos ? rest : rest.substr(0, end + 1);
     rest.remove_prefix(line.size());
     ++lineNumber;
@@ -103,7 +102,8 @@ ProfileFile ProfileFile::Parse(std::string_view bytes) {
     if (line.front() == '[') {
       size_t close = line.rfind(']');
       if (close != std::string_view::npos) {
-        file.sections_.push_back(ProfileSection{UpToZero(line.substr(1, close - 1)), lineNumber, {}});
+        file.sections_.push_back(
+            ProfileSection{UpToZero(Trim(line.substr(1, close - 1))), lineNumber, {}});
         current = &file.sections_.back();
         previous = nullptr;
         continue;
@@ -130,7 +130,7 @@ ProfileFile ProfileFile::Parse(std::string_view bytes) {
 const ProfileSection* ProfileFile::FindSection(std::string_view name) const {
   name = Trim(name);
   for (const ProfileSection& section : sections_) {
-    if (SameName(section.name, name)) return &section;
+    if (SameProfileName(section.name, name)) return &section;
   }
   return nullptr;
 }
@@ -140,7 +140,7 @@ const ProfileKey* ProfileFile::FindKey(std::string_view section, std::string_vie
   if (found == nullptr) return nullptr;
   key = Trim(key);
   for (const ProfileKey& k : found->keys) {
-    if (SameName(k.name, key)) return &k;
+    if (SameProfileName(k.name, key)) return &k;
   }
   return nullptr;
 }
@@ -162,7 +162,7 @@ std::vector<std::string> ProfileFile::Listed(std::string_view section, bool kept
   // Listing compares the section's name as given, without trimming it.
   const ProfileSection* found = nullptr;
   for (const ProfileSection& s : sections_) {
-    if (SameName(s.name, section)) {
+    if (SameProfileName(s.name, section)) {
       found = &s;
       break;
     }
@@ -191,6 +191,9 @@ std::vector<std::string> ProfileFile::Listed(std::string_view section, bool kept
   }
   full = room <= 1;
   size_t length = full ? kNameBlock - 2 : kNameBlock - room;
+  // A block that begins with an empty name looks empty, and the function then hands back
+  // the default instead: no names at all.
+  if (!written.empty() && written.front().first.empty()) length = 0;
   for (const auto& [name, zeroAt] : written) {
     bool whole = zeroAt < length && !name.empty();
     if (whole) {

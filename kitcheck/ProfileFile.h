@@ -1,15 +1,17 @@
 #pragma once
 // A profile (INI) file read by the rules of the Windows profile functions, without Windows,
 // so that the checker sees Setup.Cfg exactly as Setup and the uninstaller will:
-// - lines end at "\n" (a file without any "\n" left is cut at "\r"); white space around a
-//   line, around a name before "=" and before a value is dropped;
-// - "[" starts a section header, whose name runs to the line's last "]" and is not trimmed;
-//   a "[" line without "]" is an ordinary line;
+// - lines end at "\n" or "\r"; white space around a line, around a name before "=" and
+//   before a value is dropped (blank, tab, line and page controls, ^Z);
+// - "[" starts a section header, whose name, trimmed, runs to the line's last "]"; a "["
+//   line without "]" is an ordinary line;
 // - a value is looked up in the first section of its name only, and there in the first line
-//   of its name (a line without "=" counts and gives no value); names without regard to case;
+//   of its name (a line without "=" counts and gives no value); names match without regard
+//   to the case of A-Z only (the accented letters of the code page do not fold here);
 // - a value in matching quotes loses them, and at most 1023 characters of it are returned;
 // - a section's key names come in one block of 8192 bytes; lines without "=" and lines
-//   starting with ";" are not listed, and names that do not fit are left out;
+//   starting with ";" are not listed, names that do not fit are left out, and a block whose
+//   first name is empty ("=x") reads as no names at all;
 // - a file that starts with a UTF-8 or UTF-16 byte-order mark is read in that encoding and
 //   handed back in the ANSI code page.
 
