@@ -78,8 +78,8 @@ class Checker {
     CheckSections();
     CheckSettings();
     CheckMainArchive();
-    CheckExtraArchive("DontReplace", "Data", "tests for the folder Data but fills");
-    CheckExtraArchive("DontReplace2", "Reports", "tests for and creates the folder");
+    CheckExtraArchive("DontReplace", "Data");
+    CheckExtraArchive("DontReplace2", "Reports");
     CheckUnRegistry();
     CheckIcons();
     return std::move(report_);
@@ -322,7 +322,7 @@ class Checker {
     }
   }
 
-  void CheckExtraArchive(const char* key, const char* folderTested, const char* what) {
+  void CheckExtraArchive(const char* key, const char* folderTested) {
     std::string name = Read(kSettings, key);
     if (name.empty()) return;
     std::optional<KitFile> file = kit_.FindFile(name);
@@ -333,15 +333,14 @@ class Checker {
       CheckArchive(name, *file);
     }
     std::string base = FileBaseName(name);
-    if (!SameName(base, folderTested)) {
-      std::string folder = base.empty() ? std::string("the install folder itself")
-                                        : "the folder " + Quoted(base);
-      Setting(Severity::Warning, kSettings, key,
-              "the pass " + std::string(what) + " " +
-                  (std::string_view(key) == "DontReplace"
-                       ? folder + "; name the archive " + folderTested + ".zip"
-                       : folder + " but fills the folder Reports; name the archive Reports.zip"));
-    }
+    if (SameName(base, folderTested)) return;
+    std::string folder = base.empty() ? std::string("the install folder itself") : "the folder " + Quoted(base);
+    std::string text = std::string_view(key) == "DontReplace"
+                           ? "the pass tests for the folder Data but fills " + folder +
+                                 "; name the archive Data.zip"
+                           : "the pass tests for and creates " + folder +
+                                 " but fills the folder Reports; name the archive Reports.zip";
+    Setting(Severity::Warning, kSettings, key, text);
   }
 
   void CheckUnRegistry() {

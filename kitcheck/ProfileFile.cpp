@@ -93,6 +93,12 @@ ProfileFile ProfileFile::Parse(std::string_view bytes) {
   int lineNumber = 0;
   while (!rest.empty()) {
     size_t end = rest.find_first_of("\r\n");
+    // "\r\n" ends one line and starts an empty one, which is skipped; counting them as one
+    // keeps the line numbers an editor shows.
+    if (end != std::string_view::npos && rest[end] == '\r' && end + 1 < rest.size() &&
+        rest[end + 1] == '\n') {
+      ++end;
+    }
     std::string_view line = end == std::string_view::npos ? rest : rest.substr(0, end + 1);
     rest.remove_prefix(line.size());
     ++lineNumber;
