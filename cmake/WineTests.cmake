@@ -3,7 +3,7 @@
 # runs them under Wine through CMAKE_CROSSCOMPILING_EMULATOR.
 # LOCKS names shared things a test changes so that CTest never runs two such tests at once:
 # "display" for tests that show windows, send keys or take screenshots, "shellfolders" for
-# tests that point the Start-menu Programs value elsewhere. The two are one lock in practice:
+# tests that point the Start-menu Programs value elsewhere. The two are one lock:
 # a program that shows a window may take the focus from another test's window, and Wine
 # rewrites the Shell Folders values whenever any program resolves a special folder, so a
 # test of either kind must not run beside a test of the other.
@@ -18,10 +18,15 @@ function(add_wine_gtest name)
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main)
   set(props TIMEOUT ${arg_TIMEOUT})
   if(arg_LOCKS)
-    list(APPEND arg_LOCKS display shellfolders)
-    list(REMOVE_DUPLICATES arg_LOCKS)
-    list(JOIN arg_LOCKS "," locks)
-    list(APPEND props RESOURCE_LOCK "${locks}")
+    # Every test that names a lock holds the same one, "desktop". A list of two locks cannot be
+    # given here: gtest_discover_tests flattens its PROPERTIES into one list of name/value pairs,
+    # so a second lock name would be read as a property name of its own.
+    foreach(lock IN LISTS arg_LOCKS)
+      if(NOT lock MATCHES "^(display|shellfolders)$")
+        message(FATAL_ERROR "add_wine_gtest(${name}): unknown lock '${lock}'")
+      endif()
+    endforeach()
+    list(APPEND props RESOURCE_LOCK desktop)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
