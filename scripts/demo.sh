@@ -30,7 +30,9 @@ echo "Checking the kit as an administrator would before shipping it:"
 "$build/host/kitcheck/kitcheck" "$demo/kit" | sed 's/^/  /'
 
 state=$demo/wine
-run() { "$root/tests/wine/run-wine.sh" "$state" "$@"; }
+# The demo's prefix sees the build folder as Y: and the demo folder (the kit) as D:, nothing
+# else of this machine.
+run() { (cd "$demo" && "$root/tests/wine/run-wine.sh" --drive "y:$build/win" --drive "d:$demo" "$state" "$@"); }
 trap '"$root/tests/wine/stop-wine.sh" "$state"' EXIT
 run cmd /c exit 0 >/dev/null   # makes the Wine prefix on the first run
 # A fresh Wine prefix knows no program for .txt files; every Windows opens them in Notepad.
