@@ -10,8 +10,9 @@ jobs=${2:-4}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD:-$root/build/fuzz}
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DUNZIP_FUZZ=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+"$root/scripts/setup.sh" --fuzz
+
+(cd "$root" && cmake --preset fuzz -B "$build" >/dev/null)
 ninja -C "$build" profile_file_fuzzer
 
 corpus=$build/profile-corpus

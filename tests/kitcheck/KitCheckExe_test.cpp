@@ -48,12 +48,20 @@ std::string WindowsLines(const std::string& text) {
   return out;
 }
 
+// A path as one command-line argument.
+std::string Argument(const std::string& path) {
+  std::string quoted(1, '"');
+  quoted += path;
+  quoted += '"';
+  return quoted;
+}
+
 std::string RealUnzDll() { return testenv::ReadFile(testenv::BinDir() + "UNZDLL.DLL"); }
 
 TEST(KitCheckExe, CleanKitWithThisBuildsLibraryIsClean) {
   testenv::TempDir dir;
   kitfixture::Kit kit(dir / "kit", RealUnzDll());
-  EXPECT_EQ(RunKitCheck("\"" + kit.Folder().string() + "\"", dir),
+  EXPECT_EQ(RunKitCheck(Argument(kit.Folder().string()), dir),
             std::make_pair(WindowsLines("no problems\n"), DWORD{0}));
 }
 
@@ -61,13 +69,13 @@ TEST(KitCheckExe, SeveralProblemsGiveTheNativeCommandsLines) {
   testenv::TempDir dir;
   kitfixture::Kit kit(dir / "kit", RealUnzDll());
   kitfixture::BreakSeveralWays(kit);
-  EXPECT_EQ(RunKitCheck("\"" + kit.Folder().string() + "\"", dir),
+  EXPECT_EQ(RunKitCheck(Argument(kit.Folder().string()), dir),
             std::make_pair(WindowsLines(kitfixture::SeveralProblemsReport()), DWORD{2}));
 }
 
 TEST(KitCheckExe, NoSuchFolderCannotRun) {
   testenv::TempDir dir;
-  EXPECT_EQ(RunKitCheck("\"" + (dir / "absent") + "\"", dir).second, DWORD{3});
+  EXPECT_EQ(RunKitCheck(Argument(dir / "absent"), dir).second, DWORD{3});
 }
 
 }  // namespace

@@ -21,14 +21,19 @@ struct ProfileCase {
 std::string Names(const char* prefix, int count, size_t length) {
   std::string lines = "[Icons]\n";
   for (int i = 0; i < count; ++i) {
-    std::string name = prefix + std::to_string(i);
+    std::string name = prefix;
+    name += std::to_string(i);
     name.resize(length, 'x');
     lines += name + "=Shortcut " + std::to_string(i) + "\n";
   }
   return lines;
 }
 
-std::string Quoted(size_t inner) { return "\"" + std::string(inner, 'q') + "\""; }
+std::string Quoted(size_t inner) {
+  std::string value(inner + 2, 'q');
+  value.front() = value.back() = '"';
+  return value;
+}
 
 std::string Utf16(std::u16string_view text, bool little) {
   std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
