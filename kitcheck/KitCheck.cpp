@@ -402,6 +402,24 @@ class Checker {
 
 }  // namespace
 
+bool ClimbsOut(const std::string& relative) {
+  int depth = 0;
+  std::string part;
+  for (size_t i = 0; i <= relative.size(); ++i) {
+    if (i == relative.size() || relative[i] == '\\' || relative[i] == '/') {
+      if (part == "..") {
+        if (--depth < 0) return true;
+      } else if (!part.empty() && part != ".") {
+        ++depth;
+      }
+      part.clear();
+    } else {
+      part += relative[i];
+    }
+  }
+  return false;
+}
+
 Report CheckKit(KitFolder& kit) { return Checker(kit).Run(); }
 
 int KitCheckMain(int argc, char** argv) {

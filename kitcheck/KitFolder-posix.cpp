@@ -57,12 +57,13 @@ class PosixKitFolder : public KitFolder {
   explicit PosixKitFolder(std::string root) : root_(std::move(root)) {}
 
   std::optional<KitFile> FindFile(const std::string& relative) override {
+    if (ClimbsOut(relative)) return std::nullopt;
     std::vector<std::string> parts;
     std::string part;
     for (size_t i = 0; i <= relative.size(); ++i) {
       if (i == relative.size() || relative[i] == '\\' || relative[i] == '/') {
         if (part == "..") {
-          if (parts.empty()) return std::nullopt;  // above the kit: nothing the checker can vouch for
+          if (parts.empty()) return std::nullopt;
           parts.pop_back();
         } else if (!part.empty() && part != ".") {
           // A name with ":" means a drive or a stream on Windows: no file of the kit.

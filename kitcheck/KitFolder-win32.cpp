@@ -27,7 +27,7 @@ class Win32KitFolder : public KitFolder {
 
   // Setup's own test: the concatenated path names something that is not a folder.
   std::optional<KitFile> FindFile(const std::string& relative) override {
-    if (relative.empty()) return std::nullopt;
+    if (relative.empty() || ClimbsOut(relative)) return std::nullopt;
     std::string path = root_ + relative;
     DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

@@ -29,6 +29,10 @@ class KitFolder {
   virtual unzip::FileSystem& Engine() = 0;
 };
 
+// Whether `relative` climbs above the folder it is relative to ("..\x", "a\..\..\x"): Setup
+// would look outside the kit, where nothing the checker sees can vouch for the file.
+bool ClimbsOut(const std::string& relative);
+
 // Null when `path` is not an existing folder.
 std::unique_ptr<KitFolder> OpenKitFolder(const std::string& path);
 

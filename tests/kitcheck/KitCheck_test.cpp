@@ -153,6 +153,12 @@ std::vector<BrokenKit> BrokenKits() {
        "warning: Setup.Cfg [Icons] Tools\\Report.exe: not a file in Payroll.zip"},
       {"ReadMe missing", [](const Kit& k) { k.Remove("ReadMe.txt"); },
        "warning: Setup.Cfg [Settings] ReadMe: \"ReadMe.txt\" is not in the kit folder"},
+      {"ReadMe above the kit folder",
+       [](const Kit& k) {
+         testzip::WriteBytes(k.Folder().parent_path() / "ReadMe.txt", "outside");
+         k.EditConfig("ReadMe=ReadMe.txt", "ReadMe=..\\ReadMe.txt");
+       },
+       "warning: Setup.Cfg [Settings] ReadMe: \"..\\ReadMe.txt\" is not in the kit folder"},
       {"RegFile missing", [](const Kit& k) { k.Remove("Payroll.reg"); },
        "warning: Setup.Cfg [Settings] RegFile: \"Payroll.reg\" is not in the kit folder"},
       {"absolute InstallPath", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=C:\\Payroll"); },
