@@ -12,6 +12,7 @@
 
 #include "tests/common/TestEnv.h"
 #include "tests/driver/WindowDriver.h"
+#include "tests/install/InstallKit.h"
 #include "tests/uninstall/InstalledApp.h"
 
 using testenv::TempDir;
@@ -99,6 +100,18 @@ TEST(DllPlantingTest, NeitherProgramLoadsADllPlantedBesideItOrInItsCurrentFolder
          Plant(dir / "kit");
          RunSetupToCancel(dir / "kit", dir / "current");
          return Loaded(dir / "kit");
+       }},
+      // Extraction, registry and shortcuts bring in what the window alone does not.
+      {"Setup.exe, beside it in the kit, a whole installation",
+       [](const TempDir&) {
+         installtest::InstallKit kit;
+         Plant(kit.source);
+         kit.Write();
+         DWORD exitCode = 1;
+         installtest::InstallAll(kit, "", &exitCode);
+         EXPECT_EQ(exitCode, 0u);
+         EXPECT_TRUE(testenv::FileExists(kit.installDir + "\\Books.exe"));
+         return Loaded(kit.source);
        }},
       {"Setup.exe, in its current folder",
        [](const TempDir& dir) {
