@@ -54,7 +54,25 @@ function(add_gui_program target)
     _add_delay_import_libraries()
     add_dependencies(${target} delay_import_libraries)
     target_link_directories(${target} BEFORE PRIVATE ${_delay_import_dir})
-    # A delay-import library changes nothing that Ninja sees of the link's inputs.
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_delay_import_dir}/libuser32.a)
+    # Libraries found through -l are no inputs of the link that Ninja knows of.
+    foreach(dll IN LISTS DELAY_LOADED_DLLS)
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_delay_import_dir}/lib${dll}.a)
+    endforeach()
   endif()
+  strip_release_binary(${target})
+endfunction()
+
+# strip_release_binary(TARGET): in a Release build the shipped file loses its symbols after the
+# link; they are kept beside it in <file>.debug, which the stripped file names through a
+# .gnu_debuglink section, so a debugger finds them.
+function(strip_release_binary target)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug
+            $<TARGET_FILE:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
 endfunction()
