@@ -23,8 +23,8 @@ using Names = std::vector<std::string>;
 namespace {
 
 // DLLs that system DLLs load by name without being known DLLs: the names of DLL-planting
-// reports against installers. Wine 8 takes the first nine but version, uxtheme, winmm and
-// msimg32 from a program's folder when they are there.
+// reports against installers. Wine 8 loads the first nine from a program's folder when they
+// are there; the others it always takes from its own, but Windows does not.
 const char* const kPlantedNames[] = {"shcore",  "dwmapi",  "cryptbase", "propsys", "profapi",
                                      "userenv", "clbcatq", "msctf",     "ntmarta", "version",
                                      "uxtheme", "winmm",   "msimg32",   "sspicli"};
