@@ -113,6 +113,15 @@ class Checker {
       return;
     }
     UnzDllFacts facts = ReadUnzDll(*bytes);
+    for (const std::string& dll : facts.imports) {
+      // The two the loader always takes from the system folder; anything else must come
+      // with the kit or already be on every workstation.
+      if (SameProfileName(dll, "KERNEL32.dll") || SameProfileName(dll, "msvcrt.dll")) continue;
+      if (kit_.FindFile(dll)) continue;
+      Add(Severity::Warning, "UNZDLL.DLL", "", "",
+          "imports " + dll + ", which is not in the kit folder; where a workstation lacks it, Setup "
+          "reports \"UNZDLL.DLL not found!\"");
+    }
     if (!facts.problem.empty()) {
       Add(Severity::Error, "UNZDLL.DLL", "", "",
           facts.problem + "; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");

@@ -135,6 +135,18 @@ UnzDllFacts ReadUnzDll(std::string_view bytes) {
     return facts;
   }
   facts.version = ReturnedConstant(image, *version);
+
+  uint32_t importRva = directoryCount > 1 ? image.U32(optional + 104).value_or(0) : 0;
+  std::optional<uint64_t> descriptor = importRva != 0 ? Offset(sections, importRva) : std::nullopt;
+  for (int i = 0; descriptor && i < 256; ++i, *descriptor += 20) {
+    std::optional<uint32_t> nameRva = image.U32(*descriptor + 12);
+    if (!nameRva || *nameRva == 0) break;
+    std::optional<uint64_t> name = Offset(sections, *nameRva);
+    if (!name) break;
+    size_t end = bytes.find('\0', *name);
+    if (end == std::string_view::npos) break;
+    facts.imports.emplace_back(bytes.substr(*name, end - *name));
+  }
   return facts;
 }
 

@@ -10,12 +10,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kitcheck {
 
 struct UnzDllFacts {
   std::string problem;                       // why Setup cannot use the file; empty when it can
   std::optional<uint32_t> version;           // what GetUnzDllVersion returns, when readable
+  std::vector<std::string> imports;          // the DLLs the loader must find to load it
 };
 
 UnzDllFacts ReadUnzDll(std::string_view image);

@@ -83,6 +83,12 @@ std::vector<BrokenKit> BrokenKits() {
        [](const Kit& k) { k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00010000, false)); },
        "error: UNZDLL.DLL: does not export UnzDllExec; Setup reports \"UNZDLL.DLL not found!\" and "
        "extracts nothing"},
+      {"UNZDLL.DLL that needs a library the kit lacks",
+       [](const Kit& k) {
+         k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00010000, true, true, {"KERNEL32.dll", "zlib1.dll"}));
+       },
+       "warning: UNZDLL.DLL: imports zlib1.dll, which is not in the kit folder; where a workstation lacks "
+       "it, Setup reports \"UNZDLL.DLL not found!\""},
       {"UNZDLL.DLL that is no DLL", [](const Kit& k) { k.Write("UNZDLL.DLL", "just text"); },
        "error: UNZDLL.DLL: not a 32-bit Windows DLL; Setup reports \"UNZDLL.DLL not found!\" and "
        "extracts nothing"},

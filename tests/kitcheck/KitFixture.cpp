@@ -46,8 +46,9 @@ testzip::ZipBuilder GoodMainArchive() {
 }
 
 // Headers, one section holding the export directory, its tables, the names and the code.
-std::string MiniUnzDll(uint32_t version, bool exportExec, bool exportVersion) {
-  std::string image(0x400, '\0');
+std::string MiniUnzDll(uint32_t version, bool exportExec, bool exportVersion,
+                       const std::vector<std::string>& imports) {
+  std::string image(0x600, '\0');
   image[0] = 'M';
   image[1] = 'Z';
   Put32(image, 0x3C, 0x40);
@@ -63,9 +64,9 @@ std::string MiniUnzDll(uint32_t version, bool exportExec, bool exportVersion) {
   Put32(image, optional + 100, 0x100);
   const size_t section = optional + 0xE0;
   image.replace(section, 6, ".edata");
-  Put32(image, section + 8, 0x200);
+  Put32(image, section + 8, 0x400);
   Put32(image, section + 12, 0x1000);
-  Put32(image, section + 16, 0x200);
+  Put32(image, section + 16, 0x400);
   Put32(image, section + 20, 0x200);
   auto at = [](uint32_t rva) { return static_cast<size_t>(rva - 0x1000 + 0x200); };
   Put32(image, at(0x1000) + 20, 2);
@@ -85,6 +86,15 @@ std::string MiniUnzDll(uint32_t version, bool exportExec, bool exportVersion) {
   Put32(image, at(0x1100) + 1, version);
   image[at(0x1100) + 5] = static_cast<char>(0xC3);
   image[at(0x1110)] = static_cast<char>(0xC3);
+  // Import descriptors at 0x1180 (20 bytes each, a zero one last), their names from 0x1200.
+  Put32(image, optional + 104, 0x1180);
+  Put32(image, optional + 108, static_cast<uint32_t>(20 * (imports.size() + 1)));
+  uint32_t nameRva = 0x1200;
+  for (size_t i = 0; i < imports.size(); ++i) {
+    Put32(image, at(0x1180) + 20 * i + 12, nameRva);
+    image.replace(at(nameRva), imports[i].size(), imports[i]);
+    nameRva += static_cast<uint32_t>(imports[i].size() + 1);
+  }
   return image;
 }
 

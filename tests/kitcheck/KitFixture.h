@@ -17,8 +17,9 @@ std::string GoodConfig();
 // The clean kit's main archive: Payroll.exe, Uninstall.exe, Help/Payroll.txt.
 testzip::ZipBuilder GoodMainArchive();
 // A file that reads as UNZDLL.DLL does: a 32-bit DLL whose GetUnzDllVersion returns
-// `version` ("mov eax, imm32; ret"), exporting only the names given.
-std::string MiniUnzDll(uint32_t version, bool exportExec = true, bool exportVersion = true);
+// `version` ("mov eax, imm32; ret"), exporting only the names given and importing `imports`.
+std::string MiniUnzDll(uint32_t version, bool exportExec = true, bool exportVersion = true,
+                       const std::vector<std::string>& imports = {"KERNEL32.dll", "msvcrt.dll"});
 
 class Kit {
  public:
