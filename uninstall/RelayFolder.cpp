@@ -66,30 +66,25 @@ void RemoveRelayFolder(const std::string& folder) {
   winlib::FileHandle held = HoldFolder(folder, GENERIC_READ);
   if (!held || !HeldIsRealFolder(held, folder)) return;
 
-  // The program first: while a copy runs from this folder the system refuses, and the folder
-  // stays whole, uninstall.cfg included.
+  // The program first, and only a folder that holds it: while a copy runs from this folder the
+  // system refuses, and the folder stays whole, uninstall.cfg included.
   std::string program = folder + "\\uninstall.exe";
   DWORD attributes = ::GetFileAttributesA(program.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    if (::GetLastError() != ERROR_FILE_NOT_FOUND) return;
-  } else if (!IsPlainFile(attributes) || !DeletePlainFile(program, attributes)) {
-    return;
-  }
+  if (!IsPlainFile(attributes) || !DeletePlainFile(program, attributes)) return;
 
   // Links are left alone: Wine removes an empty folder that a Unix symbolic link leads to
   // when asked to remove the link.
   WIN32_FIND_DATAA entry;
-  winlib::FindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &entry));
-  if (find) {
+  if (winlib::FindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &entry)); find) {
     do {
       if (IsPlainFile(entry.dwFileAttributes)) {
         DeletePlainFile(folder + "\\" + entry.cFileName, entry.dwFileAttributes);
       }
     } while (::FindNextFileA(find.get(), &entry));
   }
-  // The system keeps a folder that is not empty. Listing the folder needs it open without
-  // delete access on the held handle (Wine's FindFirstFileA does not share deletion), so the
-  // folder itself goes by its name, once released.
+  // The system keeps a folder that is not empty. Listing the folder needs the held handle
+  // without delete access (Wine's FindFirstFileA does not share deletion), so the folder
+  // itself goes by its name, once released.
   held.reset();
   ::RemoveDirectoryA(folder.c_str());
 }

@@ -31,10 +31,11 @@ struct RelayFolder {
 RelayFolder CreateRelayFolder(const std::string& tempFolder, const std::vector<BYTE>& descriptor);
 
 // Removes the folders that earlier runs left directly inside TempFolder (which ends with "\"):
-// each real folder, never a link, whose name passes IsRelayFolderName and whose uninstall.exe
-// can be deleted. The system refuses to delete the program file of a running process, so a
-// copy still at work keeps its folder. Only the plain files directly inside are deleted; a
-// folder that holds anything else stays. Nothing is reported: what cannot go stays.
+// each real folder, never a link, whose name passes IsRelayFolderName and which holds an
+// uninstall.exe that can be deleted. The system refuses to delete the program file of a
+// running process, so a copy still at work keeps its folder. Then the plain files directly
+// inside are deleted, and the folder; one that holds anything else (a folder, a link) stays.
+// Nothing is reported: what cannot go stays.
 void RemoveEarlierRelayFolders(const std::string& tempFolder);
 
 // When OwnFolder (which ends with "\") is a relay folder directly inside the temporary
