@@ -54,7 +54,18 @@ void SetModified(const fs::path& path, unzip::Ticks ticks) {
 #endif
 }
 
-unzip::Ticks Modified(const fs::path& path) { return NativeFileSystem().Stat(Utf8(path)).modified; }
+unzip::Ticks Modified(const fs::path& path) {
+#ifdef _WIN32
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  EXPECT_TRUE(::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) << Utf8(path);
+  return static_cast<unzip::Ticks>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                   data.ftLastWriteTime.dwLowDateTime);
+#else
+  struct stat st{};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << Utf8(path);
+  return UnixTicks(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 100;
+#endif
+}
 
 void ExtractTest::SetUp() {
   static std::atomic<int> counter{0};
