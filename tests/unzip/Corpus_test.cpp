@@ -9,7 +9,7 @@ namespace {
 constexpr int kRefused = -1;
 
 // Names that differ only in letter case are two files on POSIX and one on Windows.
-constexpr int OnDisk(int posix, [[maybe_unused]] int windows) {
+constexpr int OnDisk([[maybe_unused]] int posix, [[maybe_unused]] int windows) {
 #ifdef _WIN32
   return windows;
 #else

@@ -250,6 +250,100 @@ TEST_F(ExtractOptionsTest, DataDescriptorsInTheirForms) {
   EXPECT_EQ(bad.problems[0].kind, unzip::ProblemKind::HeaderMismatch);
 }
 
+// Links inside the target: an entry whose way below the target goes through one is refused
+// like an unsafe name, and nothing reaches the folder behind the link, which holds a canary.
+// The target itself may be a link.
+struct LinkCase {
+  const char* name;
+  const char* link;   // below the target, to root/outside (a folder) or, with '*', to the canary
+  const char* entry;  // the archive's entry; "ok.txt" follows it in every archive
+  unzip::ExtractOptions options;
+  bool refused;
+};
+
+// Wine shows a Unix link to a file as the file itself, so the Win32 seam cannot see it there
+// (Windows shows it as a reparse point). Renaming over it replaces the link, and the canary
+// stays as it was all the same.
+// Names that differ in letter case only are one name on Windows.
+#ifdef _WIN32
+constexpr bool kFileLinkSeen = false;
+constexpr bool kCaseFolded = true;
+#else
+constexpr bool kFileLinkSeen = true;
+constexpr bool kCaseFolded = false;
+#endif
+
+const LinkCase kLinkCases[] = {
+    {"folder of the entry is a link", "Data", "Data/new.txt", {true, true, false}, true},
+    {"folder deeper down is a link", "A/B", "A/B/C/new.txt", {true, true, false}, true},
+    {"folder entry is a link", "Data", "Data/", {true, true, false}, true},
+    {"folder is a link, update mode", "Data", "Data/new.txt", {true, false, true}, true},
+    {"folder is a link, existing files kept", "Data", "Data/new.txt", {true, false, false}, true},
+    {"file name is a link to a file", "*canary.txt", "canary.txt", {true, true, false},
+     kFileLinkSeen},
+    {"file name is a link to a file, update mode", "*canary.txt", "canary.txt",
+     {true, false, true}, kFileLinkSeen},
+    {"file name is a link to a folder", "Data", "Data", {true, true, false}, true},
+    {"link's name in other letter case", "data", "DATA/new.txt", {true, true, false}, kCaseFolded},
+};
+
+TEST_F(ExtractOptionsTest, LinksBelowTheTargetAreNeverEntered) {
+  for (const LinkCase& c : kLinkCases) {
+    SCOPED_TRACE(c.name);
+    // Links go before the folders holding them are removed.
+    TearDown();
+    SetUp();
+    Write("outside/canary.txt", "canary");
+    fs::create_directories(target());
+    std::string link = c.link;
+    bool toFile = link.front() == '*';
+    if (toFile) link.erase(0, 1);
+    fs::path at = target() / FromUtf8(link);
+    fs::create_directories(at.parent_path());
+    MakeLink(at, toFile ? root() / "outside" / "canary.txt" : root() / "outside");
+
+    ZipBuilder zip;
+    if (std::string(c.entry).back() == '/') {
+      zip.AddDirectory(c.entry);
+    } else {
+      EntryOptions newer = WithUnixTime(kJuly2020 + 86400 * 365 * 10);
+      zip.AddFile(c.entry, "archived", newer);
+    }
+    zip.AddFile("ok.txt", "ok");
+    unzip::ExtractResult result = Extract(zip, c.options);
+
+    std::set<std::string> outside;
+    for (const auto& item : fs::directory_iterator(root() / "outside")) {
+      outside.insert(Utf8(item.path().filename()));
+    }
+    EXPECT_EQ(outside, std::set<std::string>{"canary.txt"});
+    EXPECT_EQ(Read("outside/canary.txt"), "canary");
+    EXPECT_EQ(Read("target/ok.txt"), "ok");
+    if (c.refused) {
+      EXPECT_EQ(result.problems.size(), 1u);
+      for (const unzip::Problem& p : result.problems) {
+        EXPECT_EQ(p.kind, unzip::ProblemKind::UnsafeName) << unzip::Describe(p);
+        EXPECT_EQ(p.name, c.entry);
+      }
+      EXPECT_EQ(result.filesWritten, 1u);
+    } else {
+      EXPECT_TRUE(result.problems.empty()) << unzip::Describe(result.problems.front());
+    }
+  }
+}
+
+TEST_F(ExtractOptionsTest, TargetThatIsALinkIsWrittenThrough) {
+  fs::create_directories(root() / "chosen");
+  MakeLink(target(), root() / "chosen");
+  ZipBuilder zip;
+  zip.AddFile("Bin/app.exe", "app").AddFile("top.txt", "top");
+  unzip::ExtractResult result = Extract(zip, Overwrite());
+  EXPECT_TRUE(result.problems.empty()) << unzip::Describe(result.problems.front());
+  EXPECT_EQ(result.filesWritten, 2u);
+  EXPECT_EQ(Read("chosen/Bin/app.exe"), "app");
+  EXPECT_EQ(Read("chosen/top.txt"), "top");
+}
+
 TEST_F(ExtractOptionsTest, ExistingFolderOfTheFilesNameIsAProblem) {
   fs::create_directories(target() / "name.txt");
   unzip::ExtractResult result = Extract(ZipBuilder().AddFile("name.txt", "x"), Overwrite());
