@@ -3,6 +3,14 @@
 
 #include "tests/unzip/ExtractFixture.h"
 
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 using testzip::EntryOptions;
@@ -145,6 +153,7 @@ struct DamageCase {
   testzip::Method method;
   unzip::ProblemKind kind;
   void (*damage)(std::string& bytes, const testzip::ArchiveLayout& layout);
+  bool dataDescriptor = false;  // the CRC and sizes follow the data
 };
 
 const DamageCase kDamageCases[] = {
@@ -174,6 +183,12 @@ const DamageCase kDamageCases[] = {
      }},
     {"local header signature broken", testzip::Method::Stored, unzip::ProblemKind::HeaderMismatch,
      [](std::string& b, const testzip::ArchiveLayout& l) { b[l.entries[0].localHeader] = 'X'; }},
+    // The descriptor agrees with the central record; only the data is wrong, and only the
+    // CRC-32 shows it.
+    {"data byte flipped, stored with a data descriptor", testzip::Method::Stored,
+     unzip::ProblemKind::CrcMismatch,
+     [](std::string& b, const testzip::ArchiveLayout& l) { b[l.entries[0].data + 3] ^= 0x20; },
+     true},
 };
 
 TEST_F(ExtractOptionsTest, DamagedEntryKeepsTheExistingFile) {
@@ -184,6 +199,7 @@ TEST_F(ExtractOptionsTest, DamagedEntryKeepsTheExistingFile) {
     Write("target/app.dat", "previous version");
     EntryOptions options;
     options.method = c.method;
+    options.dataDescriptor = c.dataDescriptor;
     ZipBuilder zip;
     zip.AddFile("app.dat", content + "tail", options).AddFile("next.txt", "next");
     testzip::ArchiveLayout layout;
@@ -222,6 +238,116 @@ TEST_F(ExtractOptionsTest, CountIsFilesActuallyWritten) {
   EXPECT_EQ(result.problems[1].kind, unzip::ProblemKind::Encrypted);
   EXPECT_EQ(result.problems[2].kind, unzip::ProblemKind::UnsupportedMethod);
   EXPECT_EQ(Read("target/newer.txt"), "keep");
+}
+
+// Entries that write one file count once: the count is of files on disk, whichever entry
+// wrote last.
+struct DuplicateCase {
+  const char* name;
+  std::vector<const char*> entries;  // written in this order, with contents "1", "2", ...
+  bool directoryNames;
+  int posixFiles, windowsFiles;
+  const char* existing = nullptr;    // a file there before, not the archive's
+};
+
+const DuplicateCase kDuplicateCases[] = {
+    {"one name twice", {"a.txt", "a.txt"}, true, 1, 1},
+    {"one name three times in a folder", {"d/a.txt", "d/a.txt", "d/a.txt"}, true, 1, 1},
+    {"names in other letter case", {"Read.me", "READ.ME"}, true, 2, 1},
+    {"folders in other letter case", {"Bin/a.txt", "BIN/a.txt"}, true, 2, 1},
+    {"one name from two folders, flat", {"x/a.txt", "y/a.txt"}, false, 1, 1},
+    {"a file there before is replaced once", {"a.txt", "b.txt"}, true, 2, 2, "a.txt"},
+    {"a file there before, then one name twice", {"a.txt", "a.txt"}, true, 1, 1, "a.txt"},
+};
+
+TEST_F(ExtractOptionsTest, CountIsOfFilesOnDisk) {
+  for (const DuplicateCase& c : kDuplicateCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target());
+    if (c.existing != nullptr) Write(std::string("target/") + c.existing, "before");
+    ZipBuilder zip;
+    int n = 0;
+    for (const char* entry : c.entries) zip.AddFile(entry, std::to_string(++n));
+    unzip::ExtractResult result = Extract(zip, {c.directoryNames, true, false});
+    EXPECT_TRUE(result.problems.empty());
+    uint32_t onDisk = 0;
+    for (const auto& item : fs::recursive_directory_iterator(target())) onDisk += item.is_regular_file();
+#ifdef _WIN32
+    EXPECT_EQ(onDisk, static_cast<uint32_t>(c.windowsFiles));
+#else
+    EXPECT_EQ(onDisk, static_cast<uint32_t>(c.posixFiles));
+#endif
+    EXPECT_EQ(result.filesWritten, onDisk);
+    // The last entry of a name is what the file holds.
+    std::string last = c.directoryNames ? c.entries.back() : "a.txt";
+    EXPECT_EQ(Read("target/" + last), std::to_string(c.entries.size()));
+  }
+}
+
+// Temporary files that a killed extraction left (its process has ended) are removed from a
+// folder before the first file is written into it; every other file stays.
+struct LeftoverCase {
+  const char* name;
+  const char* file;  // below the target; {dead}, {running}, {self} stand for a process id
+  bool removed;
+};
+
+#ifdef _WIN32
+#define UNZ_TEMP "~unz"
+#else
+#define UNZ_TEMP ".unz"
+#endif
+
+const LeftoverCase kLeftoverCases[] = {
+    {"ended process, in the target", UNZ_TEMP "{dead}-3.tmp", true},
+    {"ended process, in a folder written to", "Sub/" UNZ_TEMP "{dead}-0.tmp", true},
+    {"ended process, counter of many digits", UNZ_TEMP "{dead}-18446744073709551615.tmp", true},
+    {"ended process, in a folder not written to", "Other/" UNZ_TEMP "{dead}-3.tmp", false},
+    {"process still running", UNZ_TEMP "{running}-3.tmp", false},
+    {"this process", UNZ_TEMP "{self}-3.tmp", false},
+    {"other ending", UNZ_TEMP "{dead}-3.tmp.bak", false},
+    {"other extension case", UNZ_TEMP "{dead}-3.TMP", false},
+    {"no counter", UNZ_TEMP "{dead}.tmp", false},
+    {"letters for the id", UNZ_TEMP "x{dead}-3.tmp", false},
+    {"a blank in it", UNZ_TEMP "{dead} -3.tmp", false},
+    {"other lead", "unz{dead}-3.tmp", false},
+    {"the other system's lead", (UNZ_TEMP[0] == '~' ? ".unz{dead}-3.tmp" : "~unz{dead}-3.tmp"), false},
+    {"the archive's own file of such a name is written", UNZ_TEMP "{dead}-9.tmp", false},
+};
+
+TEST_F(ExtractOptionsTest, LeftoversOfAKilledRunAreRemoved) {
+  const std::string dead = std::to_string(EndedProcessId());
+  const std::string running = std::to_string(RunningProcessId());
+#ifdef _WIN32
+  const std::string self = std::to_string(::GetCurrentProcessId());
+#else
+  const std::string self = std::to_string(::getpid());
+#endif
+  auto named = [&](std::string name) {
+    for (auto [mark, id] : {std::pair{"{dead}", &dead}, {"{running}", &running}, {"{self}", &self}}) {
+      if (size_t at = name.find(mark); at != std::string::npos) name.replace(at, strlen(mark), *id);
+    }
+    return name;
+  };
+  for (const LeftoverCase& c : kLeftoverCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target());
+    std::string file = named(c.file);
+    Write("target/" + file, "left");
+    Write("target/Other/mine.txt", "mine");
+    ZipBuilder zip;
+    zip.AddFile("top.txt", "top").AddFile("Sub/in.txt", "in");
+    bool archived = std::string(c.name).starts_with("the archive's own");
+    if (archived) zip.AddFile(file, "archived");
+    unzip::ExtractResult result = Extract(zip, Overwrite());
+    EXPECT_TRUE(result.problems.empty());
+    EXPECT_EQ(fs::exists(target() / FromUtf8(file)), !c.removed);
+    if (archived) {
+      EXPECT_EQ(Read("target/" + file), "archived");
+    }
+    EXPECT_EQ(Read("target/Other/mine.txt"), "mine");
+    EXPECT_EQ(Read("target/Sub/in.txt"), "in");
+  }
 }
 
 TEST_F(ExtractOptionsTest, DataDescriptorsInTheirForms) {
