@@ -19,16 +19,22 @@ class DiscardingFileSystem : public unzip::FileSystem {
     return reader_.OpenArchive(path, error);
   }
   bool MakeDirectory(const std::string&, std::string*) override { return true; }
+  std::unique_ptr<unzip::Folder> OpenTarget(const std::string& path, std::string*) override;
+  // No folder in the void is a link.
+  std::unique_ptr<unzip::Folder> OpenFolder(unzip::Folder& parent, const std::string& name,
+                                            bool* isLink, std::string*) override;
   // Nothing exists in the void: every entry is written, as into a fresh install folder.
-  unzip::FileInfo Stat(const std::string&) override { return {}; }
-  std::unique_ptr<unzip::OutputFile> CreateOutput(const std::string&, const std::string&,
+  unzip::FileInfo Stat(unzip::Folder&, const std::string&) override { return {}; }
+  std::unique_ptr<unzip::OutputFile> CreateOutput(unzip::Folder&, const std::string&,
                                                   std::string*) override;
+  void RemoveLeftovers(unzip::Folder&) override {}
   std::optional<unzip::Ticks> LocalToUtc(const unzip::CivilTime& local) override {
     return reader_.LocalToUtc(local);
   }
 
  private:
   unzip::FileSystem& reader_;
+  uint64_t nextId_ = 1;
 };
 
 }  // namespace kitcheck
