@@ -10,6 +10,14 @@
 
 namespace {
 
+// A path as one command-line argument.
+std::string Argument(const std::string& path) {
+  std::string quoted(1, '"');
+  quoted += path;
+  quoted += '"';
+  return quoted;
+}
+
 // Runs KitCheck.exe with `arguments`; what it wrote to its standard output, and its exit code.
 std::pair<std::string, DWORD> RunKitCheck(const std::string& arguments, const testenv::TempDir& dir) {
   std::string outputPath = dir / "output.txt";
@@ -22,7 +30,9 @@ std::pair<std::string, DWORD> RunKitCheck(const std::string& arguments, const te
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = output;
   startup.hStdError = output;
-  std::string command = "\"" + testenv::BinDir() + "KitCheck.exe\" " + arguments;
+  std::string command = Argument(testenv::BinDir() + "KitCheck.exe");
+  command += ' ';
+  command += arguments;
   PROCESS_INFORMATION process{};
   BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                   nullptr, &startup, &process);
@@ -46,14 +56,6 @@ std::string WindowsLines(const std::string& text) {
     out += c;
   }
   return out;
-}
-
-// A path as one command-line argument.
-std::string Argument(const std::string& path) {
-  std::string quoted(1, '"');
-  quoted += path;
-  quoted += '"';
-  return quoted;
 }
 
 std::string RealUnzDll() { return testenv::ReadFile(testenv::BinDir() + "UNZDLL.DLL"); }
