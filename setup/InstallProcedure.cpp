@@ -169,11 +169,13 @@ void TForm1::bitbtnOKClick(TObject*) {
 
     if (!IsNetworkMode()) InstallShellEntries();
 
+    // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
+    // into the settings: after a stop in one of them OK runs the pass again.
     // Pass 2 tests for the fixed Data folder but fills the folder named after its archive.
     if (!SetupSettings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data")) {
-      SetupSettings.DontReplace = source + SetupSettings.DontReplace;
-      std::string folder = installDir + "\\" + FileBaseName(SetupSettings.DontReplace);
-      if (!RunDataPass(SetupSettings.DontReplace, folder, folder,
+      std::string archive = source + SetupSettings.DontReplace;
+      std::string folder = installDir + "\\" + FileBaseName(archive);
+      if (!RunDataPass(archive, folder, folder,
                        "Error in Extract; Fatal DLL Exception in main unit")) {
         return;
       }
@@ -181,9 +183,9 @@ void TForm1::bitbtnOKClick(TObject*) {
     // Pass 3 tests for and makes the folder named after its archive but fills Reports.
     if (!SetupSettings.DontReplace2.empty() &&
         !DirectoryExists(installDir + "\\" + FileBaseName(SetupSettings.DontReplace2))) {
-      SetupSettings.DontReplace2 = source + SetupSettings.DontReplace2;
-      std::string folder = installDir + "\\" + FileBaseName(SetupSettings.DontReplace2);
-      if (!RunDataPass(SetupSettings.DontReplace2, folder, installDir + "\\Reports",
+      std::string archive = source + SetupSettings.DontReplace2;
+      std::string folder = installDir + "\\" + FileBaseName(archive);
+      if (!RunDataPass(archive, folder, installDir + "\\Reports",
                        "Error in Extract; Fatal DLL Exception in mainunit")) {
         return;
       }
