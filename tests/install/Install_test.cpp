@@ -588,9 +588,21 @@ TEST(InstallTest, FailedDataPassStopsAndTheNextOkRunsItAgain) {
 TEST(InstallTest, RelativeFolderAfterAStopInstallsWhereTheFirstOkWould) {
   struct Case {
     const char* name;
+    std::function<std::string(const std::string& current)> typed;  // Current: where Setup starts
     const char* archive;  // damaged in the kit for the first OK
   };
-  for (const Case& c : {Case{"pass 1 stopped", "Books.zip"}, Case{"pass 2 stopped", "Data.zip"}}) {
+  auto below = [](const std::string&) { return std::string("Rel\\Books"); };
+  const Case cases[] = {
+      {"pass 1 stopped", below, "Books.zip"},
+      {"pass 2 stopped", below, "Data.zip"},
+      {"through the parent", [](const std::string&) { return std::string("..\\current\\Rel\\Books"); },
+       "Books.zip"},
+      {"drive-relative", [](const std::string& current) { return current.substr(0, 2) + "Rel\\Books"; },
+       "Books.zip"},
+      {"root-relative", [](const std::string& current) { return current.substr(2) + "\\Rel\\Books"; },
+       "Books.zip"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     InstallKit kit;
     std::string current = kit.root / "current";
@@ -604,7 +616,7 @@ TEST(InstallTest, RelativeFolderAfterAStopInstallsWhereTheFirstOkWould) {
     driver::Process setup = kit.Start("", current);
     driver::Window form = kit.Form(setup);
     ASSERT_TRUE(form);
-    TypeAndPressOk(form, "Rel\\Books");
+    TypeAndPressOk(form, c.typed(current));
     const std::string confirmation = "Installing " + kit.appName + " on " + kit.Dir();
     EXPECT_EQ(Confirm(setup, "OK"), confirmation);
     EXPECT_EQ(AnswerMessages(setup).size(), 1u);
