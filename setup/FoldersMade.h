@@ -9,16 +9,22 @@
 class TFoldersMade {
  public:
   // Makes Folder, one level, with CreateDirectoryA. Only a folder that this call created is
-  // recorded; one that existed already, or could not be made, is not, and the result is not
-  // otherwise reported.
+  // recorded, together with the path the system reaches it by; one that existed already, or
+  // could not be made, is not, and the result is not otherwise reported.
   void Make(const std::string& folder);
 
   // Removes every recorded folder, the last made first, with everything in it: a folder that
-  // did not exist before this run holds nothing but what the run put there. A link (junction
-  // or symbolic link) met inside is removed as a link and never followed, so nothing outside
-  // the recorded folders is touched. What cannot be removed stays; nothing is reported.
+  // did not exist before this run holds nothing but what the run put there. Nothing is
+  // removed through a link: an entry that leads anywhere but where its folder holds it (a
+  // junction or symbolic link, or a folder swapped for one meanwhile) is left alone, or, where
+  // the system can open the link itself, only the link goes. What cannot be removed stays;
+  // nothing is reported.
   void RemoveAll();
 
  private:
-  std::vector<std::string> made_;
+  struct Made {
+    std::string path;
+    std::string reached;  // the final path of the folder as made
+  };
+  std::vector<Made> made_;
 };
