@@ -13,4 +13,20 @@ function(add_gui_program target)
   add_executable(${target} WIN32 ${arg_SOURCES} ${arg_RESOURCES} ${gen}/${PROGRAM_NAME}_program.rc)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${PROGRAM_NAME})
   target_include_directories(${target} PRIVATE ${gen})
+  strip_release_binary(${target})
+endfunction()
+
+# strip_release_binary(TARGET): in a Release build the shipped file loses its symbols after the
+# link; they are kept beside it in <file>.debug, which the stripped file names through a
+# .gnu_debuglink section, so a debugger finds them.
+function(strip_release_binary target)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug
+            $<TARGET_FILE:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
 endfunction()

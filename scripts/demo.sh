@@ -28,7 +28,9 @@ echo "Demo kit in $demo/kit:"
 (cd "$demo/kit" && ls -l | sed 1d | awk '{printf "  %-14s %9s bytes\n", $9, $5}')
 
 state=$demo/wine
-run() { "$root/tests/wine/run-wine.sh" "$state" "$@"; }
+# The demo's prefix sees the build folder as Y: and the demo folder (the kit) as D:, nothing
+# else of this machine.
+run() { (cd "$demo" && "$root/tests/wine/run-wine.sh" --drive "y:$build/win" --drive "d:$demo" "$state" "$@"); }
 trap '"$root/tests/wine/stop-wine.sh" "$state"' EXIT
 run cmd /c exit 0 >/dev/null   # makes the Wine prefix on the first run
 # A fresh Wine prefix knows no program for .txt files; every Windows opens them in Notepad.

@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
-# Runs one Windows program under Wine for the build's tests:
-#   run-wine.sh STATE_DIR PROGRAM.exe [ARGS...]
+# Runs one Windows program under Wine for the build's tests and the demo:
+#   run-wine.sh [--drive L:DIR]... STATE_DIR PROGRAM.exe [ARGS...]
 # STATE_DIR holds the run's own WINEPREFIX and the note of the Xvfb display started for it.
 # The first call makes the prefix and starts one persistent wineserver; later calls reuse
 # both, so a program starts in a fraction of a second. stop-wine.sh ends them again.
+#
+# The prefix is a sandbox. A new Wine prefix links the profile's Desktop, Documents,
+# Downloads, ... to $HOME and maps Z: to /, so a Windows program that deletes the wrong
+# folder would delete the machine's own files. Here the profile folders are real folders
+# inside the prefix, no drive reaches /, and each --drive maps one host folder that the
+# programs need (the build folder, a kit) to a letter of its own. Before every program the
+# prefix is checked again, and the runner refuses to start anything when a link in it leads
+# out to a host folder that was not given with --drive.
 set -euo pipefail
+
+drives=()
+while [ "${1:-}" = "--drive" ]; do
+  drives+=("$2"); shift 2
+done
+if [ $# -lt 2 ]; then
+  echo "usage: run-wine.sh [--drive L:DIR]... STATE_DIR PROGRAM.exe [ARGS...]" >&2
+  exit 2
+fi
 
 state=$1; shift
 mkdir -p "$state"
@@ -12,11 +29,63 @@ state=$(cd "$state" && pwd)  # Wine wants an absolute WINEPREFIX
 export WINEPREFIX="$state/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No Mono or Gecko: nothing here uses them, and the installers would try the network.
+# No Mono or Gecko: nothing here uses them, and the installers would try the network. No menu
+# builder: it would write .desktop files and icons into the real $HOME.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 exec 9>"$state/wine.lock"
 flock 9
+
+# Replaces every link below the profile folders with an empty real folder, and every drive
+# but C: with nothing. Only links are removed: what a link pointed to is never entered.
+make_sandbox() {
+  local link
+  while IFS= read -r -d '' link; do
+    rm -f -- "$link"
+    mkdir -p -- "$link"
+  done < <(find "$WINEPREFIX/drive_c/users" -type l -print0 2>/dev/null)
+  for link in "$WINEPREFIX"/dosdevices/*; do
+    [ -L "$link" ] || continue
+    case $(basename "$link") in c:) ;; *) rm -f -- "$link" ;; esac
+  done
+}
+
+# Maps the --drive folders. A letter that names another folder is pointed at the new one.
+map_drives() {
+  local spec letter dir
+  for spec in ${drives[@]+"${drives[@]}"}; do
+    letter=$(printf '%s' "${spec%%:*}" | tr 'A-Z' 'a-z')
+    dir=${spec#*:}
+    case $letter in [a-b]|[d-z]) ;; *) echo "run-wine.sh: bad drive letter in $spec" >&2; exit 2 ;; esac
+    # A folder that is not there (no shared corpus on this machine) is not mapped.
+    [ -d "$dir" ] || continue
+    dir=$(cd "$dir" && pwd -P)
+    if [ "$(readlink "$WINEPREFIX/dosdevices/$letter:" 2>/dev/null)" != "$dir" ]; then
+      ln -sfn -- "$dir" "$WINEPREFIX/dosdevices/$letter:"
+    fi
+  done
+}
+
+# Lists each link in the prefix whose target lies outside it, other than the mapped drives
+# and device nodes (Wine's COM and LPT ports). Wine's own start-up may put links back (a
+# newer Wine updating the prefix does), so this runs before every program.
+links_out() {
+  local prefix link target
+  prefix=$(cd "$WINEPREFIX" && pwd -P)
+  while IFS= read -r -d '' link; do
+    target=$(readlink -f -- "$link" 2>/dev/null || true)
+    case $target in "$prefix"|"$prefix"/*) continue ;; esac
+    [ -c "$target" ] && continue
+    if [ "$(dirname "$link")" = "$prefix/dosdevices" ]; then
+      local spec allowed=false
+      for spec in ${drives[@]+"${drives[@]}"}; do
+        [ "$(printf '%s' "${spec%%:*}" | tr 'A-Z' 'a-z'):" = "$(basename "$link")" ] && allowed=true
+      done
+      $allowed && continue
+    fi
+    printf '%s -> %s\n' "${link#"$prefix"/}" "${target:-?}"
+  done < <(find "$prefix" -type l -print0)
+}
 
 if [ -z "${DISPLAY:-}" ]; then
   display=""
@@ -43,7 +112,23 @@ fi
 if [ ! -f "$WINEPREFIX/.ready" ]; then
   wineboot -i >"$state/wineboot.log" 2>&1 9>&- || true
   wineserver -w
-  touch "$WINEPREFIX/.ready"
+  make_sandbox
+  touch "$WINEPREFIX/.ready" "$WINEPREFIX/.sandboxed"
+fi
+# A prefix made before the runner kept its sandbox is made one once.
+if [ ! -f "$WINEPREFIX/.sandboxed" ]; then
+  WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null || true
+  make_sandbox
+  touch "$WINEPREFIX/.sandboxed"
+fi
+map_drives
+leaks=$(links_out)
+if [ -n "$leaks" ]; then
+  {
+    echo "run-wine.sh: refusing to run: the prefix $WINEPREFIX links out of itself:"
+    printf '%s\n' "$leaks" | sed 's/^/  /'
+  } >&2
+  exit 3
 fi
 # Xvfb runs no window manager, so Wine places, frames and hides the windows itself. Left
 # "managed", each hidden window waits 2 s for a window manager to withdraw it, and windows
