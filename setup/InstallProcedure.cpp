@@ -1,4 +1,4 @@
-// The install procedure: what OK does in the install-folder window.
+// The install procedure, and the window's side of it: what OK does in the install-folder window.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -7,6 +7,7 @@
 
 #include "setup/FileBaseName.h"
 #include "setup/FoldersMade.h"
+#include "setup/InstallProcedure.h"
 #include "setup/RightStr.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellEntries.h"
@@ -67,17 +68,6 @@ std::string MakeAbsolute(const std::string& start, const std::string& folder) {
   return full;
 }
 
-// The installer's first command-line argument, empty when there is none.
-std::string FirstArgument() { return __argc > 1 ? __argv[1] : ""; }
-
-bool IsNetworkMode() {
-  std::string argument = FirstArgument();
-  for (char& c : argument) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return argument == "network";
-}
-
 // Sets the screen cursor for the life of the object and puts the old one back on every way out.
 class CursorScope {
  public:
@@ -90,114 +80,166 @@ class CursorScope {
   TCursor saved_;
 };
 
-}  // namespace
-
-// Runs one extraction pass; an error that leaves Extract is reported with the pass's own
-// text. True when the pass wrote every entry.
-bool TForm1::RunPass(const std::string& archive, const std::string& target, ExtrOption mode,
-                     const char* errorText) {
-  ZipMaster1.ZipFilename = archive;
-  ZipMaster1.ExtrBaseDir = target;
-  ZipMaster1.ExtrOptions = {};
-  ZipMaster1.ExtrOptions.Include(mode);
-  ZipMaster1.ExtrOptions.Include(ExtrDirNames);
+// One extraction pass; an error that leaves Extract is reported with the pass's own text.
+// True when the pass wrote every entry.
+bool RunPass(TInstallServices& services, const std::string& archive, const std::string& target,
+             ExtrOption mode, const char* errorText, int* filesWritten = nullptr) {
+  int written = 0;
+  bool complete = false;
   try {
-    ZipMaster1.Extract();
+    complete = services.Extract(archive, target, mode, &written);
   } catch (...) {
-    ShowMessage(errorText);
+    services.ShowMessage(errorText);
     return false;
   }
-  return ZipMaster1.Complete();
+  if (filesWritten) *filesWritten = written;
+  return complete;
 }
 
 // Pass 2 or 3: Archive into Target in update mode, after making TestFolder (the folder whose
 // presence makes later installations skip the pass) and Target, one level each. When the pass
 // does not write everything, the folders it made go again with what it put in them, so the
 // next installation runs it again; folders that were there before stay as they are.
-bool TForm1::RunDataPass(const std::string& archive, const std::string& testFolder,
-                         const std::string& target, const char* errorText) {
+bool RunDataPass(TInstallServices& services, const std::string& archive,
+                 const std::string& testFolder, const std::string& target, const char* errorText) {
   TFoldersMade made;
   made.Make(testFolder);
   made.Make(target);
-  // The component leaves the current folder at the target; a folder that is current cannot
-  // be removed.
+  // The archive component leaves the current folder at the target; a folder that is current
+  // cannot be removed.
   std::string current = CurrentDirectory();
-  if (RunPass(archive, target, ExtrUpdate, errorText)) return true;
+  if (RunPass(services, archive, target, ExtrUpdate, errorText)) return true;
   ::SetCurrentDirectoryA(current.c_str());
   made.RemoveAll();
   return false;
 }
 
-void TForm1::bitbtnOKClick(TObject*) {
-  SetupSettings.InstallDir = MakeAbsolute(startFolder_, edtPath.Text());
-  if (RightStr(SetupSettings.InstallDir, 1) != "\\") SetupSettings.InstallDir += "\\";
-  const std::string& installDir = SetupSettings.InstallDir;
+}  // namespace
 
-  if (!IsExistingFile(SetupSettings.ZipFile)) {
-    ShowMessage("Could Not Locate Zip File");
-    return;
+bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& request,
+                         TInstallServices& services) {
+  settings.InstallDir = MakeAbsolute(request.startFolder, request.typedFolder);
+  if (RightStr(settings.InstallDir, 1) != "\\") settings.InstallDir += "\\";
+  const std::string& installDir = settings.InstallDir;
+
+  if (!IsExistingFile(settings.ZipFile)) {
+    services.ShowMessage("Could Not Locate Zip File");
+    return false;
   }
-  if (!ConfirmOkCancel("Installing " + SetupSettings.AppName + " on " + installDir)) return;
+  if (!services.ConfirmOkCancel("Installing " + settings.AppName + " on " + installDir)) {
+    return false;
+  }
   ForceDirectories(installDir);
   if (!DirectoryExists(installDir)) {
-    ShowMessage("Could not create " + installDir);
-    return;
+    services.ShowMessage("Could not create " + installDir);
+    return false;
   }
 
   int filesExtracted = 0;
   {
     CursorScope hourglass(crHourGlass);
-    const std::string& source = SetupSettings.SourceDir;
-    ::CopyFileA((source + SetupSettings.RegFile).c_str(), (installDir + SetupSettings.RegFile).c_str(), FALSE);
+    const std::string& source = settings.SourceDir;
+    ::CopyFileA((source + settings.RegFile).c_str(), (installDir + settings.RegFile).c_str(), FALSE);
     // The uninstaller finds its configuration only in this copy; without it the uninstall
     // entry would start a program that removes nothing. So nothing is installed without it.
     const std::string setupFrom = source + "setup.cfg";
     const std::string setupTo = installDir + "setup.cfg";
     if (!::CopyFileA(setupFrom.c_str(), setupTo.c_str(), FALSE)) {
-      ShowMessage(winlib::CallFailed("CopyFileA", setupFrom + ", " + setupTo, ::GetLastError()));
-      return;
+      services.ShowMessage(
+          winlib::CallFailed("CopyFileA", setupFrom + ", " + setupTo, ::GetLastError()));
+      return false;
     }
 
     // Every pass either writes all its entries or the user has been told why and the run
     // stops there, with both windows open for another OK: no shortcuts to missing files and
     // no completion message after a failure.
-    if (!RunPass(SetupSettings.ZipFile, installDir, ExtrOverWrite,
-                 "Error in Extract; Fatal DLL Exception in mainunit")) {
-      return;
+    if (!RunPass(services, settings.ZipFile, installDir, ExtrOverWrite,
+                 "Error in Extract; Fatal DLL Exception in mainunit", &filesExtracted)) {
+      return false;
     }
-    filesExtracted = ZipMaster1.ExtractedCount();
 
-    if (!IsNetworkMode()) InstallShellEntries();
+    if (!request.networkMode) services.InstallShellEntries();
 
     // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
     // into the settings: after a stop in one of them OK runs the pass again.
     // Pass 2 tests for the fixed Data folder but fills the folder named after its archive.
-    if (!SetupSettings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data")) {
-      std::string archive = source + SetupSettings.DontReplace;
+    if (!settings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data")) {
+      std::string archive = source + settings.DontReplace;
       std::string folder = installDir + "\\" + FileBaseName(archive);
-      if (!RunDataPass(archive, folder, folder,
+      if (!RunDataPass(services, archive, folder, folder,
                        "Error in Extract; Fatal DLL Exception in main unit")) {
-        return;
+        return false;
       }
     }
     // Pass 3 tests for and makes the folder named after its archive but fills Reports.
-    if (!SetupSettings.DontReplace2.empty() &&
-        !DirectoryExists(installDir + "\\" + FileBaseName(SetupSettings.DontReplace2))) {
-      std::string archive = source + SetupSettings.DontReplace2;
+    if (!settings.DontReplace2.empty() &&
+        !DirectoryExists(installDir + "\\" + FileBaseName(settings.DontReplace2))) {
+      std::string archive = source + settings.DontReplace2;
       std::string folder = installDir + "\\" + FileBaseName(archive);
-      if (!RunDataPass(archive, folder, installDir + "\\Reports",
+      if (!RunDataPass(services, archive, folder, installDir + "\\Reports",
                        "Error in Extract; Fatal DLL Exception in mainunit")) {
-        return;
+        return false;
       }
     }
   }
 
   // Said once everything that could fail has run, so it is never followed by an error.
-  ShowMessage(std::to_string(filesExtracted) + " files extracted.  Installation Complete.");
+  services.ShowMessage(std::to_string(filesExtracted) + " files extracted.  Installation Complete.");
 
-  if (!SetupSettings.ReadMe.empty()) {
-    SetupSettings.ReadMe = SetupSettings.SourceDir + SetupSettings.ReadMe;
-    ::ShellExecuteA(nullptr, nullptr, SetupSettings.ReadMe.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  if (!settings.ReadMe.empty()) {
+    settings.ReadMe = settings.SourceDir + settings.ReadMe;
+    services.OpenDocument(settings.ReadMe);
   }
-  CloseBothWindows();
+  services.CloseBothWindows();
+  return true;
+}
+
+namespace {
+
+// The installer's first command-line argument, empty when there is none.
+std::string FirstArgument() { return __argc > 1 ? __argv[1] : ""; }
+
+bool IsNetworkMode() {
+  std::string argument = FirstArgument();
+  for (char& c : argument) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return argument == "network";
+}
+
+// The window's side of the procedure: its boxes, its archive component ZipMaster1, the shell
+// step on the process-wide settings, and its own way of ending.
+class TFormServices : public TInstallServices {
+ public:
+  explicit TFormServices(TForm1& form) : form_(form) {}
+
+  void ShowMessage(const std::string& text) override { winlib::ui::ShowMessage(text); }
+  bool ConfirmOkCancel(const std::string& text) override { return winlib::ui::ConfirmOkCancel(text); }
+  bool Extract(const std::string& archive, const std::string& target, ExtrOption mode,
+               int* filesWritten) override {
+    TZipMaster& zip = form_.ZipMaster1;
+    zip.ZipFilename = archive;
+    zip.ExtrBaseDir = target;
+    zip.ExtrOptions = {};
+    zip.ExtrOptions.Include(mode);
+    zip.ExtrOptions.Include(ExtrDirNames);
+    zip.Extract();
+    *filesWritten = zip.ExtractedCount();
+    return zip.Complete();
+  }
+  void InstallShellEntries() override { ::InstallShellEntries(); }
+  void OpenDocument(const std::string& path) override {
+    ::ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  void CloseBothWindows() override { form_.CloseBothWindows(); }
+
+ private:
+  TForm1& form_;
+};
+
+}  // namespace
+
+void TForm1::bitbtnOKClick(TObject*) {
+  TFormServices services(*this);
+  RunInstallProcedure(SetupSettings, {edtPath.Text(), startFolder_, IsNetworkMode()}, services);
 }

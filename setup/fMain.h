@@ -28,17 +28,11 @@ class TForm1 : public winlib::ui::TForm {
   // The install procedure (InstallProcedure.cpp).
   void bitbtnOKClick(winlib::ui::TObject* Sender);
 
- private:
-  // One extraction pass through ZipMaster1; true when it wrote every entry.
-  bool RunPass(const std::string& archive, const std::string& target, ExtrOption mode,
-               const char* errorText);
-  // Pass 2 or 3; true when it wrote every entry, otherwise the folders it made are gone again.
-  bool RunDataPass(const std::string& archive, const std::string& testFolder,
-                   const std::string& target, const char* errorText);
   // How Cancel and a completed installation end the program: the window back to its normal
   // state, the splash hidden, then this window closed, which ends the message loop.
   void CloseBothWindows();
 
+ private:
   // The current folder when Setup started, against which a relative install folder is taken.
   std::string startFolder_;
 };
