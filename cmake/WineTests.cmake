@@ -1,6 +1,7 @@
 # add_wine_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [LOCKS lock ...] [TIMEOUT s])
 # builds a GoogleTest program for Windows and registers each of its tests with CTest; CTest
-# runs them under Wine through CMAKE_CROSSCOMPILING_EMULATOR.
+# runs them under Wine through CMAKE_CROSSCOMPILING_EMULATOR. A failure that the window driver
+# reports fails the test that caused it.
 # LOCKS names shared things a test changes so that CTest never runs two such tests at once:
 # "display" for tests that show windows, send keys or take screenshots, "shellfolders" for
 # tests that point the Start-menu Programs value elsewhere. The two are one lock:
@@ -17,7 +18,9 @@ function(add_wine_gtest name)
     set(arg_TIMEOUT 120)
   endif()
   add_executable(${name} ${arg_SOURCES})
-  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main)
+  # driver_gtest_failures (tests/driver) turns what the window driver reports into failures of
+  # the running test.
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} driver_gtest_failures GTest::gtest_main)
   set(props TIMEOUT ${arg_TIMEOUT} LABELS wine)
   if("display" IN_LIST arg_LOCKS)
     set(props TIMEOUT ${arg_TIMEOUT} LABELS wine-gui)

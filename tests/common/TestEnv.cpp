@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "winlib/ProgramPath.h"
+
 namespace testenv {
 namespace {
 
@@ -19,19 +21,7 @@ std::string Variable(const char* name, bool& had) {
 
 }  // namespace
 
-
-std::string BinDir() {
-  char path[MAX_PATH];
-  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, length);
-  return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
-
-std::string ArtifactsDir() {
-  std::string dir = BinDir() + "..\\artifacts";
-  ::CreateDirectoryA(dir.c_str(), nullptr);
-  return dir + "\\";
-}
+std::string BinDir() { return winlib::ProgramFolder(); }
 
 std::string UniqueName(const std::string& prefix) {
   static std::atomic<unsigned> counter{0};
@@ -60,16 +50,6 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-bool FileExists(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool FolderExists(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void MakeFolders(const std::string& path) {

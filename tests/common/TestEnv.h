@@ -6,13 +6,13 @@
 
 #include <string>
 
+#include "windriver/Inspect.h"
+
 namespace testenv {
 
 // The folder of the running test program, with a trailing "\": the build's bin folder,
 // which also holds Setup.exe, Uninstall.exe and UNZDLL.DLL.
 std::string BinDir();
-// Folder for screenshots and other things a person may want to look at after a run.
-std::string ArtifactsDir();
 
 // A folder made fresh for one test below the system's temporary folder and removed with
 // everything in it when the object goes. Path() has no trailing "\".
@@ -48,8 +48,8 @@ class TempVariables {
 
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
-bool FileExists(const std::string& path);    // a file, not a folder
-bool FolderExists(const std::string& path);  // a folder
+using driver::FileExists;    // a file, not a folder
+using driver::FolderExists;  // a folder
 void MakeFolders(const std::string& path);   // with every missing parent
 // Folder with everything in it; no error if absent. Links are left where they are (see
 // FolderLink.h), and what they lead to is not touched.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/common/TestEnv.h"
-#include "tests/driver/WindowDriver.h"
+#include "windriver/WindowDriver.h"
 #include "tests/install/InstallKit.h"
 #include "tests/uninstall/InstalledApp.h"
 

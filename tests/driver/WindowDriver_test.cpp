@@ -1,5 +1,5 @@
 #include "tests/common/TestEnv.h"
-#include "tests/driver/WindowDriver.h"
+#include "windriver/WindowDriver.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -395,7 +395,7 @@ TEST(WindowDriverScreenshot, WritesAPngOfTheScreen) {
   ASSERT_TRUE(window);
 
   std::string path = driver::SaveScreenshot("WindowDriverScreenshot");
-  EXPECT_EQ(path, testenv::ArtifactsDir() + "WindowDriverScreenshot.png");
+  EXPECT_EQ(path, driver::ArtifactsFolder() + "WindowDriverScreenshot.png");
   PngImage image = ReadPng(testenv::ReadFile(path));
   EXPECT_EQ(image.width, static_cast<unsigned>(::GetSystemMetrics(SM_CXSCREEN)));
   EXPECT_EQ(image.height, static_cast<unsigned>(::GetSystemMetrics(SM_CYSCREEN)));

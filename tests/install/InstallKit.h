@@ -13,7 +13,7 @@
 
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestRegistry.h"
-#include "tests/driver/WindowDriver.h"
+#include "windriver/WindowDriver.h"
 
 namespace installtest {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "tests/common/ShortcutReader.h"
+#include "windriver/Inspect.h"
 #include "tests/install/InstallKit.h"
 #include "tests/support/ZipBuilder.h"
 
@@ -138,10 +138,10 @@ TEST(InstallTest, NormalInstallWritesFilesShortcutsAndUninstallEntry) {
   EXPECT_EQ(Content(kit.Dir() + "setup.cfg"), kit.Config());
   EXPECT_EQ(Content(kit.Dir() + "Books.reg"), "REGEDIT4\r\n");
 
-  EXPECT_EQ(shelltest::FolderContents(kit.Group()),
+  EXPECT_EQ(driver::FolderContents(kit.Group()),
             (std::set<std::string>{"Books.lnk", "Books Help.lnk"}));
-  auto books = shelltest::ReadShortcut(kit.Group() + "\\Books.lnk");
-  auto help = shelltest::ReadShortcut(kit.Group() + "\\Books Help.lnk");
+  auto books = driver::ReadShortcut(kit.Group() + "\\Books.lnk");
+  auto help = driver::ReadShortcut(kit.Group() + "\\Books Help.lnk");
   ASSERT_TRUE(books && help);
   EXPECT_EQ(books->target, kit.Dir() + "Books.exe");
   EXPECT_EQ(books->workingFolder, kit.Dir());
@@ -331,7 +331,7 @@ TEST(InstallTest, ExtraArchivesLandWhereTheirSettingsSendThem) {
     for (const auto& [path, content] : c.expected) {
       if (content.empty()) {
         EXPECT_TRUE(FolderExists(kit.Dir() + path)) << path;
-        EXPECT_TRUE(shelltest::FolderContents(kit.Dir() + path).empty()) << path;
+        EXPECT_TRUE(driver::FolderContents(kit.Dir() + path).empty()) << path;
       } else {
         EXPECT_EQ(Content(kit.Dir() + path), content);
       }
@@ -363,7 +363,7 @@ TEST(InstallTest, RelativeFolderIsTakenAgainstTheCurrentFolder) {
   // Pass 2 runs after pass 1 made the install folder current: still below the install folder.
   EXPECT_EQ(Content(kit.Dir() + "Data\\people.csv"), "Ada");
   EXPECT_FALSE(FolderExists(kit.Dir() + "Rel"));
-  auto books = shelltest::ReadShortcut(kit.Group() + "\\Books.lnk");
+  auto books = driver::ReadShortcut(kit.Group() + "\\Books.lnk");
   ASSERT_TRUE(books);
   EXPECT_EQ(books->target, kit.Dir() + "Books.exe");
   EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kit.EntryKey(), "UninstallString"),

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/common/TestEnv.h"
-#include "tests/driver/WindowDriver.h"
+#include "windriver/WindowDriver.h"
 
 namespace setuptest {
 

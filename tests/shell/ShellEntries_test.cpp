@@ -11,7 +11,7 @@
 
 #include "setup/SetupSettings.h"
 #include "tests/common/TestEnv.h"
-#include "tests/common/ShortcutReader.h"
+#include "windriver/Inspect.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
 
@@ -194,13 +194,13 @@ TEST_F(ShellEntriesTest, MakesGroupShortcutsAndUninstallEntry) {
     for (const Shortcut& s : c.shortcuts) {
       SCOPED_TRACE(s.file);
       expectedFiles.insert(s.file);
-      auto fields = shelltest::ReadShortcut(GroupFolder() + "\\" + s.file);
+      auto fields = driver::ReadShortcut(GroupFolder() + "\\" + s.file);
       ASSERT_TRUE(fields.has_value());
       EXPECT_EQ(fields->target, SetupSettings.InstallDir + s.target);
       EXPECT_EQ(fields->workingFolder, SetupSettings.InstallDir + s.workingFolder);
       EXPECT_EQ(fields->arguments, "");
     }
-    EXPECT_EQ(shelltest::FolderContents(GroupFolder()), expectedFiles);
+    EXPECT_EQ(driver::FolderContents(GroupFolder()), expectedFiles);
     ExpectUninstallEntry();
   }
 }
@@ -219,7 +219,7 @@ TEST_F(ShellEntriesTest, SecondRunReplacesOwnValuesAndShortcutsAndKeepsOthers) {
 
   ExpectUninstallEntry();
   EXPECT_EQ(ReadRaw(HKEY_LOCAL_MACHINE, EntryKey(), "Publisher").Text(), "Someone Else");
-  auto fields = shelltest::ReadShortcut(GroupFolder() + "\\Books.lnk");
+  auto fields = driver::ReadShortcut(GroupFolder() + "\\Books.lnk");
   ASSERT_TRUE(fields.has_value());
   EXPECT_EQ(fields->target, SetupSettings.InstallDir + "Books.exe");
 }
@@ -244,7 +244,7 @@ TEST_F(ShellEntriesTest, EmptyAppNameUsesProgramsFolderAndUninstallKeyItself) {
 
   EXPECT_TRUE(name.present && name.type == REG_SZ && name.data.size() == 1) << "empty REG_SZ";
   EXPECT_EQ(command.Text(), "\"" + SetupSettings.InstallDir + "Uninstall.Exe\"");
-  auto fields = shelltest::ReadShortcut(programs_ + "\\Books.lnk");
+  auto fields = driver::ReadShortcut(programs_ + "\\Books.lnk");
   ASSERT_TRUE(fields.has_value());
   EXPECT_EQ(fields->target, SetupSettings.InstallDir + "Books.exe");
 }
@@ -270,7 +270,7 @@ TEST_F(ShellEntriesTest, ShortcutErrorEndsRoutineBeforeUninstallEntry) {
 
   EXPECT_NE(message, "(no error)");
   EXPECT_TRUE(testenv::FolderExists(GroupFolder()));
-  EXPECT_EQ(shelltest::FolderContents(GroupFolder()), std::set<std::string>{});
+  EXPECT_EQ(driver::FolderContents(GroupFolder()), std::set<std::string>{});
   winlib::RegKey entry;
   EXPECT_NE(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, EntryKey().c_str(), 0, KEY_READ, entry.receive()),
             ERROR_SUCCESS);

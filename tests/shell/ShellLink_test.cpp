@@ -9,7 +9,7 @@
 
 #include "setup/SetupSettings.h"
 #include "tests/common/TestEnv.h"
-#include "tests/common/ShortcutReader.h"
+#include "windriver/Inspect.h"
 #include "winlib/Error.h"
 
 namespace {
@@ -48,7 +48,7 @@ TEST_F(ShellLinkTest, WritesShortcutWithTargetWorkingFolderAndArguments) {
 
     CreateShellLink(target, c.linkName, c.arguments, dir_.Path());
 
-    auto fields = shelltest::ReadShortcut(dir_ / c.linkFile);
+    auto fields = driver::ReadShortcut(dir_ / c.linkFile);
     ASSERT_TRUE(fields.has_value()) << "no shortcut " << c.linkFile;
     EXPECT_EQ(fields->target, target);
     EXPECT_EQ(fields->workingFolder, dir_ / c.workingFolder);
@@ -70,7 +70,7 @@ TEST_F(ShellLinkTest, WorkingFolderIsTargetUpToLastBackslashOrColon) {
     SCOPED_TRACE(c.name);
     testenv::RemoveTree(dir_ / "l.lnk");
     CreateShellLink(c.target, "l", "", dir_.Path());
-    auto fields = shelltest::ReadShortcut(dir_ / "l.lnk");
+    auto fields = driver::ReadShortcut(dir_ / "l.lnk");
     ASSERT_TRUE(fields.has_value());
     EXPECT_EQ(fields->workingFolder, c.workingFolder);
   }
@@ -85,7 +85,7 @@ TEST_F(ShellLinkTest, MissingLinkFolderFailsSilently) {
 
 TEST_F(ShellLinkTest, NameTheFileSystemRefusesFailsSilently) {
   EXPECT_NO_THROW(CreateShellLink(dir_ / "Tool.exe", "a|b", "", dir_.Path()));
-  EXPECT_EQ(shelltest::FolderContents(dir_.Path()), std::set<std::string>{});
+  EXPECT_EQ(driver::FolderContents(dir_.Path()), std::set<std::string>{});
 }
 
 // COM is initialised per thread: a thread that never called CoInitialize cannot create the

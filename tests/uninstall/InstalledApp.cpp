@@ -5,55 +5,13 @@
 #include <utility>
 
 namespace uninstall_test {
-namespace {
 
-}  // namespace
-
-WindowOwner::WindowOwner(const driver::Window& window) {
-  DWORD pid = 0;
-  if (window) ::GetWindowThreadProcessId(window.Handle(), &pid);
-  if (pid != 0) {
-    process_ = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
-                             pid);
-  }
-}
-
-WindowOwner::WindowOwner(WindowOwner&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)) {}
-
-WindowOwner& WindowOwner::operator=(WindowOwner&& other) noexcept {
-  if (this != &other) {
-    this->~WindowOwner();
-    process_ = std::exchange(other.process_, nullptr);
-  }
-  return *this;
-}
-
-WindowOwner::~WindowOwner() {
-  if (process_) ::CloseHandle(process_);
-  process_ = nullptr;
-}
-
-DWORD WindowOwner::WaitExit(driver::milliseconds wait) {
-  if (!process_) {
-    ADD_FAILURE() << "no process behind the window";
-    return 0xFFFFFFFF;
-  }
-  if (::WaitForSingleObject(process_, static_cast<DWORD>(wait.count())) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "the process still runs after " << wait.count() << " ms";
-    return 0xFFFFFFFF;
-  }
-  DWORD code = 0xFFFFFFFF;
-  ::GetExitCodeProcess(process_, &code);
-  return code;
-}
-
-WindowOwner Answer(const std::string& caption, const std::string& text,
-                   const std::vector<std::string>& buttons, const std::string& button,
-                   const std::string& screenshot) {
+driver::Process Answer(const std::string& caption, const std::string& text,
+                       const std::vector<std::string>& buttons, const std::string& button,
+                       const std::string& screenshot) {
   driver::Window box = driver::Window::WaitFor(caption);
-  if (!box) return WindowOwner();
-  WindowOwner owner(box);
+  driver::Process owner = driver::Process::Behind(box);
+  if (!box) return owner;
   EXPECT_EQ(box.MessageText(), text) << "in the box \"" << caption << "\"";
   EXPECT_EQ(box.ButtonTexts(), buttons) << "in the box \"" << caption << "\"";
   if (!screenshot.empty()) driver::SaveScreenshot(screenshot);

@@ -11,7 +11,7 @@
 
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestRegistry.h"
-#include "tests/driver/WindowDriver.h"
+#include "windriver/WindowDriver.h"
 
 namespace uninstall_test {
 
@@ -23,27 +23,11 @@ using testenv::StringValue;
 using testenv::TempVariables;
 using testenv::ValueExists;
 
-// The process that shows a window the test found, opened at once so that its exit code can
-// still be read after it has ended.
-class WindowOwner {
- public:
-  WindowOwner() = default;
-  explicit WindowOwner(const driver::Window& window);
-  WindowOwner(WindowOwner&& other) noexcept;
-  WindowOwner& operator=(WindowOwner&& other) noexcept;
-  ~WindowOwner();
-  // Fails the test and returns 0xFFFFFFFF when the process still runs after Wait.
-  DWORD WaitExit(driver::milliseconds wait = driver::kDefaultWait);
-
- private:
-  HANDLE process_ = nullptr;
-};
-
 // Waits for the message box Caption, checks its text and buttons, keeps a screenshot when
-// Screenshot is not empty, presses Button and returns the box's process.
-WindowOwner Answer(const std::string& caption, const std::string& text,
-                   const std::vector<std::string>& buttons, const std::string& button,
-                   const std::string& screenshot = "");
+// Screenshot is not empty, presses Button and returns the box's process (Process::Behind).
+driver::Process Answer(const std::string& caption, const std::string& text,
+                       const std::vector<std::string>& buttons, const std::string& button,
+                       const std::string& screenshot = "");
 
 std::string ProfileString(const std::string& file, const std::string& section,
                           const std::string& key);

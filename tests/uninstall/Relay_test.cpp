@@ -31,7 +31,7 @@ std::string Question(const std::string& appPath) {
 // Answers the question with No and the closing box, and checks the removal run's end.
 void AnswerNoAndFinish(const InstalledApp& app) {
   Answer("Uninstall", Question(app.appDir), kYesNo, "No");
-  uninstall_test::WindowOwner removal =
+  driver::Process removal =
       Answer("Finished", app.appName + " has been Uninstalled.", kOkCancel, "OK");
   EXPECT_EQ(removal.WaitExit(), 0u);
 }

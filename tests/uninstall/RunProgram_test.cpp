@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "tests/common/TestEnv.h"
-#include "tests/driver/WindowDriver.h"
+#include "windriver/WindowDriver.h"
 
 namespace {
 

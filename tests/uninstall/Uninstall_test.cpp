@@ -28,7 +28,7 @@ std::string Question(const std::string& appPath) {
 
 // Answers the closing box and checks that the removal run then ends normally.
 void Finish(const std::string& appName, const std::string& screenshot = "") {
-  uninstall_test::WindowOwner removal =
+  driver::Process removal =
       Answer("Finished", appName + " has been Uninstalled.", kOkCancel, "OK", screenshot);
   EXPECT_EQ(removal.WaitExit(), 0u) << "exit code of the removal run";
 }
@@ -235,7 +235,7 @@ TEST_F(UninstallTest, ProgramsValueOfTheWrongTypeEndsTheRemovalRunWithTheError) 
   app.Install();
   app.programsValue.SetNumber(7);
   EXPECT_EQ(app.Start().WaitExit(), 0u);
-  uninstall_test::WindowOwner removal =
+  driver::Process removal =
       Answer("Application Error", "Invalid data type for 'Programs'", {"OK"}, "OK");
   EXPECT_EQ(removal.WaitExit(), 1u);
   EXPECT_FALSE(driver::Window::Find("Uninstall", driver::milliseconds{500}));
@@ -313,7 +313,7 @@ TEST(UninstallGuardTest, EachGuardKeepsWhatIsNotTheApplicationsOwn) {
     EXPECT_EQ(app.Start().WaitExit(), 0u);
     if (c.question) Answer("Uninstall", Question(app.appDir), kYesNo, "No");
     std::string closing = app.cfgAppName + " has been Uninstalled.";
-    uninstall_test::WindowOwner removal = Answer("Finished", closing, kOkCancel, "OK");
+    driver::Process removal = Answer("Finished", closing, kOkCancel, "OK");
     EXPECT_EQ(removal.WaitExit(), 0u);
     if (!c.question) {
       EXPECT_FALSE(driver::Window::Find("Uninstall"));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/common/TestEnv.h"
-#include "tests/driver/WindowDriver.h"
+#include "windriver/WindowDriver.h"
 #include "tests/support/ZipBuilder.h"
 
 namespace {

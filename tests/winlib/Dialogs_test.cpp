@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/driver/WindowDriver.h"
+#include "windriver/WindowDriver.h"
 #include "winlib/Error.h"
 #include "winlib/ui/Application.h"
 #include "winlib/ui/Screen.h"

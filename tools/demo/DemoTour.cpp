@@ -2,14 +2,18 @@
 //   DemoTour KIT_FOLDER          install from the kit, show the result, uninstall, show again
 //   DemoTour --show APPNAME DIR  only show what an installation of APPNAME in DIR left
 // Screenshots of every window on the way go to the artifacts folder beside the build's bin.
+// Whatever the window driver reports on the way is printed to standard error and makes the
+// tour end with exit code 1.
 #include <windows.h>
-#include <objbase.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
-#include "tests/driver/WindowDriver.h"
 #include "tools/demo/InstallState.h"
+#include "windriver/Failure.h"
+#include "windriver/Inspect.h"
+#include "windriver/WindowDriver.h"
 #include "winlib/Registry.h"
 
 using driver::milliseconds;
@@ -22,6 +26,12 @@ const char* kDataKey = "Software\\Payroll";
 const char* kDataValue = "DataDir";
 
 int step = 0;
+std::atomic<bool> driverFailed{false};
+
+void PrintFailure(const char*, int, const std::string& message) {
+  std::fprintf(stderr, "DemoTour: %s\n", message.c_str());
+  driverFailed = true;
+}
 
 std::string Shot(const std::string& what) {
   char name[64];
@@ -124,21 +134,13 @@ bool Uninstall() {
   Answer(question, "uninstall-question", "Yes");
   Window finished = Window::WaitFor("Finished", milliseconds{30000});
   if (!finished) return false;
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(finished.Handle(), &pid);
-  HANDLE copy = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+  driver::Process copy = driver::Process::Behind(finished);
   Answer(finished, "uninstall-finished", "OK");
-  if (copy) {
-    ::WaitForSingleObject(copy, 10000);
-    ::CloseHandle(copy);
-  }
+  driver::WaitUntil([&] { return !copy.Running(); }, milliseconds{10000});
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  ::CoInitialize(nullptr);
+int Tour(int argc, char** argv) {
   demo::Installation installation{kAppName, "", kDataKey, kDataValue};
   if (argc == 4 && std::string(argv[1]) == "--show") {
     installation.appName = argv[2];
@@ -162,6 +164,14 @@ int main(int argc, char** argv) {
   if (!Uninstall()) return 1;
   std::printf("\n== What is left after the uninstallation\n");
   demo::PrintState(installation);
-  ::CoUninitialize();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  driver::SetFailureReporter(PrintFailure);
+  driver::ComScope com;
+  int code = Tour(argc, argv);
+  return code == 0 && driverFailed ? 1 : code;
 }

@@ -4,8 +4,7 @@
 
 #include <cstdio>
 
-#include "tests/common/ShortcutReader.h"
-#include "tests/common/TestEnv.h"
+#include "windriver/Inspect.h"
 #include "winlib/Registry.h"
 
 namespace demo {
@@ -54,7 +53,7 @@ std::string UninstallCommand(const std::string& appName) {
 void PrintState(const Installation& installation) {
   std::string folder = installation.installDir.substr(0, installation.installDir.size() - 1);
   std::printf("  Install folder %s\n", installation.installDir.c_str());
-  if (testenv::FolderExists(folder)) {
+  if (driver::FolderExists(folder)) {
     ListTree(folder, "    ");
   } else {
     std::printf("    (not there)\n");
@@ -62,10 +61,10 @@ void PrintState(const Installation& installation) {
 
   std::string group = ProgramsFolder() + "\\" + installation.appName;
   std::printf("  Program group %s\n", group.c_str());
-  if (testenv::FolderExists(group)) {
-    for (const std::string& name : shelltest::FolderContents(group)) {
+  if (driver::FolderExists(group)) {
+    for (const std::string& name : driver::FolderContents(group)) {
       std::printf("    %s\n", name.c_str());
-      if (auto link = shelltest::ReadShortcut(group + "\\" + name)) {
+      if (auto link = driver::ReadShortcut(group + "\\" + name)) {
         std::printf("        target          %s\n", link->target.c_str());
         std::printf("        working folder  %s\n", link->workingFolder.c_str());
       }

@@ -1,6 +1,6 @@
 // The font probe: a hook procedure that Windows loads into the process whose window the
 // driver asks about (see FontProbe.h). It must never throw or block.
-#include "tests/driver/FontProbe.h"
+#include "windriver/FontProbe.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "tests/driver/WindowDriver.h"
-
-#include <gtest/gtest.h>
+#include "windriver/WindowDriver.h"
 
 #include <utility>
+
+#include "windriver/Failure.h"
 
 namespace driver {
 
@@ -18,31 +18,46 @@ Process Process::Start(const std::string& program, const std::string& arguments,
   Process process;
   if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-    ADD_FAILURE() << "CreateProcessA(" << commandLine << ") in \"" << folder
+    Failure() << "CreateProcessA(" << commandLine << ") in \"" << folder
                   << "\" failed: error " << ::GetLastError();
     return process;
   }
   ::CloseHandle(info.hThread);
   process.process_ = info.hProcess;
   process.id_ = info.dwProcessId;
+  process.started_ = true;
+  return process;
+}
+
+Process Process::Behind(const Window& window) {
+  Process process;
+  DWORD pid = 0;
+  if (window) ::GetWindowThreadProcessId(window.Handle(), &pid);
+  if (pid == 0) return process;
+  process.process_ =
+      ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+  if (process.process_) process.id_ = pid;
   return process;
 }
 
 Process::Process(Process&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+    : process_(std::exchange(other.process_, nullptr)),
+      id_(std::exchange(other.id_, 0)),
+      started_(std::exchange(other.started_, false)) {}
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
-    Kill();
+    if (started_) Kill();
     if (process_) ::CloseHandle(process_);
     process_ = std::exchange(other.process_, nullptr);
     id_ = std::exchange(other.id_, 0);
+    started_ = std::exchange(other.started_, false);
   }
   return *this;
 }
 
 Process::~Process() {
-  Kill();
+  if (started_) Kill();
   if (process_) ::CloseHandle(process_);
 }
 
@@ -52,11 +67,11 @@ bool Process::Running() const {
 
 DWORD Process::WaitExit(milliseconds wait) {
   if (!process_) {
-    ADD_FAILURE() << "WaitExit: no process was started";
+    Failure() << "WaitExit: no process";
     return 0xFFFFFFFF;
   }
   if (::WaitForSingleObject(process_, static_cast<DWORD>(wait.count())) != WAIT_OBJECT_0) {
-    ADD_FAILURE() << "process " << id_ << " still runs after " << wait.count() << " ms";
+    Failure() << "process " << id_ << " still runs after " << wait.count() << " ms";
     return 0xFFFFFFFF;
   }
   DWORD code = 0xFFFFFFFF;

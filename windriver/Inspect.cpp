@@ -1,20 +1,32 @@
-#include "tests/common/ShortcutReader.h"
+#include "windriver/Inspect.h"
 
 #include <windows.h>
 #include <objidl.h>
 #include <shlobj.h>
 #include <wrl/client.h>
 
-#include "tests/common/TestEnv.h"
 #include "winlib/Owner.h"
 #include "winlib/Wide.h"
 
 using Microsoft::WRL::ComPtr;
 
-namespace shelltest {
+namespace driver {
+
+ComScope::ComScope() { ::CoInitialize(nullptr); }
+ComScope::~ComScope() { ::CoUninitialize(); }
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 std::optional<ShortcutFields> ReadShortcut(const std::string& path) {
-  if (!testenv::FileExists(path)) return std::nullopt;
+  if (!FileExists(path)) return std::nullopt;
   ComPtr<IShellLinkA> link;
   if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                 reinterpret_cast<void**>(link.GetAddressOf())))) {
@@ -49,4 +61,4 @@ std::set<std::string> FolderContents(const std::string& folder) {
   return names;
 }
 
-}  // namespace shelltest
+}  // namespace driver

@@ -1,11 +1,11 @@
-#include "tests/common/TestEnv.h"
-#include "tests/driver/Png.h"
-#include "tests/driver/WindowDriver.h"
-#include "winlib/Owner.h"
+#include "windriver/WindowDriver.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <fstream>
+
+#include "windriver/Png.h"
+#include "winlib/Owner.h"
+#include "winlib/ProgramPath.h"
 
 namespace driver {
 namespace {
@@ -93,19 +93,25 @@ std::vector<std::uint8_t> CaptureScreen(int& width, int& height) {
 
 }  // namespace
 
+std::string ArtifactsFolder() {
+  std::string folder = winlib::ProgramFolder() + "..\\artifacts";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  return folder + "\\";
+}
+
 std::string SaveScreenshot(const std::string& name) {
-  std::string path = testenv::ArtifactsDir() + name + ".png";
+  std::string path = ArtifactsFolder() + name + ".png";
   WaitForPaint();
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb = CaptureScreen(width, height);
   std::string png = rgb.empty() ? std::string() : EncodePng(width, height, rgb);
   if (png.empty()) {
-    GTEST_LOG_(WARNING) << "screenshot " << path << " could not be taken";
+    std::fprintf(stderr, "warning: screenshot %s could not be taken\n", path.c_str());
     return path;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(png.data(), static_cast<std::streamsize>(png.size()));
-  if (!out) GTEST_LOG_(WARNING) << "screenshot " << path << " could not be written";
+  if (!out) std::fprintf(stderr, "warning: screenshot %s could not be written\n", path.c_str());
   return path;
 }
 

@@ -1,4 +1,4 @@
-#include "tests/driver/Png.h"
+#include "windriver/Png.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
-#include "tests/driver/WindowDriver.h"
+#include "windriver/WindowDriver.h"
 
-#include <gtest/gtest.h>
+#include "windriver/Failure.h"
 
 namespace driver {
 namespace {
@@ -30,11 +30,11 @@ bool SendRealKey(HWND window, WORD key) {
 
 void SendKey(HWND window, WORD key) {
   if (!window) {
-    ADD_FAILURE() << "no window to send a key to";
+    Failure() << "no window to send a key to";
     return;
   }
   if (!SendRealKey(window, key))
-    ADD_FAILURE() << "could not make the window the foreground window for a key";
+    Failure() << "could not make the window the foreground window for a key";
 }
 
 }  // namespace

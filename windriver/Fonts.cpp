@@ -1,11 +1,11 @@
-#include "tests/common/TestEnv.h"
-#include "tests/driver/FontProbe.h"
-#include "tests/driver/WindowDriver.h"
-#include "winlib/Owner.h"
-
-#include <gtest/gtest.h>
+#include "windriver/WindowDriver.h"
 
 #include <cstdlib>
+
+#include "windriver/Failure.h"
+#include "windriver/FontProbe.h"
+#include "winlib/Owner.h"
+#include "winlib/ProgramPath.h"
 
 namespace driver {
 namespace {
@@ -33,13 +33,13 @@ Font FromLogFont(const LOGFONTA& logFont) {
 Font OwnFont(HWND hwnd) {
   DWORD_PTR handle = 0;
   if (!::SendMessageTimeoutA(hwnd, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 5000, &handle)) {
-    ADD_FAILURE() << "WM_GETFONT got no answer";
+    Failure() << "WM_GETFONT got no answer";
     return {};
   }
   if (!handle) return {};
   LOGFONTA logFont{};
   if (!::GetObjectA(reinterpret_cast<HFONT>(handle), sizeof logFont, &logFont)) {
-    ADD_FAILURE() << "GetObjectA(font) failed: error " << ::GetLastError();
+    Failure() << "GetObjectA(font) failed: error " << ::GetLastError();
     return {};
   }
   return FromLogFont(logFont);
@@ -48,10 +48,12 @@ Font OwnFont(HWND hwnd) {
 // Another process's font handle must not reach GetObjectA here: it would name whatever font
 // of this process has the same number. The probe reads it inside the owning process.
 Font ForeignFont(HWND hwnd, DWORD thread) {
-  static HMODULE probe = ::LoadLibraryA((testenv::BinDir() + kFontProbeDll).c_str());
+  // The probe DLL is built beside the programs that link the driver.
+  static const std::string path = winlib::ProgramFolder() + kFontProbeDll;
+  static HMODULE probe = ::LoadLibraryA(path.c_str());
   auto hook = probe ? reinterpret_cast<HOOKPROC>(::GetProcAddress(probe, kFontProbeHook)) : nullptr;
   if (!hook) {
-    ADD_FAILURE() << "cannot load " << testenv::BinDir() << kFontProbeDll;
+    Failure() << "cannot load " << path;
     return {};
   }
   winlib::Handle mapping(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -61,21 +63,21 @@ Font ForeignFont(HWND hwnd, DWORD thread) {
       mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(FontProbeReply))
               : nullptr);
   if (!view) {
-    ADD_FAILURE() << "cannot make the font probe's shared memory: error " << ::GetLastError();
+    Failure() << "cannot make the font probe's shared memory: error " << ::GetLastError();
     return {};
   }
   auto* reply = static_cast<FontProbeReply*>(view.get());
   *reply = {};
   winlib::Owner<HookTraits> installed(::SetWindowsHookExA(WH_CALLWNDPROC, hook, probe, thread));
   if (!installed) {
-    ADD_FAILURE() << "SetWindowsHookExA(WH_CALLWNDPROC) failed: error " << ::GetLastError();
+    Failure() << "SetWindowsHookExA(WH_CALLWNDPROC) failed: error " << ::GetLastError();
     return {};
   }
   DWORD_PTR ignored = 0;
   ::SendMessageTimeoutA(hwnd, ::RegisterWindowMessageA(kFontProbeMessage),
                         ::GetCurrentProcessId(), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
   if (!::InterlockedCompareExchange(&reply->answered, 0, 0)) {
-    ADD_FAILURE() << "the font probe did not answer";
+    Failure() << "the font probe did not answer";
     return {};
   }
   return reply->hasFont ? FromLogFont(reply->font) : Font{};
@@ -86,7 +88,7 @@ Font FontOf(HWND hwnd) {
   DWORD pid = 0;
   DWORD thread = ::GetWindowThreadProcessId(hwnd, &pid);
   if (!thread) {
-    ADD_FAILURE() << "no window to read a font from";
+    Failure() << "no window to read a font from";
     return {};
   }
   return pid == ::GetCurrentProcessId() ? OwnFont(hwnd) : ForeignFont(hwnd, thread);

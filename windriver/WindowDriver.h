@@ -4,7 +4,8 @@
 // send Enter or Esc, read the exit code, and keep a screenshot of the screen.
 //
 // Everything works by window handles, so it serves both another process (Setup.exe started
-// by the test) and boxes that the test program itself shows on a second thread.
+// by the test) and boxes that the test program itself shows on a second thread. What goes
+// wrong is reported through Failure.h, so the same driver serves the tests and the demo.
 
 #include <windows.h>
 
@@ -36,21 +37,28 @@ struct Control {
   LONG style = 0;
 };
 
-// A program started for a test. The destructor ends it if it still runs.
+class Window;
+
+// A program started for a test, or the one behind a window the test found. The destructor
+// ends a started program if it still runs.
 class Process {
  public:
   // Starts Program (a full path) with Arguments as the rest of the command line, in Folder
   // (the current folder of the new process; empty: the test's own).
   static Process Start(const std::string& program, const std::string& arguments = "",
                        const std::string& folder = "");
+  // The process that shows Window, opened at once so that its exit code can still be read
+  // after it has ended. It is left running when the object goes: the test did not start it
+  // and may still have to answer it. Empty (no Id, not Running) when the window has gone.
+  static Process Behind(const Window& window);
   Process(Process&&) noexcept;
   Process& operator=(Process&&) noexcept;
   ~Process();
 
   DWORD Id() const { return id_; }
   bool Running() const;
-  // The exit code once the process has ended; fails the test (and returns 0xFFFFFFFF) when it
-  // is still running after Wait.
+  // The exit code once the process has ended; reports a failure (and returns 0xFFFFFFFF) when
+  // it is still running after Wait.
   DWORD WaitExit(milliseconds wait = kDefaultWait);
   void Kill();
 
@@ -58,6 +66,7 @@ class Process {
   Process() = default;
   HANDLE process_ = nullptr;
   DWORD id_ = 0;
+  bool started_ = false;  // by Start: ended with the object
 };
 
 class Window {
@@ -66,15 +75,15 @@ class Window {
   explicit Window(HWND hwnd) : hwnd_(hwnd) {}
 
   // The first visible top-level window whose caption is exactly Caption (of process Pid when
-  // Pid is not 0). Fails the test and returns an empty Window after Wait.
+  // Pid is not 0). Reports a failure and returns an empty Window after Wait.
   static Window WaitFor(const std::string& caption, milliseconds wait = kDefaultWait,
                         DWORD pid = 0);
   // Same, without failing: an empty Window when none shows up in time.
   static Window Find(const std::string& caption, milliseconds wait = milliseconds{0},
                      DWORD pid = 0);
   // The first visible top-level window of the class (case-insensitive; message boxes and the
-  // folder dialog are "#32770"), of process Pid when Pid is not 0. Fails the test and returns
-  // an empty Window after Wait.
+  // folder dialog are "#32770"), of process Pid when Pid is not 0. Reports a failure and
+  // returns an empty Window after Wait.
   static Window WaitForClass(const std::string& className, milliseconds wait = kDefaultWait,
                              DWORD pid = 0);
   // The visible top-level windows of process Pid (of every process when 0), in Z order.
@@ -134,8 +143,13 @@ class Window {
 // next test.
 void EndProgramsShowing(std::initializer_list<const char*> captions);
 
+// Where screenshots go, with a trailing "\": the folder "artifacts" beside the running
+// program's folder (build\win\artifacts for the build's bin), made when it is missing.
+std::string ArtifactsFolder();
+
 // Writes a PNG of the whole screen to the artifacts folder as Name + ".png" and returns its
-// path. Failures are reported to the test but never fail it: a screenshot is evidence only.
+// path. Failures are told on standard error but never reported as failures: a screenshot is
+// evidence only.
 std::string SaveScreenshot(const std::string& name);
 
 // Waits until Condition() holds or Wait passes; returns the last result.

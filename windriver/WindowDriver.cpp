@@ -1,9 +1,9 @@
-#include "tests/driver/WindowDriver.h"
-
-#include <gtest/gtest.h>
+#include "windriver/WindowDriver.h"
 
 #include <algorithm>
 #include <cctype>
+
+#include "windriver/Failure.h"
 
 namespace driver {
 namespace {
@@ -144,7 +144,7 @@ Window Window::Find(const std::string& caption, milliseconds wait, DWORD pid) {
 Window Window::WaitFor(const std::string& caption, milliseconds wait, DWORD pid) {
   Window window = Find(caption, wait, pid);
   if (!window)
-    ADD_FAILURE() << "no window \"" << caption << "\" within " << wait.count()
+    Failure() << "no window \"" << caption << "\" within " << wait.count()
                   << " ms; visible windows:" << VisibleTopLevelCaptions();
   return window;
 }
@@ -153,7 +153,7 @@ Window Window::WaitForClass(const std::string& className, milliseconds wait, DWO
   Search search{.className = &className, .pid = pid};
   Window window(FindTopLevel(search, wait));
   if (!window)
-    ADD_FAILURE() << "no window of class \"" << className << "\" within " << wait.count()
+    Failure() << "no window of class \"" << className << "\" within " << wait.count()
                   << " ms; visible windows:" << VisibleTopLevelCaptions();
   return window;
 }
@@ -232,7 +232,7 @@ std::string Window::MessageText() const {
     if (type == SS_ICON || type == SS_BITMAP || type == SS_ENHMETAFILE) continue;
     return control.text;
   }
-  ADD_FAILURE() << "window \"" << Caption() << "\" has no text control";
+  Failure() << "window \"" << Caption() << "\" has no text control";
   return {};
 }
 
@@ -255,11 +255,11 @@ void Window::Click(const std::string& buttonText) const {
   for (const Control& control : Controls())
     if (IsPushButton(control) && WithoutMnemonic(control.text) == buttonText) button = control;
   if (!button.hwnd) {
-    ADD_FAILURE() << "window \"" << Caption() << "\" has no button \"" << buttonText << "\"";
+    Failure() << "window \"" << Caption() << "\" has no button \"" << buttonText << "\"";
     return;
   }
   if (!button.visible || !button.enabled) {
-    ADD_FAILURE() << "button \"" << buttonText << "\" cannot be clicked: "
+    Failure() << "button \"" << buttonText << "\" cannot be clicked: "
                   << (button.visible ? "disabled" : "hidden");
     return;
   }
@@ -271,14 +271,14 @@ void Window::Click(const std::string& buttonText) const {
 void Window::SetEditText(const std::string& text, int index) const {
   Control edit = ControlByClass("Edit", index);
   if (!edit.hwnd) {
-    ADD_FAILURE() << "window \"" << Caption() << "\" has no edit box " << index;
+    Failure() << "window \"" << Caption() << "\" has no edit box " << index;
     return;
   }
   // The edit control itself tells its parent EN_CHANGE for WM_SETTEXT, as typing does.
   DWORD_PTR result = 0;
   if (!::SendMessageTimeoutA(edit.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
                              SMTO_ABORTIFHUNG, kSendTimeout, &result))
-    ADD_FAILURE() << "WM_SETTEXT to edit box " << index << " of \"" << Caption()
+    Failure() << "WM_SETTEXT to edit box " << index << " of \"" << Caption()
                   << "\" failed: error " << ::GetLastError();
 }
 
@@ -287,13 +287,9 @@ void Window::Close() const { ::PostMessageA(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0); 
 void EndProgramsShowing(std::initializer_list<const char*> captions) {
   for (const char* caption : captions) {
     while (Window box = Window::Find(caption)) {
-      DWORD pid = 0;
-      ::GetWindowThreadProcessId(box.Handle(), &pid);
-      HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-      if (!process) break;
-      ::TerminateProcess(process, 0xDEAD);
-      ::WaitForSingleObject(process, 5000);
-      ::CloseHandle(process);
+      Process owner = Process::Behind(box);
+      if (!owner.Running()) break;
+      owner.Kill();
     }
   }
 }
