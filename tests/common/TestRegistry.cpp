@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "winlib/Owner.h"
+
 namespace testenv {
 namespace {
 
@@ -9,48 +13,69 @@ const char* kShellFolders = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explo
 
 }  // namespace
 
-ProgramsValue::ProgramsValue() {
-  HKEY key;
-  if (::RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return;
+std::string RawValue::Text() const {
+  std::string text(data.begin(), data.end());
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  return text;
+}
+
+RawValue RawText(DWORD type, const std::string& text) {
+  RawValue value{true, type, {}};
+  value.data.assign(text.begin(), text.end());
+  value.data.push_back(0);
+  return value;
+}
+
+RawValue RawNumber(DWORD number) {
+  RawValue value{true, REG_DWORD, {}};
+  const auto* bytes = reinterpret_cast<const BYTE*>(&number);
+  value.data.assign(bytes, bytes + sizeof number);
+  return value;
+}
+
+RawValue ReadRaw(HKEY root, const std::string& key, const std::string& name) {
+  RawValue value;
+  winlib::RegKey opened;
+  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, opened.receive()) != ERROR_SUCCESS) {
+    return value;
   }
   DWORD size = 0;
-  if (::RegQueryValueExA(key, "Programs", nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
-    data_.resize(size);
-    existed_ = ::RegQueryValueExA(key, "Programs", nullptr, &type_, data_.data(), &size) ==
-               ERROR_SUCCESS;
-    data_.resize(size);
+  if (::RegQueryValueExA(opened.get(), name.c_str(), nullptr, &value.type, nullptr, &size) !=
+      ERROR_SUCCESS) {
+    return value;
   }
-  ::RegCloseKey(key);
+  value.data.resize(size);
+  value.present = ::RegQueryValueExA(opened.get(), name.c_str(), nullptr, &value.type,
+                                     value.data.data(), &size) == ERROR_SUCCESS;
+  value.data.resize(size);
+  return value;
 }
 
-ProgramsValue::~ProgramsValue() {
-  HKEY key;
-  if (::RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS) {
-    return;
-  }
-  if (existed_) {
-    ::RegSetValueExA(key, "Programs", 0, type_, data_.data(), static_cast<DWORD>(data_.size()));
+void WriteRaw(HKEY root, const std::string& key, const std::string& name, const RawValue& value) {
+  winlib::RegKey opened;
+  ASSERT_EQ(::RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              opened.receive(), nullptr),
+            ERROR_SUCCESS)
+      << key;
+  if (value.present) {
+    EXPECT_EQ(::RegSetValueExA(opened.get(), name.c_str(), 0, value.type, value.data.data(),
+                               static_cast<DWORD>(value.data.size())),
+              ERROR_SUCCESS)
+        << key << " " << name;
   } else {
-    ::RegDeleteValueA(key, "Programs");
+    ::RegDeleteValueA(opened.get(), name.c_str());
   }
-  ::RegCloseKey(key);
 }
 
-void ProgramsValue::Set(const std::string& folder) {
-  SetValue(HKEY_CURRENT_USER, kShellFolders, "Programs", folder);
-}
+SavedValue::SavedValue(HKEY root, std::string key, std::string name)
+    : root_(root),
+      key_(std::move(key)),
+      name_(std::move(name)),
+      saved_(ReadRaw(root_, key_, name_)) {}
 
-void ProgramsValue::SetNumber(DWORD number) {
-  HKEY key;
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  ::RegSetValueExA(key, "Programs", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                   sizeof number);
-  ::RegCloseKey(key);
-}
+SavedValue::~SavedValue() { Write(saved_); }
+
+ProgramsValue::ProgramsValue() : SavedValue(HKEY_CURRENT_USER, kShellFolders, "Programs") {}
 
 bool KeyExists(HKEY root, const std::string& key) {
   HKEY h;
@@ -80,14 +105,7 @@ std::string StringValue(HKEY root, const std::string& key, const std::string& na
 
 void SetValue(HKEY root, const std::string& key, const std::string& name,
               const std::string& value) {
-  HKEY h;
-  ASSERT_EQ(::RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
-                              nullptr),
-            ERROR_SUCCESS)
-      << key;
-  ::RegSetValueExA(h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
-  ::RegCloseKey(h);
+  WriteRaw(root, key, name, RawText(REG_SZ, value));
 }
 
 void DeleteKeyTree(HKEY root, const std::string& key) {

@@ -48,7 +48,7 @@ void InstallKit::Write() {
   testenv::WriteFile(source + "\\Setup.Cfg", Config());
   if (!regFile.empty()) testenv::WriteFile(source + "\\" + regFile, "REGEDIT4\r\n");
   WriteArchives();
-  programsValue.Set(programs);
+  programsValue.SetString(programs);
 }
 
 void InstallKit::WriteArchives() const {

@@ -2,15 +2,14 @@
 // the test, worked as a user would (folder typed, OK, the confirmation, the boxes), then the
 // disk and the registry looked at.
 #include <gtest/gtest.h>
-#include <objbase.h>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
 
-#include "windriver/Inspect.h"
 #include "tests/install/InstallKit.h"
 #include "tests/support/ZipBuilder.h"
+#include "windriver/Inspect.h"
 
 using installtest::AnswerMessages;
 using installtest::Confirm;
@@ -73,12 +72,6 @@ void WriteFileOfYear(const std::string& path, const std::string& content, int ye
   ::CloseHandle(file);
 }
 
-class ComScope {
- public:
-  ComScope() { ::CoInitialize(nullptr); }
-  ~ComScope() { ::CoUninitialize(); }
-};
-
 // After a stop the user may change the folder and press OK again: both windows stay.
 void ExpectStillOpen(const driver::Process& setup, const driver::Window& form) {
   EXPECT_TRUE(setup.Running()) << "Setup.exe ended";
@@ -115,7 +108,7 @@ class DocumentType {
 };
 
 TEST(InstallTest, NormalInstallWritesFilesShortcutsAndUninstallEntry) {
-  ComScope com;
+  driver::ComScope com;
   DocumentType documents;
   InstallKit kit;
   kit.readMe = "Books ReadMe" + documents.extension;
@@ -341,7 +334,7 @@ TEST(InstallTest, ExtraArchivesLandWhereTheirSettingsSendThem) {
 }
 
 TEST(InstallTest, RelativeFolderIsTakenAgainstTheCurrentFolder) {
-  ComScope com;
+  driver::ComScope com;
   InstallKit kit;
   std::string current = kit.root / "current";
   kit.installDir = current + "\\Rel\\Books";
@@ -429,13 +422,9 @@ TEST(InstallTest, RoundTripInstallThenUninstallByTheEntryLeavesNothing) {
   driver::Window finished = driver::Window::WaitFor("Finished", driver::milliseconds{30000});
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished.MessageText(), kit.appName + " has been Uninstalled.");
-  DWORD pid = finished.ProcessId();
-  HANDLE removal = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+  driver::Process removal = driver::Process::Behind(finished);
   finished.Click("OK");
-  if (removal) {
-    EXPECT_EQ(::WaitForSingleObject(removal, 15000), WAIT_OBJECT_0);
-    ::CloseHandle(removal);
-  }
+  removal.WaitExit(driver::milliseconds{15000});  // reports a run that does not end
 
   EXPECT_FALSE(FolderExists(kit.installDir));
   EXPECT_FALSE(FolderExists(kit.Group()));

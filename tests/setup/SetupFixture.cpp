@@ -1,7 +1,5 @@
 #include "tests/setup/SetupFixture.h"
 
-#include <vector>
-
 namespace setuptest {
 
 driver::Process SetupTest::Start(const std::optional<std::string>& config) {
@@ -30,39 +28,6 @@ std::string ProgramFilesDir() {
     return {};
   }
   return buffer;
-}
-
-ProgramFilesDirGuard::ProgramFilesDirGuard() {
-  std::vector<char> buffer(4096);
-  DWORD size = static_cast<DWORD>(buffer.size());
-  existed_ = ::RegGetValueA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir",
-                            RRF_RT_ANY | RRF_NOEXPAND, &type_, buffer.data(), &size) == ERROR_SUCCESS;
-  if (existed_) data_.assign(buffer.data(), size);
-}
-
-ProgramFilesDirGuard::~ProgramFilesDirGuard() {
-  if (existed_) {
-    ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir", type_,
-                      data_.data(), static_cast<DWORD>(data_.size()));
-  } else {
-    Delete();
-  }
-}
-
-void ProgramFilesDirGuard::SetString(const std::string& value) {
-  ASSERT_EQ(::RegSetKeyValueA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir", REG_SZ,
-                              value.c_str(), static_cast<DWORD>(value.size() + 1)),
-            ERROR_SUCCESS);
-}
-
-void ProgramFilesDirGuard::SetNumber(DWORD value) {
-  ASSERT_EQ(::RegSetKeyValueA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir",
-                              REG_DWORD, &value, sizeof value),
-            ERROR_SUCCESS);
-}
-
-void ProgramFilesDirGuard::Delete() {
-  ::RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir");
 }
 
 std::string Describe(const RECT& r) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestRegistry.h"
 #include "windriver/WindowDriver.h"
 
 namespace setuptest {
@@ -37,21 +38,9 @@ std::string ProgramFilesDir();
 
 // Saves ProgramFilesDir (type and data) and puts it back when it goes, so a test may change
 // or delete it.
-class ProgramFilesDirGuard {
+class ProgramFilesDirGuard : public testenv::SavedValue {
  public:
-  ProgramFilesDirGuard();
-  ~ProgramFilesDirGuard();
-  ProgramFilesDirGuard(const ProgramFilesDirGuard&) = delete;
-  ProgramFilesDirGuard& operator=(const ProgramFilesDirGuard&) = delete;
-
-  void SetString(const std::string& value);
-  void SetNumber(DWORD value);
-  void Delete();
-
- private:
-  bool existed_ = false;
-  DWORD type_ = 0;
-  std::string data_;
+  ProgramFilesDirGuard() : SavedValue(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir") {}
 };
 
 // Left, top, width and height of a rectangle, for readable failures.

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <objbase.h>
-
 #include <functional>
 #include <set>
 #include <thread>
@@ -11,65 +9,17 @@
 
 #include "setup/SetupSettings.h"
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestRegistry.h"
 #include "windriver/Inspect.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
 
 namespace {
 
-const char* const kShellFolders =
-    "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-// A registry value exactly as stored, so a test can put back what it found.
-struct RawValue {
-  bool present = false;
-  DWORD type = 0;
-  std::vector<BYTE> data;
-
-  std::string Text() const {  // REG_SZ data without its terminating zero
-    std::string text(data.begin(), data.end());
-    if (!text.empty() && text.back() == '\0') text.pop_back();
-    return text;
-  }
-};
-
-RawValue ReadRaw(HKEY root, const std::string& key, const char* name) {
-  RawValue value;
-  winlib::RegKey opened;
-  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, opened.receive()) != ERROR_SUCCESS) {
-    return value;
-  }
-  DWORD size = 0;
-  if (::RegQueryValueExA(opened.get(), name, nullptr, &value.type, nullptr, &size) !=
-      ERROR_SUCCESS) {
-    return value;
-  }
-  value.data.resize(size);
-  value.present = ::RegQueryValueExA(opened.get(), name, nullptr, &value.type,
-                                     value.data.data(), &size) == ERROR_SUCCESS;
-  value.data.resize(size);
-  return value;
-}
-
-void WriteRaw(HKEY root, const std::string& key, const char* name, const RawValue& value) {
-  winlib::RegKey opened;
-  ASSERT_EQ(::RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              opened.receive(), nullptr),
-            ERROR_SUCCESS);
-  if (value.present) {
-    ::RegSetValueExA(opened.get(), name, 0, value.type, value.data.data(),
-                     static_cast<DWORD>(value.data.size()));
-  } else {
-    ::RegDeleteValueA(opened.get(), name);
-  }
-}
-
-RawValue Text(DWORD type, const std::string& text) {
-  RawValue value{true, type, {}};
-  value.data.assign(text.begin(), text.end());
-  value.data.push_back(0);
-  return value;
-}
+using testenv::RawText;
+using testenv::RawValue;
+using testenv::ReadRaw;
+using testenv::WriteRaw;
 
 std::string ErrorText(const std::function<void()>& action) {
   try {
@@ -85,11 +35,9 @@ std::string ErrorText(const std::function<void()>& action) {
 class ShellEntriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::CoInitialize(nullptr);
-    savedPrograms_ = ReadRaw(HKEY_CURRENT_USER, kShellFolders, "Programs");
     programs_ = dir_ / "Start Menu\\Programs";
     testenv::MakeFolders(programs_);
-    SetPrograms(Text(REG_SZ, programs_));
+    SetPrograms(RawText(REG_SZ, programs_));
 
     testenv::MakeFolders(dir_ / "Source");
     testenv::MakeFolders(dir_ / "My Apps\\Books");
@@ -100,18 +48,14 @@ class ShellEntriesTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    WriteRaw(HKEY_CURRENT_USER, kShellFolders, "Programs", savedPrograms_);
     for (const std::string& app : apps_) {
       if (app.empty()) continue;  // that would be the Uninstall key itself
       ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKey) + app).c_str());
     }
     SetupSettings = TSetupSettings{};
-    ::CoUninitialize();
   }
 
-  void SetPrograms(const RawValue& value) {
-    WriteRaw(HKEY_CURRENT_USER, kShellFolders, "Programs", value);
-  }
+  void SetPrograms(const RawValue& value) { programsValue_.Write(value); }
 
   // A fresh AppName, its uninstall entry removed again after the test. The Programs value is
   // pointed at the test's folder again too: Wine's shell (the desktop process among others)
@@ -119,7 +63,7 @@ class ShellEntriesTest : public ::testing::Test {
   void NewApp() {
     SetupSettings.AppName = testenv::UniqueName("Shell Test ");
     apps_.push_back(SetupSettings.AppName);
-    if (!programs_.empty()) SetPrograms(Text(REG_SZ, programs_));
+    if (!programs_.empty()) SetPrograms(RawText(REG_SZ, programs_));
   }
 
   // `icons` is the text after the [Icons] header; nullptr writes no Setup.Cfg at all.
@@ -149,9 +93,10 @@ class ShellEntriesTest : public ::testing::Test {
     EXPECT_EQ(command.data.size(), quoted.size() + 1);
   }
 
+  driver::ComScope com_;
   testenv::TempDir dir_{"shell"};
+  testenv::ProgramsValue programsValue_;
   std::string programs_;
-  RawValue savedPrograms_;
   std::vector<std::string> apps_;
 };
 
@@ -206,15 +151,16 @@ TEST_F(ShellEntriesTest, MakesGroupShortcutsAndUninstallEntry) {
 }
 
 TEST_F(ShellEntriesTest, SecondRunReplacesOwnValuesAndShortcutsAndKeepsOthers) {
-  WriteRaw(HKEY_LOCAL_MACHINE, EntryKey(), "DisplayName", Text(REG_SZ, "Old Name"));
-  WriteRaw(HKEY_LOCAL_MACHINE, EntryKey(), "UninstallString", Text(REG_SZ, "C:\\Old\\Uninstall.Exe"));
-  WriteRaw(HKEY_LOCAL_MACHINE, EntryKey(), "Publisher", Text(REG_SZ, "Someone Else"));
+  WriteRaw(HKEY_LOCAL_MACHINE, EntryKey(), "DisplayName", RawText(REG_SZ, "Old Name"));
+  WriteRaw(HKEY_LOCAL_MACHINE, EntryKey(), "UninstallString",
+           RawText(REG_SZ, "C:\\Old\\Uninstall.Exe"));
+  WriteRaw(HKEY_LOCAL_MACHINE, EntryKey(), "Publisher", RawText(REG_SZ, "Someone Else"));
   WriteConfig("Books.exe=Books\r\n");
   SetupSettings.InstallDir = dir_ / "Old\\";
   InstallShellEntries();
 
   SetupSettings.InstallDir = dir_ / "My Apps\\Books\\";
-  SetPrograms(Text(REG_SZ, programs_));
+  SetPrograms(RawText(REG_SZ, programs_));
   InstallShellEntries();
 
   ExpectUninstallEntry();
@@ -229,8 +175,8 @@ TEST_F(ShellEntriesTest, SecondRunReplacesOwnValuesAndShortcutsAndKeepsOthers) {
 TEST_F(ShellEntriesTest, EmptyAppNameUsesProgramsFolderAndUninstallKeyItself) {
   std::string uninstallKey = kUninstallKey;
   uninstallKey.pop_back();
-  const RawValue savedName = ReadRaw(HKEY_LOCAL_MACHINE, uninstallKey, "DisplayName");
-  const RawValue savedCommand = ReadRaw(HKEY_LOCAL_MACHINE, uninstallKey, "UninstallString");
+  testenv::SavedValue savedName(HKEY_LOCAL_MACHINE, uninstallKey, "DisplayName");
+  testenv::SavedValue savedCommand(HKEY_LOCAL_MACHINE, uninstallKey, "UninstallString");
   SetupSettings.AppName.clear();
   apps_.clear();
   WriteConfig("Books.exe=Books\r\n");
@@ -239,8 +185,6 @@ TEST_F(ShellEntriesTest, EmptyAppNameUsesProgramsFolderAndUninstallKeyItself) {
 
   const RawValue name = ReadRaw(HKEY_LOCAL_MACHINE, uninstallKey, "DisplayName");
   const RawValue command = ReadRaw(HKEY_LOCAL_MACHINE, uninstallKey, "UninstallString");
-  WriteRaw(HKEY_LOCAL_MACHINE, uninstallKey, "DisplayName", savedName);
-  WriteRaw(HKEY_LOCAL_MACHINE, uninstallKey, "UninstallString", savedCommand);
 
   EXPECT_TRUE(name.present && name.type == REG_SZ && name.data.size() == 1) << "empty REG_SZ";
   EXPECT_EQ(command.Text(), "\"" + SetupSettings.InstallDir + "Uninstall.Exe\"");
@@ -251,7 +195,7 @@ TEST_F(ShellEntriesTest, EmptyAppNameUsesProgramsFolderAndUninstallKeyItself) {
 
 TEST_F(ShellEntriesTest, MissingProgramsFolderStillWritesEntry) {
   programs_ = dir_ / "Absent\\Programs";
-  SetPrograms(Text(REG_SZ, programs_));
+  SetPrograms(RawText(REG_SZ, programs_));
   WriteConfig("Books.exe=Books\r\n");
 
   EXPECT_NO_THROW(InstallShellEntries());
@@ -287,11 +231,7 @@ TEST_F(ShellEntriesTest, UninstallKeyThatCannotBeCreatedFailsOnFirstWrite) {
 }
 
 TEST_F(ShellEntriesTest, ProgramsValueOfOtherTypeRaisesBeforeAnythingIsMade) {
-  const DWORD number = 7;
-  RawValue dword{true, REG_DWORD, {}};
-  dword.data.assign(reinterpret_cast<const BYTE*>(&number),
-                    reinterpret_cast<const BYTE*>(&number) + sizeof number);
-  SetPrograms(dword);
+  SetPrograms(testenv::RawNumber(7));
   WriteConfig("Books.exe=Books\r\n");
 
   EXPECT_EQ(ErrorText([] { InstallShellEntries(); }), "Invalid data type for 'Programs'");
@@ -309,8 +249,9 @@ TEST_F(ShellEntriesTest, ProgramsFolderIsTakenAsStored) {
     RawValue value;
     std::string expected;
   } cases[] = {
-      {"REG_SZ with trailing backslash", Text(REG_SZ, "C:\\Menu\\Programs\\"), "C:\\Menu\\Programs\\"},
-      {"REG_EXPAND_SZ not expanded", Text(REG_EXPAND_SZ, "%WST_SHELL_VAR%\\Programs"),
+      {"REG_SZ with trailing backslash", RawText(REG_SZ, "C:\\Menu\\Programs\\"),
+       "C:\\Menu\\Programs\\"},
+      {"REG_EXPAND_SZ not expanded", RawText(REG_EXPAND_SZ, "%WST_SHELL_VAR%\\Programs"),
        "%WST_SHELL_VAR%\\Programs"},
       {"absent", RawValue{}, ""},
   };

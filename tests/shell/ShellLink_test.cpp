@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <objbase.h>
-
 #include <set>
 #include <thread>
 
@@ -16,8 +14,7 @@ namespace {
 
 class ShellLinkTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::CoInitialize(nullptr); }
-  void TearDown() override { ::CoUninitialize(); }
+  driver::ComScope com_;
   testenv::TempDir dir_{"lnk"};
 };
 

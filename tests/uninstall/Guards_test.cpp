@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestRegistry.h"
 #include "uninstall/ProtectedFolders.h"
 #include "uninstall/UninstallSettings.h"
 
@@ -104,26 +105,13 @@ TEST(FolderGuardTest, ComparesProtectedFoldersByWholeNamesWithoutRegardToCase) {
 TEST(FolderGuardTest, KeepsTheProgramsFolderTheRegistryNames) {
   // The program group is found through this value, which need not be the shell's folder.
   testenv::TempDir dir("programs");
-  HKEY key;
-  const char* path = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
-            ERROR_SUCCESS);
-  char old[MAX_PATH * 2] = "";
-  DWORD size = sizeof old;
-  DWORD type = 0;
-  bool had = ::RegQueryValueExA(key, "Programs", nullptr, &type, reinterpret_cast<BYTE*>(old),
-                                &size) == ERROR_SUCCESS;
   std::string programs = dir / "Start Menu\\Programs";
-  ::RegSetValueExA(key, "Programs", 0, REG_SZ, reinterpret_cast<const BYTE*>(programs.c_str()),
-                   static_cast<DWORD>(programs.size() + 1));
-  std::vector<std::string> kept = CollectProtectedFolders();
-  if (had) {
-    ::RegSetValueExA(key, "Programs", 0, type, reinterpret_cast<BYTE*>(old), size);
-  } else {
-    ::RegDeleteValueA(key, "Programs");
+  std::vector<std::string> kept;
+  {
+    testenv::ProgramsValue programsValue;
+    programsValue.SetString(programs);
+    kept = CollectProtectedFolders();
   }
-  ::RegCloseKey(key);
   EXPECT_EQ(FolderToDelete(programs, kept), kNone);
   EXPECT_EQ(FolderToDelete(dir / "Start Menu", kept), kNone);
   EXPECT_EQ(FolderToDelete(programs + "\\Books", kept), Maybe(programs + "\\Books"));

@@ -83,7 +83,7 @@ void InstalledApp::Install() {
   SetValue(HKEY_CURRENT_USER, dataKey, "DataDir", appDir + "\\Data");
   SetValue(HKEY_CURRENT_USER, dataKey, "Other", "stays");
 
-  programsValue.Set(programs);
+  programsValue.SetString(programs);
   // Without a Programs folder the group's path would be relative to a drive root, which a
   // test must not write to.
   if (programs.empty()) return;
