@@ -20,6 +20,8 @@ FailureReporter SetFailureReporter(FailureReporter next) {
 
 Failure::Failure(std::source_location where) : where_(where) {}
 
-Failure::~Failure() { reporter.load()(where_.file_name(), static_cast<int>(where_.line()), text_.str()); }
+Failure::~Failure() {
+  reporter.load()(where_.file_name(), static_cast<int>(where_.line()), text_.str());
+}
 
 }  // namespace driver
