@@ -39,7 +39,8 @@ Font OwnFont(HWND hwnd) {
   if (!handle) return {};
   LOGFONTA logFont{};
   if (!::GetObjectA(reinterpret_cast<HFONT>(handle), sizeof logFont, &logFont)) {
-    Failure() << "GetObjectA(font) failed: error " << ::GetLastError();
+    DWORD error = ::GetLastError();
+    Failure() << "GetObjectA(font) failed: error " << error;
     return {};
   }
   return FromLogFont(logFont);
@@ -63,14 +64,16 @@ Font ForeignFont(HWND hwnd, DWORD thread) {
       mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(FontProbeReply))
               : nullptr);
   if (!view) {
-    Failure() << "cannot make the font probe's shared memory: error " << ::GetLastError();
+    DWORD error = ::GetLastError();
+    Failure() << "cannot make the font probe's shared memory: error " << error;
     return {};
   }
   auto* reply = static_cast<FontProbeReply*>(view.get());
   *reply = {};
   winlib::Owner<HookTraits> installed(::SetWindowsHookExA(WH_CALLWNDPROC, hook, probe, thread));
   if (!installed) {
-    Failure() << "SetWindowsHookExA(WH_CALLWNDPROC) failed: error " << ::GetLastError();
+    DWORD error = ::GetLastError();
+    Failure() << "SetWindowsHookExA(WH_CALLWNDPROC) failed: error " << error;
     return {};
   }
   DWORD_PTR ignored = 0;

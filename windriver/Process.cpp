@@ -18,8 +18,10 @@ Process Process::Start(const std::string& program, const std::string& arguments,
   Process process;
   if (!::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-    Failure() << "CreateProcessA(" << commandLine << ") in \"" << folder
-                  << "\" failed: error " << ::GetLastError();
+    // Read first: building the message may change the thread's last error.
+    DWORD error = ::GetLastError();
+    Failure() << "CreateProcessA(" << commandLine << ") in \"" << folder << "\" failed: error "
+              << error;
     return process;
   }
   ::CloseHandle(info.hThread);

@@ -145,7 +145,7 @@ Window Window::WaitFor(const std::string& caption, milliseconds wait, DWORD pid)
   Window window = Find(caption, wait, pid);
   if (!window)
     Failure() << "no window \"" << caption << "\" within " << wait.count()
-                  << " ms; visible windows:" << VisibleTopLevelCaptions();
+              << " ms; visible windows:" << VisibleTopLevelCaptions();
   return window;
 }
 
@@ -154,7 +154,7 @@ Window Window::WaitForClass(const std::string& className, milliseconds wait, DWO
   Window window(FindTopLevel(search, wait));
   if (!window)
     Failure() << "no window of class \"" << className << "\" within " << wait.count()
-                  << " ms; visible windows:" << VisibleTopLevelCaptions();
+              << " ms; visible windows:" << VisibleTopLevelCaptions();
   return window;
 }
 
@@ -260,7 +260,7 @@ void Window::Click(const std::string& buttonText) const {
   }
   if (!button.visible || !button.enabled) {
     Failure() << "button \"" << buttonText << "\" cannot be clicked: "
-                  << (button.visible ? "disabled" : "hidden");
+              << (button.visible ? "disabled" : "hidden");
     return;
   }
   // Posted, not sent: the click's handler may open a modal box and return only when that
@@ -277,9 +277,11 @@ void Window::SetEditText(const std::string& text, int index) const {
   // The edit control itself tells its parent EN_CHANGE for WM_SETTEXT, as typing does.
   DWORD_PTR result = 0;
   if (!::SendMessageTimeoutA(edit.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                             SMTO_ABORTIFHUNG, kSendTimeout, &result))
-    Failure() << "WM_SETTEXT to edit box " << index << " of \"" << Caption()
-                  << "\" failed: error " << ::GetLastError();
+                             SMTO_ABORTIFHUNG, kSendTimeout, &result)) {
+    DWORD error = ::GetLastError();
+    Failure() << "WM_SETTEXT to edit box " << index << " of \"" << Caption() << "\" failed: error "
+              << error;
+  }
 }
 
 void Window::Close() const { ::PostMessageA(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0); }
