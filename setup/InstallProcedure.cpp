@@ -121,7 +121,9 @@ void TForm1::bitbtnOKClick(TObject*) {
     }
     filesExtracted = ZipMaster1.ExtractedCount();
 
-    if (!IsNetworkMode()) InstallShellEntries();
+    // A refused shell step has said why; the installation is not complete without the
+    // entries, so it ends here as after a failed pass 1.
+    if (!IsNetworkMode() && !InstallShellEntries()) return;
 
     // Pass 2 tests for the fixed Data folder but fills the folder named after its archive.
     if (!SetupSettings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data")) {

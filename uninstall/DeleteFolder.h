@@ -1,9 +1,24 @@
 #pragma once
-// Removing a folder with everything in it through the shell's file operation.
+// Removing a folder with everything in it, by a walk of its own that never follows a link.
 
+#include <cstddef>
 #include <string>
 
-// Deletes Path (one trailing "\" allowed) and all it holds, for good and without a
-// confirmation question; the shell shows its progress and its own error messages. Does
-// nothing when FolderToDelete (Guards.h) refuses Path against ProtectedFolders().
-void DeleteFolder(const std::string& Path);
+// What DeleteFolder did.
+struct FolderRemoval {
+  std::string refusal;         // why the folder was not touched (FolderVerdict); empty otherwise
+  size_t remaining = 0;        // entries that could not be removed (folders not counted that
+                               // stay only because something in them stays)
+  std::string firstRemaining;  // the first of them, as a full path
+  std::string firstReason;     // the system's text for it
+  bool complete() const { return refusal.empty() && remaining == 0; }
+};
+
+// Deletes Path (one trailing "\" allowed) and all it holds, for good: no recycle bin, no
+// question, no progress window, no message. Does nothing when FolderToDelete (Guards.h)
+// refuses Path against ProtectedFolders(). The walk removes files and folders bottom-up and
+// clears their read-only attribute first. A link, junction or mount point inside is removed
+// as an entry through a handle to the link itself, and never entered; where the system opens
+// what a link leads to instead (Wine does for its Unix symbolic links), the link stays and is
+// counted as remaining.
+FolderRemoval DeleteFolder(const std::string& Path);
