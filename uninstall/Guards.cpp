@@ -49,9 +49,11 @@ const std::string* Find(const std::vector<std::pair<FileIdentity, std::string>>&
   return nullptr;
 }
 
-void AddIdentity(std::vector<std::pair<FileIdentity, std::string>>& list, const std::wstring& path) {
+// Path's identity, named by Kept (the kept folder itself, also for the folders above it).
+void AddIdentity(std::vector<std::pair<FileIdentity, std::string>>& list, const std::wstring& path,
+                 const std::wstring& kept) {
   std::optional<FileIdentity> identity = IdentityOf(path, true);
-  if (identity && !Find(list, *identity)) list.emplace_back(*identity, winlib::FromWide(path));
+  if (identity && !Find(list, *identity)) list.emplace_back(*identity, winlib::FromWide(kept));
 }
 
 bool IsRoot(const std::string& full) {
@@ -79,12 +81,12 @@ ProtectedSet::ProtectedSet(const std::vector<std::wstring>& folders,
   for (const std::wstring& folder : folders) {
     std::wstring full = FullWide(folder);
     if (full.empty()) continue;
-    AddIdentity(kept_, full);
-    for (const std::wstring& above : FoldersAbove(full)) AddIdentity(kept_, above);
+    AddIdentity(kept_, full, full);
+    for (const std::wstring& above : FoldersAbove(full)) AddIdentity(kept_, above, full);
   }
   for (const std::wstring& folder : windows) {
     std::wstring full = FullWide(folder);
-    if (!full.empty()) AddIdentity(windows_, full);
+    if (!full.empty()) AddIdentity(windows_, full, full);
   }
 }
 
@@ -130,11 +132,11 @@ FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept) 
   if (!identity) {
     return {{}, "it cannot be examined: " + winlib::SystemMessage(::GetLastError())};
   }
-  if (const std::string* keptFolder = kept.Kept(*identity)) {
-    return {{}, "it is, or holds, the folder " + *keptFolder + ", which Windows or a user keeps"};
-  }
   if (const std::string* windows = kept.Windows(*identity)) {
     return {{}, "it is the Windows folder " + *windows};
+  }
+  if (const std::string* keptFolder = kept.Kept(*identity)) {
+    return {{}, "it is, or holds, the folder " + *keptFolder + ", which Windows or a user keeps"};
   }
   // Folders above are opened following links: whatever way leads there, a folder that lies
   // inside the Windows folder stays.
