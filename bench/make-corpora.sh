@@ -8,6 +8,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/bench}
+"$root/scripts/setup.sh" --bench
 mkdir -p "$out"
 cd "$out"
 

@@ -8,7 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/bench}
 runs=${2:-5}
 host=${HOST_BUILD:-$root/build/host}
-cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+"$root/scripts/setup.sh" --bench
+(cd "$root" && cmake --preset host -B "$host" >/dev/null)
 ninja -C "$host" zipextract zipinflate >/dev/null
 zipextract=$host/tools/zipextract
 zipinflate=$host/bench/zipinflate

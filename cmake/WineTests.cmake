@@ -7,6 +7,8 @@
 # a program that shows a window may take the focus from another test's window, and Wine
 # rewrites the Shell Folders values whenever any program resolves a special folder, so a
 # test of either kind must not run beside a test of the other.
+# Labels: "wine" for the Windows tests, "wine-gui" for those that show windows (so
+# `ctest -L wine` runs both, `ctest -L gui` only the latter), "host" for the native tests.
 include(GoogleTest)
 
 function(add_wine_gtest name)
@@ -16,7 +18,10 @@ function(add_wine_gtest name)
   endif()
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main)
-  set(props TIMEOUT ${arg_TIMEOUT})
+  set(props TIMEOUT ${arg_TIMEOUT} LABELS wine)
+  if("display" IN_LIST arg_LOCKS)
+    set(props TIMEOUT ${arg_TIMEOUT} LABELS wine-gui)
+  endif()
   if(arg_LOCKS)
     # Every test that names a lock holds the same one, "desktop". A list of two locks cannot be
     # given here: gtest_discover_tests flattens its PROPERTIES into one list of name/value pairs,
@@ -40,5 +45,5 @@ function(add_host_gtest name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS host)
 endfunction()

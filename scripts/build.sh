@@ -7,9 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 jobs=${JOBS:-$(nproc)}
 
-cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+# The configurations are the presets of CMakePresets.json; -B moves them below $build.
+cd "$root"
+cmake --preset win -B "$build/win" >/dev/null
 cmake --build "$build/win" -j "$jobs"
 
-cmake -S "$root" -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --preset host -B "$build/host" >/dev/null
 cmake --build "$build/host" -j "$jobs"

@@ -10,11 +10,12 @@ jobs=${JOBS:-$(nproc)}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 
+# The Wine server and the Xvfb of the test prefix are ended however the run ends.
+trap '"$root/tests/wine/stop-wine.sh" "$build/win/wine"' EXIT
 status=0
 ctest --test-dir "$build/host" -j "$jobs" --output-on-failure || status=1
-# Windows tests that drive windows hold the "display" lock, so they run one at a time
-# while the others run in parallel.
+# Windows tests that drive windows or move the Programs folder hold one lock, so they run
+# one at a time while the others run in parallel.
 ctest --test-dir "$build/win" -j "$jobs" --output-on-failure || status=1
-"$root/tests/wine/stop-wine.sh" "$build/win/wine"
 echo "screenshots: $build/win/artifacts"
 exit "$status"

@@ -21,9 +21,7 @@ class ExtrOptionSet {
     for (ExtrOption option : options) Include(option);
   }
   void Include(ExtrOption option) { bits_ |= Bit(option); }
-  void Exclude(ExtrOption option) { bits_ &= ~Bit(option); }
   bool Contains(ExtrOption option) const { return (bits_ & Bit(option)) != 0; }
-  bool Empty() const { return bits_ == 0; }
   bool operator==(const ExtrOptionSet&) const = default;
 
  private:

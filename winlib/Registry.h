@@ -27,7 +27,6 @@ class TRegistry {
   // Opens Key with KEY_READ, never creating it.
   bool OpenKeyReadOnly(const std::string& key);
   void CloseKey();
-  HKEY CurrentKey() const { return current_.get(); }
 
   bool ValueExists(const std::string& name) const;
   // The value as text. Missing value (or no open key): empty text. A value of a type other

@@ -91,6 +91,8 @@ TEST_F(ShellLinkTest, NameTheFileSystemRefusesFailsSilently) {
 // COM is initialised per thread: a thread that never called CoInitialize cannot create the
 // object. The error carries the system's text for CO_E_NOTINITIALIZED where the system has one
 // (Windows does; Wine's message table has no texts for COM codes) and the code otherwise.
+// The texts are written out: computed with the product's own helper, a wrong helper would
+// agree with itself.
 TEST_F(ShellLinkTest, ThreadWithoutComRaisesTextForTheCode) {
   std::string message = "(no error)";
   std::thread worker([&] {
@@ -101,8 +103,8 @@ TEST_F(ShellLinkTest, ThreadWithoutComRaisesTextForTheCode) {
     }
   });
   worker.join();
-  const std::string system = winlib::SystemMessage(static_cast<DWORD>(CO_E_NOTINITIALIZED));
-  EXPECT_EQ(message, system.empty() ? "OLE error 800401f0" : system);
+  const bool wine = ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  EXPECT_EQ(message, wine ? "OLE error 800401f0" : "CoInitialize has not been called.");
   EXPECT_FALSE(testenv::FileExists(dir_ / "Tool.lnk"));
 }
 

@@ -59,23 +59,41 @@ TEST(IniFile, LongValueIsCutTo1023Characters) {
   EXPECT_EQ(TIniFile(file).ReadString("Settings", "appname", ""), std::string(1023, 'v'));
 }
 
-TEST(IniFile, KeyNamesBeyondTheBlockAreIgnored) {
-  testenv::TempDir dir;
-  std::string file = dir / "Setup.Cfg";
-  // 1000 names of 9 characters and a zero each: 10,000 bytes, more than the 8192-byte block.
-  std::string content = "[Icons]\n";
-  for (int i = 0; i < 1000; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%04d.exe", i);
-    content += std::string(name) + "=N\n";
+TEST(IniFile, KeyNamesAreReadAsOneBlockOf8192Bytes) {
+  // 818 names of 9 characters and a zero each (8180 bytes), then one last name. The system
+  // counts a list as whole only when, after the last name's zero, two bytes of the block are
+  // left: a last name of 9 characters is the longest that fits 8192 bytes, one of 10 is
+  // reported as cut, and a cut name is left out. A block one byte smaller or larger moves
+  // the boundary.
+  const struct {
+    const char* name;
+    size_t lastLength;
+    size_t namesRead;
+  } cases[] = {
+      {"longest last name that fits", 9, 819},
+      {"last name one byte too long", 10, 818},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::TempDir dir;
+    std::string file = dir / "Setup.Cfg";
+    std::string content = "[Icons]\n";
+    for (int i = 0; i < 818; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "F%04d.exe", i);
+      content += std::string(name) + "=N\n";
+    }
+    const std::string last = "L" + std::string(c.lastLength - 1, 'x');
+    content += last + "=N\n";
+    testenv::WriteFile(file, content);
+    std::vector<std::string> names = TIniFile(file).ReadSection("Icons");
+    ASSERT_EQ(names.size(), c.namesRead);
+    EXPECT_EQ(names.front(), "F0000.exe");
+    EXPECT_EQ(names[817], "F0817.exe");
+    if (c.namesRead == 819) {
+      EXPECT_EQ(names.back(), last);
+    }
   }
-  testenv::WriteFile(file, content);
-  std::vector<std::string> names = TIniFile(file).ReadSection("Icons");
-  ASSERT_FALSE(names.empty());
-  EXPECT_LT(names.size(), 820u);
-  EXPECT_GE(names.size(), 810u);
-  for (const std::string& n : names) EXPECT_EQ(n.size(), 9u) << "no cut name: " << n;
-  EXPECT_EQ(names.front(), "F0000.exe");
 }
 
 TEST(IniFile, ParseIntegerTable) {

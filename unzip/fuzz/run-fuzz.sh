@@ -9,9 +9,9 @@ seconds=${1:-600}
 jobs=${2:-4}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD:-$root/build/fuzz}
+"$root/scripts/setup.sh" --fuzz
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DUNZIP_FUZZ=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+(cd "$root" && cmake --preset fuzz -B "$build" >/dev/null)
 ninja -C "$build" zip_reader_fuzzer zip_fuzz_seeds
 
 corpus=$build/fuzz-corpus

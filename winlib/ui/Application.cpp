@@ -22,10 +22,7 @@ void TApplication::Run() {
   while (::GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(message);
 }
 
-void TApplication::Terminate() {
-  terminated_ = true;
-  ::PostQuitMessage(0);
-}
+void TApplication::Terminate() { ::PostQuitMessage(0); }
 
 bool TApplication::HandleMessage() {
   MSG message;
@@ -34,18 +31,6 @@ bool TApplication::HandleMessage() {
     return false;
   }
   Dispatch(message);
-  return true;
-}
-
-bool TApplication::ProcessMessages() {
-  MSG message;
-  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(message.wParam));
-      return false;
-    }
-    Dispatch(message);
-  }
   return true;
 }
 

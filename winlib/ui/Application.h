@@ -37,10 +37,6 @@ class TApplication {
   // main form.
   void Run();
   void Terminate();
-  bool Terminated() const { return terminated_; }
-  // Dispatches the waiting messages of this thread; false once WM_QUIT has been seen (it is
-  // posted again for the outer loop).
-  bool ProcessMessages();
   // Gets and dispatches one message, waiting for it; false on WM_QUIT (posted again).
   bool HandleMessage();
 
@@ -59,7 +55,6 @@ class TApplication {
   std::string title_;
   std::vector<TForm*> forms_;
   TForm* mainForm_ = nullptr;
-  bool terminated_ = false;
 };
 
 extern TApplication Application;

@@ -27,7 +27,7 @@ void TButton::Notify(WORD code) {
 }
 
 TBitBtn::TBitBtn(TForm& parent, const TBounds& bounds, TBitBtnKind kind)
-    : TButton(parent, bounds, kind == TBitBtnKind::bkOK ? "OK" : "Cancel"), kind_(kind) {
+    : TButton(parent, bounds, kind == TBitBtnKind::bkOK ? "OK" : "Cancel") {
   HICON glyph = kind == TBitBtnKind::bkOK ? CheckGlyph() : CrossGlyph();
   ::SendMessageA(Handle(), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(glyph));
   if (kind == TBitBtnKind::bkOK) {

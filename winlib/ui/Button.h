@@ -30,10 +30,6 @@ enum class TBitBtnKind { bkOK, bkCancel };
 class TBitBtn : public TButton {
  public:
   TBitBtn(TForm& parent, const TBounds& bounds, TBitBtnKind kind);
-  TBitBtnKind Kind() const { return kind_; }
-
- private:
-  TBitBtnKind kind_;
 };
 
 }  // namespace winlib::ui

@@ -43,10 +43,6 @@ TBounds TControl::Bounds() const {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-void TControl::SetBounds(const TBounds& b) {
-  ::SetWindowPos(hwnd_, nullptr, b.Left, b.Top, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 const TFont& TControl::Font() const { return ownFont_ ? font_ : parent_.Font(); }
 
 void TControl::SetFont(const TFont& font) {

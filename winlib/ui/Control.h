@@ -27,7 +27,6 @@ class TControl : public TObject {
   static TControl* FromHandle(HWND hwnd);
 
   TBounds Bounds() const;
-  void SetBounds(const TBounds& bounds);
   bool Focused() const { return ::GetFocus() == hwnd_; }
   void SetFocus() { ::SetFocus(hwnd_); }
 

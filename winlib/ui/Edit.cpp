@@ -7,8 +7,6 @@ namespace winlib::ui {
 TEdit::TEdit(TForm& parent, const TBounds& bounds, const std::string& text)
     : TControl(parent, "EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, bounds, text) {}
 
-void TEdit::SelectAll() { ::SendMessageA(Handle(), EM_SETSEL, 0, -1); }
-
 void TEdit::Notify(WORD code) {
   if (code == EN_SETFOCUS) Parent().ControlFocused(this);
 }

@@ -13,7 +13,6 @@ class TEdit : public TControl {
 
   std::string Text() const { return WindowText(); }
   void SetText(const std::string& text) { SetWindowText(text); }
-  void SelectAll();
 
   void Notify(WORD code) override;
 };
