@@ -462,8 +462,11 @@ std::vector<HostileCase> HostileCases() {
        [](const InstalledApp& a, const Canaries&, const std::string& answer) {
          EXPECT_TRUE(FileExists(a.Group() + "\\Books.lnk")) << "no group named *";
          EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, a.EntryKey()));
-         if (answer == "Yes") EXPECT_FALSE(FolderExists(a.appDir));
-         if (answer == "No") ExpectOnlyListedTargetsDeleted(a);
+         if (answer == "Yes") {
+           EXPECT_FALSE(FolderExists(a.appDir));
+         } else {
+           ExpectOnlyListedTargetsDeleted(a);
+         }
        }},
       {"link inside the install folder to a victim folder",
        [link](InstalledApp& a, Canaries& c) {
