@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "uninstall/Guards.h"
 #include "uninstall/ProtectedFolders.h"
 #include "winlib/Error.h"
@@ -10,6 +12,25 @@
 
 namespace {
 
+// The path the system reached through Handle (GetFinalPathNameByHandleW, "\\?\" form).
+std::wstring FinalPath(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD size = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (size >= path.size()) {
+    path.resize(size);
+    size = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  path.resize(size < path.size() ? size : 0);
+  return path;
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+  return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 class TreeRemoval {
  public:
   explicit TreeRemoval(FolderRemoval& result) : result_(result) {}
@@ -17,9 +38,10 @@ class TreeRemoval {
   // Removes what Folder holds; true when all of it went.
   bool RemoveContents(const std::wstring& folder) {
     size_t before = result_.remaining;
+    std::optional<FileIdentity> identity = IdentityOf(folder, false);
     WIN32_FIND_DATAW data;
     winlib::FindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
-    if (!find) {
+    if (!find || !identity) {
       DWORD error = ::GetLastError();
       if (error != ERROR_FILE_NOT_FOUND) Remains(folder, winlib::SystemMessage(error));
       return result_.remaining == before;
@@ -27,7 +49,13 @@ class TreeRemoval {
     do {
       std::wstring name = data.cFileName;
       if (name == L"." || name == L"..") continue;
-      RemoveEntry(folder + L"\\" + name, data.dwFileAttributes);
+      std::wstring path = folder + L"\\" + name;
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveFolder(path, data.dwFileAttributes);
+      } else {
+        RemoveEntry(path, name, *identity, data.dwFileAttributes);
+      }
     } while (::FindNextFileW(find.get(), &data));
     return result_.remaining == before;
   }
@@ -42,40 +70,51 @@ class TreeRemoval {
     if (!::RemoveDirectoryW(folder.c_str())) Failed(folder);
   }
 
- private:
-  void RemoveEntry(const std::wstring& path, DWORD attributes) {
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      RemoveLink(path);
-    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-      RemoveFolder(path, attributes);
-    } else {
-      if (attributes & FILE_ATTRIBUTE_READONLY) {
-        ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-      }
-      if (!::DeleteFileW(path.c_str())) Failed(path);
-    }
-  }
-
-  // DeleteFile and RemoveDirectory take a path, and a path may lead through the link to what
-  // it points at (under Wine both remove the target of a Unix symbolic link). The link is
-  // opened as itself instead, checked to be the link, and deleted through that handle.
-  void RemoveLink(const std::wstring& path) {
-    winlib::FileHandle link(::CreateFileW(
-        path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+ public:
+  // A file or a link. DeleteFile and RemoveDirectory take a path, and a path may lead through
+  // a link to what it points at (under Wine both remove the target of a Unix symbolic link,
+  // and Wine lists a link to a file as a plain file). So the entry is opened as itself, checked
+  // to be the entry (a link as such, or a file that the system reached in this folder under
+  // this name), and deleted through that handle.
+  void RemoveEntry(const std::wstring& path, const std::wstring& name, const FileIdentity& folder,
+                   DWORD listed) {
+    winlib::FileHandle entry(::CreateFileW(
+        path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!link) return Failed(path);
+    if (!entry) return Failed(path);
     BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(link.get(), &info)) return Failed(path);
-    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (!::GetFileInformationByHandle(entry.get(), &info)) return Failed(path);
+    bool isLink = info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!isLink && !IsEntryItself(entry.get(), name, folder, listed)) {
       return Remains(path, "It is a link, and this system opens what it leads to instead of the "
                            "link, so it is not removed.");
     }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+      FILE_BASIC_INFO basic{};  // zero times: left as they are
+      basic.FileAttributes = info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY;
+      if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+      ::SetFileInformationByHandle(entry.get(), FileBasicInfo, &basic, sizeof basic);
+    }
     FILE_DISPOSITION_INFO disposition{TRUE};
-    if (!::SetFileInformationByHandle(link.get(), FileDispositionInfo, &disposition,
+    if (!::SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition,
                                       sizeof disposition)) {
       Failed(path);
     }
+  }
+
+ private:
+  // Whether Handle, opened by Folder\Name, is that entry and not what a link leads to: the
+  // system's own path for it ends with Name, in a folder with Folder's identity. An entry
+  // listed as a link never is (the system that lists it so did not open the link itself).
+  static bool IsEntryItself(HANDLE handle, const std::wstring& name, const FileIdentity& folder,
+                            DWORD listed) {
+    if (listed & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+    std::wstring final = FinalPath(handle);
+    size_t cut = final.find_last_of(L'\\');
+    if (cut == std::wstring::npos || !SameName(final.substr(cut + 1), name)) return false;
+    std::optional<FileIdentity> parent = IdentityOf(final.substr(0, cut), true);
+    return parent && *parent == folder;
   }
 
   void Failed(const std::wstring& path) { Remains(path, winlib::SystemMessage(::GetLastError())); }
@@ -105,4 +144,17 @@ FolderRemoval DeleteFolder(const std::string& Path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return result;  // already gone
   TreeRemoval(result).RemoveFolder(folder, attributes);
   return result;
+}
+
+bool DeleteFileItself(const std::string& path) {
+  std::wstring file = winlib::ToWide(path);
+  size_t cut = file.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return false;
+  std::optional<FileIdentity> folder = IdentityOf(file.substr(0, cut), false);
+  WIN32_FIND_DATAW data;
+  winlib::FindHandle find(::FindFirstFileW(file.c_str(), &data));
+  if (!folder || !find || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  FolderRemoval result;
+  TreeRemoval(result).RemoveEntry(file, data.cFileName, *folder, data.dwFileAttributes);
+  return result.remaining == 0;
 }

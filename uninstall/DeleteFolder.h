@@ -22,3 +22,8 @@ struct FolderRemoval {
 // what a link leads to instead (Wine does for its Unix symbolic links), the link stays and is
 // counted as remaining.
 FolderRemoval DeleteFolder(const std::string& Path);
+
+// Deletes the file Path (a full path) as DeleteFolder deletes a file of the folder: through a
+// handle to the entry itself, so a link is removed as a link, and left where the system would
+// reach what it leads to instead. False when nothing was deleted (also for a folder).
+bool DeleteFileItself(const std::string& path);

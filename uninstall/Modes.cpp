@@ -59,7 +59,7 @@ void DeleteIconTargets(const TExInifile& ini) {
   for (const std::string& entry : ini.ReadSectionValues("Icons")) {
     std::optional<std::string> file =
         IconTargetPath(UninstallSettings.AppPath, winlib::SplitEntry(entry).first);
-    if (file) ::DeleteFileA(file->c_str());
+    if (file) DeleteFileItself(*file);
   }
 }
 

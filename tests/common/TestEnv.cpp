@@ -107,11 +107,9 @@ void MakeFolders(const std::string& path) {
 }
 
 void RemoveTree(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    RemoveLink(path);
-    return;
-  }
+  // Under Wine, rm removes links as links, also links to files (which Wine lists as files) and
+  // links whose target went first; a walk through Win32 would act on their targets.
+  if (path.size() > 3 && RunUnix({"rm", "-rf", "--", path}, 3)) return;
   if (!FolderExists(path)) {
     if (FileExists(path)) {
       ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);

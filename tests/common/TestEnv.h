@@ -52,7 +52,7 @@ bool FileExists(const std::string& path);    // a file, not a folder
 bool FolderExists(const std::string& path);  // a folder
 void MakeFolders(const std::string& path);   // with every missing parent
 // Folder with everything in it; no error if absent. A link inside (or Path itself) is removed
-// as a link and never entered (RemoveLink).
+// as a link and never entered.
 void RemoveTree(const std::string& path);
 
 // Symbolic links as Wine makes them: Unix links, which Wine 8 lists as directories with

@@ -256,7 +256,10 @@ TEST_F(UninstallTest, ProgramsValueOfTheWrongTypeEndsTheRemovalRunWithTheError) 
 // "Uninstall", one OK button, its text beginning with Told.
 void ExpectTold(const std::string& told, const std::string& screenshot = "") {
   driver::Window box = driver::Window::WaitFor("Uninstall");
-  ASSERT_TRUE(box) << "no box saying why the folder stayed";
+  if (!box) {
+    ADD_FAILURE() << "no box saying why the folder stayed";
+    return;
+  }
   EXPECT_EQ(box.MessageText().substr(0, told.size()), told) << box.MessageText();
   EXPECT_EQ(box.ButtonTexts(), Buttons{"OK"});
   if (!screenshot.empty()) driver::SaveScreenshot(screenshot);
@@ -450,7 +453,7 @@ std::vector<HostileCase> HostileCases() {
     ExpectInstallFolderUntouched(a);
   };
   auto link = [](const std::string& at, const std::string& to) {
-    ASSERT_TRUE(testenv::MakeLink(at, to)) << at;
+    EXPECT_TRUE(testenv::MakeLink(at, to)) << at;
   };
   return {
       {"wildcard ? matching Program Files", nothing, fixed("C:\\Program File?"), {},
@@ -485,6 +488,21 @@ std::vector<HostileCase> HostileCases() {
            EXPECT_FALSE(FolderExists(a.appDir + "\\Data"));
            EXPECT_FALSE(FileExists(a.appDir + "\\Uninstall.exe"));
          }
+       }},
+      {"link inside the install folder to a victim file, also listed in [Icons]",
+       [link](InstalledApp& a, Canaries& c) {
+         a.icons.push_back("Linked.txt=Linked");
+         a.Install();
+         link(a.appDir + "\\Linked.txt", c.victim + "\\victim.txt");
+       },
+       nullptr, {"Yes", "No"},
+       [](const std::string& appDir, const std::string& answer) {
+         return answer == "No" ? std::string()
+                               : "The folder " + appDir + " could not be removed completely. 1 item "
+                                 "remains; the first is " + appDir + "\\Linked.txt: ";
+       },
+       [](const InstalledApp& a, const Canaries&, const std::string& answer) {
+         if (answer == "No") ExpectOnlyListedTargetsDeleted(a);
        }},
       {"install folder that is a link",
        [link](InstalledApp& a, Canaries& c) { link(a.root / "LinkedApp", c.victim); },
@@ -544,7 +562,6 @@ TEST(UninstallHostileTest, EachWayInDeletesNothingButTheApplicationsOwn) {
       InstalledApp app;
       Canaries canaries(app);
       c.prepare(app, canaries);
-      if (::testing::Test::HasFatalFailure()) return;
       if (!FolderExists(app.appDir)) app.Install();
       std::string appPath = c.appPath ? c.appPath(app) : app.appDir;
       driver::Process removal = c.appPath ? app.StartRemoval(appPath) : app.Start();
@@ -553,7 +570,7 @@ TEST(UninstallHostileTest, EachWayInDeletesNothingButTheApplicationsOwn) {
       if (std::string(c.name).find("in use") != std::string::npos) {
         held.reset(::CreateFileA((app.appDir + "\\Data\\notes.txt").c_str(), GENERIC_READ, 0,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(held);
+        EXPECT_TRUE(held) << "the file to hold";
       }
       if (!answer.empty()) Answer("Uninstall", Question(appPath), kYesNo, answer);
       std::string told = c.told ? c.told(appPath, answer) : std::string();
