@@ -16,11 +16,13 @@ struct FolderRemoval {
 
 // Deletes Path (one trailing "\" allowed) and all it holds, for good: no recycle bin, no
 // question, no progress window, no message. Does nothing when FolderToDelete (Guards.h)
-// refuses Path against ProtectedFolders(). The walk removes files and folders bottom-up and
-// clears their read-only attribute first. A link, junction or mount point inside is removed
-// as an entry through a handle to the link itself, and never entered; where the system opens
-// what a link leads to instead (Wine does for its Unix symbolic links), the link stays and is
-// counted as remaining.
+// refuses Path against ProtectedFolders(). The walk removes folders bottom-up and clears
+// read-only attributes first. Folders are entered only when they are not links. Every other
+// entry (a file, a link, junction or mount point) is opened as itself and deleted through
+// that handle, once the handle is known to be the entry: a link as such, or a file that the
+// system reached in this folder under this name. Where the system opens what a link leads to
+// instead (Wine does for its Unix symbolic links, and lists a link to a file as a file), the
+// link stays and is counted as remaining.
 FolderRemoval DeleteFolder(const std::string& Path);
 
 // Deletes the file Path (a full path) as DeleteFolder deletes a file of the folder: through a
