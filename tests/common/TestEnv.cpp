@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <vector>
 
 namespace testenv {
 namespace {
@@ -18,37 +17,8 @@ std::string Variable(const char* name, bool& had) {
   return had ? std::string(value, length) : std::string();
 }
 
-using UnixSpawn = int (*)(char* const argv[], int wait);
-using UnixFileName = char*(CDECL*)(const wchar_t* dosName);
-
-// Runs a Unix command on Unix forms of the given DOS paths; false when Wine's exports are not
-// there or the command fails.
-bool RunUnix(std::vector<std::string> arguments, size_t firstPath) {
-  auto spawn = reinterpret_cast<UnixSpawn>(
-      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "__wine_unix_spawnvp")));
-  auto unixName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!spawn || !unixName) return false;
-  for (size_t i = firstPath; i < arguments.size(); ++i) {
-    std::wstring wide(arguments[i].begin(), arguments[i].end());
-    char* name = unixName(wide.c_str());
-    if (!name) return false;
-    arguments[i] = name;
-    ::HeapFree(::GetProcessHeap(), 0, name);
-  }
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  return spawn(argv.data(), 1) == 0;
-}
-
 }  // namespace
 
-bool MakeLink(const std::string& link, const std::string& target) {
-  return RunUnix({"ln", "-s", "--", target, link}, 3);
-}
-
-void RemoveLink(const std::string& link) { RunUnix({"rm", "-f", "--", link}, 3); }
 
 std::string BinDir() {
   char path[MAX_PATH];
@@ -107,9 +77,9 @@ void MakeFolders(const std::string& path) {
 }
 
 void RemoveTree(const std::string& path) {
-  // Under Wine, rm removes links as links, also links to files (which Wine lists as files) and
-  // links whose target went first; a walk through Win32 would act on their targets.
-  if (path.size() > 3 && RunUnix({"rm", "-rf", "--", path}, 3)) return;
+  // A link is never entered, nor removed: under Wine removing one removes what it leads to.
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
   if (!FolderExists(path)) {
     if (FileExists(path)) {
       ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -51,16 +51,8 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);    // a file, not a folder
 bool FolderExists(const std::string& path);  // a folder
 void MakeFolders(const std::string& path);   // with every missing parent
-// Folder with everything in it; no error if absent. A link inside (or Path itself) is removed
-// as a link and never entered.
+// Folder with everything in it; no error if absent. Links are left where they are (see
+// FolderLink.h), and what they lead to is not touched.
 void RemoveTree(const std::string& path);
-
-// Symbolic links as Wine makes them: Unix links, which Wine 8 lists as directories with
-// FILE_ATTRIBUTE_REPARSE_POINT (a link to a file it lists as a plain file). Win32 cannot make
-// them there (CreateSymbolicLinkW does nothing, junctions are not supported) nor remove them
-// (DeleteFile and RemoveDirectory act on the target), so these run ln and rm through Wine's
-// own spawn. MakeLink returns false when that is not possible (not under Wine).
-bool MakeLink(const std::string& link, const std::string& target);
-void RemoveLink(const std::string& link);
 
 }  // namespace testenv

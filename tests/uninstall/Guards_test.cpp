@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/FolderLink.h"
 #include "tests/common/TestEnv.h"
 #include "uninstall/NameRules.h"
 #include "uninstall/ProtectedFolders.h"
@@ -155,7 +156,7 @@ TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
   testenv::TempDir dir("guard");
   // A link to the Windows folder: the link itself is refused for being one, and a folder
   // reached through it for what it is.
-  bool linked = testenv::MakeLink(dir / "ToWindows", windows);
+  testenv::FolderLink toWindows(dir / "ToWindows", windows);
   testenv::MakeFolders(std::string(windows) + "\\GuardTestInside");
   struct Case {
     const char* name;
@@ -186,11 +187,9 @@ TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
       {"desktop", Shell(CSIDL_DESKTOPDIRECTORY)},
       {"documents", Shell(CSIDL_PERSONAL)},
   };
-  if (linked) {
-    refused.push_back({"link to the Windows folder", dir / "ToWindows"});
-    refused.push_back({"Fonts through a link", dir / "ToWindows\\Fonts"});
-    refused.push_back({"inside Windows through a link", dir / "ToWindows\\GuardTestInside"});
-  }
+  refused.push_back({"link to the Windows folder", dir / "ToWindows"});
+  refused.push_back({"Fonts through a link", dir / "ToWindows\\Fonts"});
+  refused.push_back({"inside Windows through a link", dir / "ToWindows\\GuardTestInside"});
   const ProtectedSet& kept = ProtectedFolders();
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
@@ -211,7 +210,6 @@ TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
     EXPECT_FALSE(FolderToDelete(path, kept).allowed());
   }
   testenv::RemoveTree(std::string(windows) + "\\GuardTestInside");
-  EXPECT_TRUE(linked) << "links could not be made: the link rows did not run";
 
   testenv::MakeFolders(dir / "App");
   testenv::MakeFolders(programFiles + "\\GuardTestVendor");
@@ -237,8 +235,7 @@ TEST(FolderGuardTest, ComparesIdentitiesOfKeptFoldersAndTheFoldersAboveThem) {
     testenv::MakeFolders(dir / folder);
   }
   ProtectedSet kept({winlib::ToWide(dir / "Keep\\Inner")}, {winlib::ToWide(dir / "Win")});
-  bool linked = testenv::MakeLink(dir / "Other\\ToKeep", dir / "Keep");
-  ASSERT_TRUE(linked);
+  testenv::FolderLink toKeep(dir / "Other\\ToKeep", dir / "Keep");
   struct Case {
     const char* name;
     std::string path;
@@ -322,7 +319,7 @@ TEST(IconTargetGuardTest, TargetMustStayInsideAppPathAndNotPassALink) {
   testenv::TempDir dir("targets");
   testenv::MakeFolders(dir / "App\\Bin");
   testenv::MakeFolders(dir / "Victim");
-  ASSERT_TRUE(testenv::MakeLink(dir / "App\\Linked", dir / "Victim"));
+  testenv::FolderLink linked(dir / "App\\Linked", dir / "Victim");
   std::string app = dir / "App";
   struct Case {
     const char* name;

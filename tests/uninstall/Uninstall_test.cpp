@@ -7,10 +7,12 @@
 #include <shlobj.h>
 
 #include <functional>
+#include <memory>
 
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
 
+#include "tests/common/FolderLink.h"
 #include "tests/uninstall/InstalledApp.h"
 
 using testenv::FileExists;
@@ -392,6 +394,11 @@ class Canaries {
     EXPECT_TRUE(FileExists(app_.outsideFile));
   }
 
+  // Links made by a row, removed (as links) before the fixture's folders go.
+  void Link(const std::string& at, const std::string& to) {
+    links_.push_back(std::make_unique<testenv::FolderLink>(at, to));
+  }
+
   std::string victim;
 
  private:
@@ -412,6 +419,7 @@ class Canaries {
 
   const InstalledApp& app_;
   std::vector<std::string> files_;
+  std::vector<std::unique_ptr<testenv::FolderLink>> links_;
 };
 
 std::string WindowsFolder() {
@@ -452,9 +460,6 @@ std::vector<HostileCase> HostileCases() {
   auto untouched = [](const InstalledApp& a, const Canaries&, const std::string&) {
     ExpectInstallFolderUntouched(a);
   };
-  auto link = [](const std::string& at, const std::string& to) {
-    EXPECT_TRUE(testenv::MakeLink(at, to)) << at;
-  };
   return {
       {"wildcard ? matching Program Files", nothing, fixed("C:\\Program File?"), {},
        leftInPlace(kNameRefused), untouched},
@@ -472,9 +477,9 @@ std::vector<HostileCase> HostileCases() {
          }
        }},
       {"link inside the install folder to a victim folder",
-       [link](InstalledApp& a, Canaries& c) {
+       [](InstalledApp& a, Canaries& c) {
          a.Install();
-         link(a.appDir + "\\Linked", c.victim);
+         c.Link(a.appDir + "\\Linked", c.victim);
        },
        nullptr, {"Yes", "No"},
        [](const std::string& appDir, const std::string& answer) {
@@ -490,10 +495,10 @@ std::vector<HostileCase> HostileCases() {
          }
        }},
       {"link inside the install folder to a victim file, also listed in [Icons]",
-       [link](InstalledApp& a, Canaries& c) {
+       [](InstalledApp& a, Canaries& c) {
          a.icons.push_back("Linked.txt=Linked");
          a.Install();
-         link(a.appDir + "\\Linked.txt", c.victim + "\\victim.txt");
+         c.Link(a.appDir + "\\Linked.txt", c.victim + "\\victim.txt");
        },
        nullptr, {"Yes", "No"},
        [](const std::string& appDir, const std::string& answer) {
@@ -505,14 +510,14 @@ std::vector<HostileCase> HostileCases() {
          if (answer == "No") ExpectOnlyListedTargetsDeleted(a);
        }},
       {"install folder that is a link",
-       [link](InstalledApp& a, Canaries& c) { link(a.root / "LinkedApp", c.victim); },
+       [](InstalledApp& a, Canaries& c) { c.Link(a.root / "LinkedApp", c.victim); },
        [](const InstalledApp& a) { return a.root / "LinkedApp"; }, {},
        leftInPlace("it is a link to another place, not a folder of its own."), untouched},
       {"[Icons] target through a link",
-       [link](InstalledApp& a, Canaries& c) {
+       [](InstalledApp& a, Canaries& c) {
          a.icons.push_back("Linked\\victim.txt=Victim");
          a.Install();
-         link(a.appDir + "\\Linked", c.victim);
+         c.Link(a.appDir + "\\Linked", c.victim);
        },
        nullptr, {"No"}, nullptr,
        [](const InstalledApp& a, const Canaries&, const std::string&) {
