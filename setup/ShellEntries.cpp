@@ -20,8 +20,8 @@ std::string ShellEntriesRefusal(const std::string& programsFolder, const std::st
     return std::string(kNothingMade) + "the registry names no Start-menu Programs folder.";
   }
   if (const char* problem = AppNameProblem(appName)) {
-    return std::string(kNothingMade) + "the application name \"" + appName +
-           "\" cannot name their folder and key (" + problem + ").";
+    return std::string(kNothingMade) + "the application name \"" + appName + "\" " + problem +
+           ", so it cannot name their folder and key.";
   }
   return {};
 }

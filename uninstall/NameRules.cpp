@@ -8,26 +8,46 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-const char* PartProblem(std::string_view part) {
+// Why Part cannot be one name, in two forms: said of the name itself ("is a device name") and
+// said of a path that holds it ("a name in it is a device name").
+struct PartReason {
+  const char* ofName;
+  const char* ofPath;
+};
+
+const PartReason* PartProblemOf(std::string_view part) {
+  static const PartReason kEmpty{"is empty", "it has an empty name between two separators"};
+  static const PartReason kDotDot{"is \"..\"", "it steps up with \"..\""};
+  static const PartReason kWildcard{"holds a wildcard", "a name in it holds a wildcard"};
+  static const PartReason kCharacter{"holds a character Windows does not allow in names",
+                                     "a name in it holds a character Windows does not allow in names"};
+  static const PartReason kColon{"holds \":\"", "a name in it holds \":\", which names a stream"};
+  static const PartReason kTrailing{"ends with a blank or a dot",
+                                    "a name in it ends with a blank or a dot, which Windows drops"};
+  static const PartReason kDevice{"is a device name", "a name in it is a device name"};
   switch (unzip::CheckNamePart(part)) {
     case unzip::NameFault::None:
       return nullptr;
     case unzip::NameFault::EmptyPart:
-      return "it has an empty name between two separators";
+      return &kEmpty;
     case unzip::NameFault::DotDot:
-      return "it steps up with \"..\"";
+      return &kDotDot;
     case unzip::NameFault::ReservedCharacter:
-    case unzip::NameFault::ControlCharacter:
-      return "a name in it holds a character that Windows does not allow in names";
+      return part.find_first_of("*?") != std::string_view::npos ? &kWildcard : &kCharacter;
     case unzip::NameFault::Colon:
-      return "a name in it holds \":\", which names a stream of a file";
+      return &kColon;
     case unzip::NameFault::TrailingDotOrBlank:
-      return "a name in it ends with a dot or a blank, which Windows drops";
+      return &kTrailing;
     case unzip::NameFault::ReservedDevice:
-      return "a name in it is a device name";
+      return &kDevice;
     default:
-      return "a name in it is not one that Windows allows";
+      return &kCharacter;
   }
+}
+
+const char* PartProblem(std::string_view part) {
+  const PartReason* reason = PartProblemOf(part);
+  return reason ? reason->ofPath : nullptr;
 }
 
 // Checks the names of Path from Start on, each ended by a separator or the end of the text.
@@ -49,16 +69,15 @@ const char* PartsProblem(std::string_view path, size_t start, bool trailingSepar
 }  // namespace
 
 const char* AppNameProblem(std::string_view appName) {
-  if (appName.empty()) return "it is empty";
+  if (appName.empty()) return "is empty";
   for (char c : appName) {
-    if (IsSeparator(c)) return "it holds \"\\\" or \"/\"";
+    if (IsSeparator(c)) return "holds \"\\\" or \"/\"";
   }
   // The system drops trailing dots and blanks, so such a name would mean the folder it is
   // given in ("." and ".." the folder itself or its parent).
-  if (appName.find_first_not_of(". ") == std::string_view::npos) {
-    return "it is made of dots only";
-  }
-  return PartProblem(appName);
+  if (appName.find_first_not_of(". ") == std::string_view::npos) return "is made of dots only";
+  const PartReason* reason = PartProblemOf(appName);
+  return reason ? reason->ofName : nullptr;
 }
 
 const char* FolderPathProblem(std::string_view path) {

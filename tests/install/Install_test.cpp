@@ -407,8 +407,7 @@ TEST(InstallTest, AppNameTheUninstallerRefusesMakesNoShellEntriesAndIsNotCalledC
   Confirm(setup, "OK");
   EXPECT_EQ(AnswerMessages(setup, "install-appname-refused"),
             Texts{"No Start-menu shortcuts and no uninstall entry were made: the application name "
-                  "\"Books*\" cannot name their folder and key (a name in it holds a character "
-                  "that Windows does not allow in names)."});
+                  "\"Books*\" holds a wildcard, so it cannot name their folder and key."});
   ExpectStillOpen(setup, form);
   EXPECT_EQ(Content(kit.Dir() + "Books.exe"), "books program") << "pass 1 ran before";
   EXPECT_FALSE(FolderExists(kit.Dir() + "Data")) << "pass 2 does not run";

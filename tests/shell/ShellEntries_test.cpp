@@ -243,15 +243,15 @@ TEST_F(ShellEntriesTest, RefusesAnAppNameTheUninstallerRefusesAndAMissingProgram
   const std::string made = "No Start-menu shortcuts and no uninstall entry were made: ";
   const Case cases[] = {
       {"empty AppName", "", true,
-       made + "the application name \"\" cannot name their folder and key (it is empty)."},
+       made + "the application name \"\" is empty, so it cannot name their folder and key."},
       {"AppName ..", "..", true,
-       made + "the application name \"..\" cannot name their folder and key (it is made of dots only)."},
+       made + "the application name \"..\" is made of dots only, so it cannot name their folder and key."},
       {"AppName *", "*", true,
-       made + "the application name \"*\" cannot name their folder and key (a name in it holds a "
-              "character that Windows does not allow in names)."},
+       made + "the application name \"*\" holds a wildcard, so it cannot name their folder and "
+              "key."},
       {"AppName with a backslash", "Books\\..\\..", true,
-       made + "the application name \"Books\\..\\..\" cannot name their folder and key (it holds "
-              "\"\\\" or \"/\")."},
+       made + "the application name \"Books\\..\\..\" holds \"\\\" or \"/\", so it cannot name "
+              "their folder and key."},
       {"no Programs value", "Books", false,
        made + "the registry names no Start-menu Programs folder."},
   };

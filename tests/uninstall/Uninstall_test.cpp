@@ -449,7 +449,7 @@ struct HostileCase {
   std::function<void(const InstalledApp&, const Canaries&, const std::string& answer)> check;
 };
 
-const char* kNameRefused = "a name in it holds a character that Windows does not allow in names.";
+const char* kNameRefused = "a name in it holds a wildcard.";
 
 std::vector<HostileCase> HostileCases() {
   auto nothing = [](InstalledApp&, Canaries&) {};
@@ -540,7 +540,7 @@ std::vector<HostileCase> HostileCases() {
        }},
       {"Windows folder with a trailing blank", nothing,
        [](const InstalledApp&) { return WindowsFolder() + " \\"; }, {},
-       leftInPlace("a name in it ends with a dot or a blank, which Windows drops."), untouched},
+       leftInPlace("a name in it ends with a blank or a dot, which Windows drops."), untouched},
       {"a file in use stops the removal half way", nothing, nullptr, {"Yes"},
        [](const std::string& appDir, const std::string&) {
          return "The folder " + appDir + " could not be removed completely. 1 item remains; the "
