@@ -5,11 +5,12 @@
 #include <utility>
 
 #include "winlib/Owner.h"
+#include "winlib/ShellFolders.h"
 
 namespace testenv {
 namespace {
 
-const char* kShellFolders = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const std::string kShellFolders = std::string(winlib::kExplorerKey) + "\\Shell Folders";
 
 }  // namespace
 
