@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "winlib/Owner.h"
-#include "winlib/ShellFolders.h"
 
 namespace testenv {
 namespace {
 
-const std::string kShellFolders = std::string(winlib::kExplorerKey) + "\\Shell Folders";
+// Written out rather than taken from the product: a wrong key there must not go unseen.
+const char* kShellFolders = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 }  // namespace
 

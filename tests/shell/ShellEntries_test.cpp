@@ -18,6 +18,9 @@
 
 namespace {
 
+// Written out rather than taken from the product: a wrong key there must not go unseen.
+const std::string kEntryParent = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
 using testenv::RawText;
 using testenv::RawValue;
 using testenv::ReadRaw;
@@ -52,7 +55,7 @@ class ShellEntriesTest : public ::testing::Test {
   void TearDown() override {
     for (const std::string& app : apps_) {
       if (app.empty()) continue;  // that would be the Uninstall key itself
-      ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKey) + app).c_str());
+      ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kEntryParent + app).c_str());
     }
     SetupSettings = TSetupSettings{};
   }
@@ -79,7 +82,7 @@ class ShellEntriesTest : public ::testing::Test {
   }
 
   std::string GroupFolder() const { return programs_ + "\\" + SetupSettings.AppName; }
-  std::string EntryKey() const { return std::string(kUninstallKey) + SetupSettings.AppName; }
+  std::string EntryKey() const { return kEntryParent + SetupSettings.AppName; }
 
   // The two values as a user of the system's program list sees them.
   void ExpectUninstallEntry() {
@@ -175,8 +178,7 @@ TEST_F(ShellEntriesTest, SecondRunReplacesOwnValuesAndShortcutsAndKeepsOthers) {
 // What the uninstaller would refuse to remove again is not made: a plain box says why, and
 // neither the Programs folder nor the Uninstall key gets anything.
 TEST_F(ShellEntriesTest, RefusesAnAppNameTheUninstallerRefusesAndAMissingProgramsValue) {
-  std::string uninstallKey = kUninstallKey;
-  uninstallKey.pop_back();
+  const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
   const RawValue savedName = ReadRaw(HKEY_LOCAL_MACHINE, uninstallKey, "DisplayName");
   const std::string programs = programs_;
   winlib::ui::Application.SetTitle("Setup");  // as Setup.exe titles it
@@ -256,7 +258,8 @@ TEST_F(ShellEntriesTest, ShortcutErrorEndsRoutineBeforeUninstallEntry) {
   std::thread worker([&] { message = ErrorText([] { InstallShellEntries(); }); });
   worker.join();
 
-  EXPECT_NE(message, "(no error)");
+  const bool wine = ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  EXPECT_EQ(message, wine ? "OLE error 800401f0" : "CoInitialize has not been called.");
   EXPECT_TRUE(testenv::FolderExists(GroupFolder()));
   EXPECT_EQ(driver::FolderContents(GroupFolder()), std::set<std::string>{});
   winlib::RegKey entry;
