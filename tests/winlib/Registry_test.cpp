@@ -5,8 +5,13 @@
 #include <functional>
 
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestRegistry.h"
 #include "winlib/Error.h"
 
+using testenv::RawNumber;
+using testenv::RawText;
+using testenv::SetValue;
+using testenv::WriteRaw;
 using winlib::TRegistry;
 
 namespace {
@@ -22,16 +27,6 @@ class RegistryTest : public ::testing::Test {
   std::string key_;
 };
 
-void SetRaw(HKEY root, const std::string& key, const char* name, DWORD type, const void* data,
-            DWORD size) {
-  HKEY h;
-  ASSERT_EQ(::RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
-                              nullptr),
-            ERROR_SUCCESS);
-  ::RegSetValueExA(h, name, 0, type, static_cast<const BYTE*>(data), size);
-  ::RegCloseKey(h);
-}
-
 std::string ErrorText(const std::function<void()>& action) {
   try {
     action();
@@ -42,10 +37,9 @@ std::string ErrorText(const std::function<void()>& action) {
 }
 
 TEST_F(RegistryTest, ReadsStringsAndRaisesForOtherTypes) {
-  DWORD number = 5;
-  SetRaw(HKEY_CURRENT_USER, key_, "Number", REG_DWORD, &number, sizeof number);
-  SetRaw(HKEY_CURRENT_USER, key_, "Expand", REG_EXPAND_SZ, "%WINDIR%\\x", 12);
-  SetRaw(HKEY_CURRENT_USER, key_, "Plain", REG_SZ, "text", 5);
+  WriteRaw(HKEY_CURRENT_USER, key_, "Number", RawNumber(5));
+  WriteRaw(HKEY_CURRENT_USER, key_, "Expand", RawText(REG_EXPAND_SZ, "%WINDIR%\\x"));
+  SetValue(HKEY_CURRENT_USER, key_, "Plain", "text");
 
   TRegistry reg;
   reg.SetRootKey(HKEY_CURRENT_USER);
@@ -80,16 +74,16 @@ TEST_F(RegistryTest, WriteWithoutAnOpenKeyRaises) {
   EXPECT_EQ(ErrorText([&] { reg.WriteString("DisplayName", "x"); }),
             "Failed to set data for 'DisplayName'");
   // A key opened for reading only refuses the write as well.
-  SetRaw(HKEY_CURRENT_USER, key_, "Plain", REG_SZ, "text", 5);
+  SetValue(HKEY_CURRENT_USER, key_, "Plain", "text");
   ASSERT_TRUE(reg.OpenKeyReadOnly(key_));
   EXPECT_EQ(ErrorText([&] { reg.WriteString("UninstallString", "x"); }),
             "Failed to set data for 'UninstallString'");
 }
 
 TEST_F(RegistryTest, DeleteKeyRemovesSubkeysAndLeavesSiblings) {
-  SetRaw(HKEY_CURRENT_USER, key_ + "\\App\\Deep\\Deeper", "v", REG_SZ, "1", 2);
-  SetRaw(HKEY_CURRENT_USER, key_ + "\\App", "DisplayName", REG_SZ, "1", 2);
-  SetRaw(HKEY_CURRENT_USER, key_ + "\\Sibling", "v", REG_SZ, "1", 2);
+  SetValue(HKEY_CURRENT_USER, key_ + "\\App\\Deep\\Deeper", "v", "1");
+  SetValue(HKEY_CURRENT_USER, key_ + "\\App", "DisplayName", "1");
+  SetValue(HKEY_CURRENT_USER, key_ + "\\Sibling", "v", "1");
   TRegistry reg;
   reg.SetRootKey(HKEY_CURRENT_USER);
   EXPECT_TRUE(reg.DeleteKey(key_ + "\\App"));
