@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 namespace uninstall_test {
 
 driver::Process Answer(const std::string& caption, const std::string& text,
