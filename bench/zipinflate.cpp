@@ -13,19 +13,29 @@ namespace {
 class Discard : public unzip::OutputFile {
  public:
   bool Write(const void*, size_t, std::string*) override { return true; }
-  bool Commit(unzip::Ticks, std::string*) override { return true; }
+  unzip::CommitStatus Commit(unzip::Ticks, unzip::Committed* done, std::string*) override {
+    static uint64_t ids = 0;
+    *done = {{0, ++ids}, std::nullopt};
+    return unzip::CommitStatus::Done;
+  }
 };
 
 class InMemory : public unzip::PosixFileSystem {
  public:
   bool MakeDirectory(const std::string&, std::string*) override { return true; }
-  unzip::FileInfo Stat(const std::string& path) override {
-    return path == "memory" ? unzip::FileInfo{true, true, 0} : unzip::FileInfo{};
+  std::unique_ptr<unzip::Folder> OpenTarget(const std::string& path, std::string*) override {
+    return std::make_unique<unzip::Folder>(path, unzip::FileId{});
   }
-  std::unique_ptr<unzip::OutputFile> CreateOutput(const std::string&, const std::string&,
+  std::unique_ptr<unzip::Folder> OpenFolder(unzip::Folder& parent, const std::string& name, bool*,
+                                            std::string*) override {
+    return std::make_unique<unzip::Folder>(parent.path() + "/" + name, unzip::FileId{});
+  }
+  unzip::FileInfo Stat(unzip::Folder&, const std::string&) override { return {}; }
+  std::unique_ptr<unzip::OutputFile> CreateOutput(unzip::Folder&, const std::string&,
                                                   std::string*) override {
     return std::make_unique<Discard>();
   }
+  void RemoveLeftovers(unzip::Folder&) override {}
 };
 
 }  // namespace

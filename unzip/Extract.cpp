@@ -1,5 +1,7 @@
 #include "unzip/Extract.h"
 
+#include <set>
+
 #include "unzip/EntryExtractor.h"
 
 namespace unzip {
@@ -29,13 +31,14 @@ bool IsSeparatorChar(char c) { return c == '/' || c == '\\'; }
 
 // Makes `path` and whichever of its parents are missing.
 bool MakeFolderTree(FileSystem& fs, const std::string& path, std::string* error) {
-  if (fs.Stat(path).isDirectory) return true;
+  if (fs.MakeDirectory(path, error)) return true;
   size_t end = path.size();
   while (end > 0 && IsSeparatorChar(path[end - 1])) --end;
   size_t cut = end;
   while (cut > 0 && !IsSeparatorChar(path[cut - 1])) --cut;
   while (cut > 0 && IsSeparatorChar(path[cut - 1])) --cut;
-  if (cut > 0) MakeFolderTree(fs, path.substr(0, cut), error);
+  if (cut == 0) return false;
+  MakeFolderTree(fs, path.substr(0, cut), error);
   return fs.MakeDirectory(path.substr(0, end), error);
 }
 
@@ -66,7 +69,9 @@ ExtractResult ExtractArchive(const std::string& archivePath, const std::string& 
     result.detail = index.detail;
     return result;
   }
-  if (!MakeFolderTree(fs, targetFolder, &error)) {
+  std::unique_ptr<Folder> target;
+  if (MakeFolderTree(fs, targetFolder, &error)) target = fs.OpenTarget(targetFolder, &error);
+  if (!target) {
     result.error = ArchiveError::TargetUnavailable;
     result.detail = error;
     return result;
@@ -74,16 +79,25 @@ ExtractResult ExtractArchive(const std::string& archivePath, const std::string& 
 
   // Entries are independent of each other: each could go to its own extractor on its own
   // thread; results are gathered in directory order.
-  EntryExtractor extractor(*archive, fs, options, targetFolder);
+  EntryExtractor extractor(*archive, fs, options, *target);
+  // The count is of files on disk: an entry that replaces a file that an earlier entry of
+  // this archive wrote (the same name twice, or names that the file system takes for one,
+  // such as two spellings in letter case on Windows) does not add to it.
+  std::set<FileId> written;
   for (const Entry& entry : index.entries) {
     Problem problem;
-    switch (extractor.Extract(entry, &problem)) {
-      case EntryExtractor::Outcome::FileWritten: ++result.filesWritten; break;
+    Committed committed;
+    switch (extractor.Extract(entry, &problem, &committed)) {
+      case EntryExtractor::Outcome::FileWritten:
+        if (committed.replaced) written.erase(*committed.replaced);
+        written.insert(committed.file);
+        break;
       case EntryExtractor::Outcome::FolderMade: ++result.foldersMade; break;
       case EntryExtractor::Outcome::Skipped: ++result.skipped; break;
       case EntryExtractor::Outcome::Failed: result.problems.push_back(std::move(problem)); break;
     }
   }
+  result.filesWritten = static_cast<uint32_t>(written.size());
   return result;
 }
 

@@ -47,7 +47,7 @@ std::string Describe(const Problem& problem);
 struct ExtractResult {
   ArchiveError error = ArchiveError::None;  // set when the archive was refused as a whole
   std::string detail;
-  uint32_t filesWritten = 0;  // files only: not folders, not skipped or failed entries
+  uint32_t filesWritten = 0;  // distinct files on disk: not folders, skipped or failed entries
   uint32_t foldersMade = 0;   // folder entries
   uint32_t skipped = 0;       // left alone because a file of that name exists (and is newer)
   std::vector<Problem> problems;
