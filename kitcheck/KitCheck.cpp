@@ -6,10 +6,10 @@
 
 #include "kitcheck/AnsiText.h"
 #include "kitcheck/DiscardingFileSystem.h"
-#include "kitcheck/NameRulesStandIn.h"
 #include "kitcheck/PeImage.h"
 #include "kitcheck/ProfileFile.h"
 #include "setup/FileBaseName.h"
+#include "uninstall/NameRules.h"
 #include "unzip/EntryName.h"
 #include "unzip/Extract.h"
 #include "unzip/UnzDll.h"

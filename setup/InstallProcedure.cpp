@@ -158,7 +158,9 @@ bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& reques
       return false;
     }
 
-    if (!request.networkMode) services.InstallShellEntries();
+    // A refused shell step has said why; without the entries the installation is not
+    // complete, so it stops here as after a failed pass.
+    if (!request.networkMode && !services.InstallShellEntries()) return false;
 
     // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
     // into the settings: after a stop in one of them OK runs the pass again.
@@ -227,7 +229,7 @@ class TFormServices : public TInstallServices {
     *filesWritten = zip.ExtractedCount();
     return zip.Complete();
   }
-  void InstallShellEntries() override { ::InstallShellEntries(); }
+  bool InstallShellEntries() override { return ::InstallShellEntries(); }
   void OpenDocument(const std::string& path) override {
     ::ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   }
