@@ -3,6 +3,7 @@
 // "made" and files "written" into the void, so the engine inflates and checks every entry
 // (CRC, sizes, headers, names) exactly as an extraction would, without touching the disk.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -34,7 +35,7 @@ class DiscardingFileSystem : public unzip::FileSystem {
 
  private:
   unzip::FileSystem& reader_;
-  uint64_t nextId_ = 1;
+  std::atomic<uint64_t> nextId_{1};  // the engine calls from several threads at once
 };
 
 }  // namespace kitcheck
