@@ -120,9 +120,16 @@ bool DescriptorAgrees(const Entry& e, const uint8_t* data, size_t available) {
 
 }  // namespace
 
+void ClearedFolders::Clear(FileSystem& fs, Folder& folder) {
+  // Held while clearing: another extractor that wants to write into the folder waits.
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (cleared_.insert(folder.id()).second) fs.RemoveLeftovers(folder);
+}
+
 EntryExtractor::EntryExtractor(ArchiveFile& archive, FileSystem& fs,
-                               const ExtractOptions& options, Folder& target)
-    : archive_(archive), fs_(fs), options_(options), target_(target),
+                               const ExtractOptions& options, Folder& target,
+                               ClearedFolders& cleared)
+    : archive_(archive), fs_(fs), options_(options), target_(target), cleared_(cleared),
       input_(kInputBufferSize), output_(kOutputBufferSize) {}
 
 EntryExtractor::~EntryExtractor() {
@@ -220,7 +227,7 @@ EntryExtractor::Outcome EntryExtractor::Extract(const Entry& e, Problem* problem
     }
   }
   // The first file written into a folder clears what a killed extraction left there.
-  if (cleared_.insert(folder->id()).second) fs_.RemoveLeftovers(*folder);
+  if (seenCleared_.insert(folder->id()).second) cleared_.Clear(fs_, *folder);
   return WriteFile(e, *folder, name, problem, committed);
 }
 

@@ -4,6 +4,7 @@
 // one archive side by side, each on its own entries.
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,13 +29,24 @@ struct LocalHeader {
   bool zip64 = false;
 };
 
+// The folders whose leftover temporary files are gone, shared by the extractors of one
+// archive: each folder is cleared once, and no extractor writes into it before that is done.
+class ClearedFolders {
+ public:
+  void Clear(FileSystem& fs, Folder& folder);
+
+ private:
+  std::mutex mutex_;
+  std::set<FileId> cleared_;
+};
+
 class EntryExtractor {
  public:
   enum class Outcome { FileWritten, FolderMade, Skipped, Failed };
 
-  // `target` is the open target folder; it must outlive the extractor.
+  // `target` is the open target folder; it and `cleared` must outlive the extractor.
   EntryExtractor(ArchiveFile& archive, FileSystem& fs, const ExtractOptions& options,
-                 Folder& target);
+                 Folder& target, ClearedFolders& cleared);
   ~EntryExtractor();
   EntryExtractor(const EntryExtractor&) = delete;
   EntryExtractor& operator=(const EntryExtractor&) = delete;
@@ -71,7 +83,8 @@ class EntryExtractor {
   // each other, and an archive of any size keeps only its depth of folders open.
   std::vector<std::string> openNames_;
   std::vector<std::unique_ptr<Folder>> openFolders_;
-  std::set<FileId> cleared_;  // folders whose leftover temporary files are gone
+  ClearedFolders& cleared_;
+  std::set<FileId> seenCleared_;  // the folders of cleared_ that this extractor has asked for
   std::vector<uint8_t> input_;
   std::vector<uint8_t> output_;
   z_stream inflater_{};

@@ -49,6 +49,9 @@ class ArchiveFile {
   // Returns the count read, or nullopt after a read error (text in *error).
   virtual std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size,
                                        std::string* error) = 0;
+  // Another reader of the same open file, for a thread of its own, so that its reads never
+  // wait for this one's. nullptr when there is none: the engine then takes turns on this one.
+  virtual std::unique_ptr<ArchiveFile> Reopen() { return nullptr; }
 };
 
 // What Commit did to the disk: the file it put in place, and the file that the name held
@@ -100,6 +103,8 @@ class Folder {
   FileId id_;
 };
 
+// Extraction on several threads calls one file system from all of them at once, each
+// thread with its own folders and output files.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

@@ -53,6 +53,13 @@ class PosixArchiveFile : public ArchiveFile {
     }
     return done;
   }
+  // pread does not move a shared offset, so each thread's reader is a descriptor of its own
+  // on the same open file.
+  std::unique_ptr<ArchiveFile> Reopen() override {
+    int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixArchiveFile>(fd, size_);
+  }
 
  private:
   int fd_;

@@ -78,6 +78,13 @@ class Win32ArchiveFile : public ArchiveFile {
     }
     return done;
   }
+  // A handle opened for synchronous reading queues every read on it behind the one before,
+  // whatever offset each names: a thread of its own gets a handle of its own on the same file.
+  std::unique_ptr<ArchiveFile> Reopen() override {
+    HANDLE file = ::ReOpenFile(file_, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32ArchiveFile>(file, size_);
+  }
 
  private:
   HANDLE file_;

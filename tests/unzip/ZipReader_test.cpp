@@ -193,7 +193,7 @@ TEST_F(ZipReaderTest, Zip64ArchiveWith70000Entries) {
   testzip::WriteBytes(archive, bytes);
   RecordingFileSystem recorder;
   unzip::ExtractResult result =
-      unzip::ExtractArchive(Utf8(archive), Utf8(target()), Overwrite(), recorder);
+      unzip::ExtractArchive(Utf8(archive), Utf8(target()), Overwrite(), recorder, 1);
   auto read = [&](const char* relative) {
     return recorder.files[Utf8((target() / FromUtf8(relative)).make_preferred())];
   };

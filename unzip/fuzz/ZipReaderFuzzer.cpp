@@ -88,7 +88,8 @@ class MemoryFileSystem : public unzip::FileSystem {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFileSystem fs(data, size);
   unzip::ExtractOptions options{true, true, (size & 1) != 0};
-  unzip::ExtractResult result = unzip::ExtractArchive("archive", "target", options, fs);
+  // One thread: a run must give the same path through the code for the same input.
+  unzip::ExtractResult result = unzip::ExtractArchive("archive", "target", options, fs, 1);
   for (const unzip::Problem& problem : result.problems) (void)unzip::Describe(problem);
   return 0;
 }
