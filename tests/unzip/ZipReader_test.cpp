@@ -4,10 +4,12 @@
 #include <map>
 
 #include "tests/unzip/ExtractFixture.h"
+#include "unzip/Format.h"
 
 namespace {
 
 using testzip::ZipBuilder;
+using namespace unzip::format;
 
 std::string GoodArchive(testzip::ArchiveLayout* layout) {
   ZipBuilder zip;
@@ -44,65 +46,65 @@ const RefusedCase kRefusedCases[] = {
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU32(b, l.entries[1].centralHeader + 42, 10);
+       testzip::PutU32(b, l.entries[1].centralHeader + central_header::kLocalHeaderOffset, 10);
        return b;
      }},
     {"two entries share one local header", unzip::ArchiveError::OverlappingEntries,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU32(b, l.entries[2].centralHeader + 42, 0);
+       testzip::PutU32(b, l.entries[2].centralHeader + central_header::kLocalHeaderOffset, 0);
        return b;
      }},
     {"last entry runs into the directory", unzip::ArchiveError::OverlappingEntries,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU32(b, l.entries[2].centralHeader + 20, 5000);
+       testzip::PutU32(b, l.entries[2].centralHeader + central_header::kCompressedSize, 5000);
        return b;
      }},
     {"entry count larger than the directory holds", unzip::ArchiveError::TooManyEntries,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU16(b, l.endRecord + 8, 60000);
-       testzip::PutU16(b, l.endRecord + 10, 60000);
+       testzip::PutU16(b, l.endRecord + end_record::kEntriesOnDisk, 60000);
+       testzip::PutU16(b, l.endRecord + end_record::kEntries, 60000);
        return b;
      }},
     {"directory size past the file", unzip::ArchiveError::DirectoryOutsideFile,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU32(b, l.endRecord + 12, 0x7FFFFFF0);
+       testzip::PutU32(b, l.endRecord + end_record::kDirectorySize, 0x7FFFFFF0);
        return b;
      }},
     {"directory offset past the file", unzip::ArchiveError::DirectoryOutsideFile,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU32(b, l.endRecord + 16, 0xFFFFFF00);
+       testzip::PutU32(b, l.endRecord + end_record::kDirectoryOffset, 0xFFFFFF00);
        return b;
      }},
     {"entry count smaller than the records", unzip::ArchiveError::BadDirectory,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU16(b, l.endRecord + 8, 2);
-       testzip::PutU16(b, l.endRecord + 10, 2);
+       testzip::PutU16(b, l.endRecord + end_record::kEntriesOnDisk, 2);
+       testzip::PutU16(b, l.endRecord + end_record::kEntries, 2);
        return b;
      }},
     {"spanned archive", unzip::ArchiveError::MultiDisk,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU16(b, l.endRecord + 4, 1);
+       testzip::PutU16(b, l.endRecord + end_record::kDisk, 1);
        return b;
      }},
     {"ZIP64 end record missing", unzip::ArchiveError::BadZip64Record,
      [] {
        testzip::ArchiveLayout l;
        std::string b = ZipBuilder().AddFile("a", "a").ForceZip64End().Build(&l);
-       b[l.endRecord - 20 - 56] = 'X';
+       b[l.endRecord - kZip64LocatorSize - kZip64EndRecordSize] = 'X';
        return b;
      }},
 };
@@ -187,7 +189,7 @@ TEST_F(ZipReaderTest, Zip64ArchiveWith70000Entries) {
     zip.AddFile(std::move(name), std::to_string(i), stored);
   }
   std::string bytes = zip.Build();
-  ASSERT_EQ(testzip::GetU32(bytes, bytes.size() - 22), 0x06054b50u);
+  ASSERT_EQ(testzip::GetU32(bytes, bytes.size() - kEndRecordSize), kEndRecordSignature);
 #ifdef _WIN32
   fs::path archive = root() / "archive.zip";
   testzip::WriteBytes(archive, bytes);
