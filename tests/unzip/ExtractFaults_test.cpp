@@ -10,6 +10,7 @@
 
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/ZipBuilder.h"
+#include "tests/unzip/ExtractFixture.h"
 #include "unzip/Extract.h"
 
 namespace {
@@ -72,7 +73,11 @@ const FaultCase kFaultCases[] = {
      {{"big.bin", kOldBig}, {"sub/", ""}, {"top.txt", kOldTop}}},
 };
 
-TEST(ExtractFaultTest, AFailingDiskCostsTheEntriesItMeetsAndLeavesNoPartialFile) {
+// On one thread and on several; the disk is in memory, so no folder of the test's own.
+class ExtractFaultTest : public ::testing::TestWithParam<unsigned> {};
+UNZIP_INSTANTIATE_THREADED(ExtractFaultTest);
+
+TEST_P(ExtractFaultTest, AFailingDiskCostsTheEntriesItMeetsAndLeavesNoPartialFile) {
   testzip::EntryOptions stored;
   stored.method = testzip::Method::Stored;
   testzip::ArchiveLayout layout;
@@ -90,7 +95,7 @@ TEST(ExtractFaultTest, AFailingDiskCostsTheEntriesItMeetsAndLeavesNoPartialFile)
     c.arrange(fs.faults(), layout, fs.BytesUsed());
 
     unzip::ExtractResult result =
-        unzip::ExtractArchive("archive.zip", "target", {true, true, false}, fs);
+        unzip::ExtractArchive("archive.zip", "target", {true, true, false}, fs, GetParam());
 
     ASSERT_EQ(result.error, unzip::ArchiveError::None) << result.detail;
     std::map<std::string, ProblemKind> problems;
