@@ -1,4 +1,4 @@
-// The install procedure: what OK does in the install-folder window.
+// The install procedure, and the window's side of it: what OK does in the install-folder window.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -6,10 +6,13 @@
 #include <string>
 
 #include "setup/FileBaseName.h"
+#include "setup/FoldersMade.h"
+#include "setup/InstallProcedure.h"
 #include "setup/RightStr.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellEntries.h"
 #include "setup/fMain.h"
+#include "winlib/Error.h"
 #include "winlib/ui/Dialogs.h"
 #include "winlib/ui/Folders.h"
 #include "winlib/ui/Screen.h"
@@ -28,33 +31,41 @@ bool IsExistingFile(const std::string& path) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// A folder typed relative to somewhere ("Apps\Books", "C:Books", "..\Books") is taken against
-// the current folder now, while the user still sees it in the confirmation: the shortcuts and
-// the uninstall entry need a full path, and the extraction passes change the current folder.
-std::string MakeAbsolute(const std::string& folder) {
-  bool driveRooted = folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
-  bool unc = folder.size() >= 2 && (folder[0] == '\\' || folder[0] == '/') &&
-             (folder[1] == '\\' || folder[1] == '/');
-  if (driveRooted || unc) return folder;
-  // An empty box means the root of the current drive, which "\" names as well.
-  const std::string typed = folder.empty() ? "\\" : folder;
-  DWORD length = ::GetFullPathNameA(typed.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return folder;
-  std::string full(length, '\0');
-  length = ::GetFullPathNameA(typed.c_str(), length, full.data(), nullptr);
-  full.resize(length);
-  return full;
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool SameDriveLetter(char a, char b) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return upper(a) == upper(b);
 }
 
-// The installer's first command-line argument, empty when there is none.
-std::string FirstArgument() { return __argc > 1 ? __argv[1] : ""; }
-
-bool IsNetworkMode() {
-  std::string argument = FirstArgument();
-  for (char& c : argument) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// A folder typed relative to somewhere ("Apps\Books", "\Apps", "C:Books", "..\Books") is taken
+// against Start, the folder that was current when Setup started, and shown so in the
+// confirmation: the shortcuts and the uninstall entry need a full path, and the extraction
+// passes move the current folder, so a second OK after a stop would otherwise nest the
+// folder inside the first one.
+std::string MakeAbsolute(const std::string& start, const std::string& folder) {
+  bool driveRooted = folder.size() >= 3 && folder[1] == ':' && IsSeparator(folder[2]);
+  bool unc = folder.size() >= 2 && IsSeparator(folder[0]) && IsSeparator(folder[1]);
+  if (driveRooted || unc) return folder;
+  bool startHasDrive = start.size() >= 2 && start[1] == ':';
+  // An empty box means the root of the drive, which "\" names as well.
+  std::string joined = folder.empty() ? "\\" : folder;
+  if (IsSeparator(joined[0])) {
+    if (startHasDrive) joined = start.substr(0, 2) + joined;
+  } else if (joined.size() >= 2 && joined[1] == ':') {
+    // Drive-relative: against Start when it is on that drive, else the drive's own folder.
+    if (startHasDrive && SameDriveLetter(joined[0], start[0])) {
+      joined = ExcludeTrailingBackslash(start) + "\\" + joined.substr(2);
+    }
+  } else {
+    joined = ExcludeTrailingBackslash(start) + "\\" + joined;
   }
-  return argument == "network";
+  DWORD length = ::GetFullPathNameA(joined.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return folder;
+  std::string full(length, '\0');
+  length = ::GetFullPathNameA(joined.c_str(), length, full.data(), nullptr);
+  full.resize(length);
+  return full;
 }
 
 // Sets the screen cursor for the life of the object and puts the old one back on every way out.
@@ -69,85 +80,166 @@ class CursorScope {
   TCursor saved_;
 };
 
-}  // namespace
-
-// Runs one extraction pass; an error that leaves Extract is reported with the pass's own text
-// and does not stop the installation. True when the pass wrote every entry.
-bool TForm1::RunPass(const std::string& archive, const std::string& target, ExtrOption mode,
-                     const char* errorText) {
-  ZipMaster1.ZipFilename = archive;
-  ZipMaster1.ExtrBaseDir = target;
-  ZipMaster1.ExtrOptions = {};
-  ZipMaster1.ExtrOptions.Include(mode);
-  ZipMaster1.ExtrOptions.Include(ExtrDirNames);
+// One extraction pass; an error that leaves Extract is reported with the pass's own text.
+// True when the pass wrote every entry.
+bool RunPass(TInstallServices& services, const std::string& archive, const std::string& target,
+             ExtrOption mode, const char* errorText, int* filesWritten = nullptr) {
+  int written = 0;
+  bool complete = false;
   try {
-    ZipMaster1.Extract();
+    complete = services.Extract(archive, target, mode, &written);
   } catch (...) {
-    ShowMessage(errorText);
+    services.ShowMessage(errorText);
     return false;
   }
-  return ZipMaster1.Complete();
+  if (filesWritten) *filesWritten = written;
+  return complete;
 }
 
-void TForm1::bitbtnOKClick(TObject*) {
-  SetupSettings.InstallDir = MakeAbsolute(edtPath.Text());
-  if (RightStr(SetupSettings.InstallDir, 1) != "\\") SetupSettings.InstallDir += "\\";
-  const std::string& installDir = SetupSettings.InstallDir;
+// Pass 2 or 3: Archive into Target in update mode, after making TestFolder (the folder whose
+// presence makes later installations skip the pass) and Target, one level each. When the pass
+// does not write everything, the folders it made go again with what it put in them, so the
+// next installation runs it again; folders that were there before stay as they are.
+bool RunDataPass(TInstallServices& services, const std::string& archive,
+                 const std::string& testFolder, const std::string& target, const char* errorText) {
+  TFoldersMade made;
+  made.Make(testFolder);
+  made.Make(target);
+  // The archive component leaves the current folder at the target; a folder that is current
+  // cannot be removed.
+  std::string current = CurrentDirectory();
+  if (RunPass(services, archive, target, ExtrUpdate, errorText)) return true;
+  ::SetCurrentDirectoryA(current.c_str());
+  made.RemoveAll();
+  return false;
+}
 
-  if (!IsExistingFile(SetupSettings.ZipFile)) {
-    ShowMessage("Could Not Locate Zip File");
-    return;
+}  // namespace
+
+bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& request,
+                         TInstallServices& services) {
+  settings.InstallDir = MakeAbsolute(request.startFolder, request.typedFolder);
+  if (RightStr(settings.InstallDir, 1) != "\\") settings.InstallDir += "\\";
+  const std::string& installDir = settings.InstallDir;
+
+  if (!IsExistingFile(settings.ZipFile)) {
+    services.ShowMessage("Could Not Locate Zip File");
+    return false;
   }
-  if (!ConfirmOkCancel("Installing " + SetupSettings.AppName + " on " + installDir)) return;
+  if (!services.ConfirmOkCancel("Installing " + settings.AppName + " on " + installDir)) {
+    return false;
+  }
   ForceDirectories(installDir);
   if (!DirectoryExists(installDir)) {
-    ShowMessage("Could not create " + installDir);
-    return;
+    services.ShowMessage("Could not create " + installDir);
+    return false;
   }
 
   int filesExtracted = 0;
   {
     CursorScope hourglass(crHourGlass);
-    const std::string& source = SetupSettings.SourceDir;
-    ::CopyFileA((source + SetupSettings.RegFile).c_str(), (installDir + SetupSettings.RegFile).c_str(), FALSE);
-    ::CopyFileA((source + "setup.cfg").c_str(), (installDir + "setup.cfg").c_str(), FALSE);
-
-    // Pass 1, the main archive. Unless it wrote every entry, the user has been told why and
-    // nothing is built on it: no shortcuts to missing files, no uninstall entry, no further
-    // pass; OK may be pressed again.
-    if (!RunPass(SetupSettings.ZipFile, installDir, ExtrOverWrite,
-                 "Error in Extract; Fatal DLL Exception in mainunit")) {
-      return;
+    const std::string& source = settings.SourceDir;
+    ::CopyFileA((source + settings.RegFile).c_str(), (installDir + settings.RegFile).c_str(), FALSE);
+    // The uninstaller finds its configuration only in this copy; without it the uninstall
+    // entry would start a program that removes nothing. So nothing is installed without it.
+    const std::string setupFrom = source + "setup.cfg";
+    const std::string setupTo = installDir + "setup.cfg";
+    if (!::CopyFileA(setupFrom.c_str(), setupTo.c_str(), FALSE)) {
+      services.ShowMessage(
+          winlib::CallFailed("CopyFileA", setupFrom + ", " + setupTo, ::GetLastError()));
+      return false;
     }
-    filesExtracted = ZipMaster1.ExtractedCount();
 
-    if (!IsNetworkMode()) InstallShellEntries();
+    // Every pass either writes all its entries or the user has been told why and the run
+    // stops there, with both windows open for another OK: no shortcuts to missing files and
+    // no completion message after a failure.
+    if (!RunPass(services, settings.ZipFile, installDir, ExtrOverWrite,
+                 "Error in Extract; Fatal DLL Exception in mainunit", &filesExtracted)) {
+      return false;
+    }
 
+    if (!request.networkMode) services.InstallShellEntries();
+
+    // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
+    // into the settings: after a stop in one of them OK runs the pass again.
     // Pass 2 tests for the fixed Data folder but fills the folder named after its archive.
-    if (!SetupSettings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data")) {
-      SetupSettings.DontReplace = source + SetupSettings.DontReplace;
-      std::string folder = installDir + "\\" + FileBaseName(SetupSettings.DontReplace);
-      ::CreateDirectoryA(folder.c_str(), nullptr);
-      RunPass(SetupSettings.DontReplace, folder, ExtrUpdate,
-              "Error in Extract; Fatal DLL Exception in main unit");
+    if (!settings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data")) {
+      std::string archive = source + settings.DontReplace;
+      std::string folder = installDir + "\\" + FileBaseName(archive);
+      if (!RunDataPass(services, archive, folder, folder,
+                       "Error in Extract; Fatal DLL Exception in main unit")) {
+        return false;
+      }
     }
     // Pass 3 tests for and makes the folder named after its archive but fills Reports.
-    if (!SetupSettings.DontReplace2.empty() &&
-        !DirectoryExists(installDir + "\\" + FileBaseName(SetupSettings.DontReplace2))) {
-      SetupSettings.DontReplace2 = source + SetupSettings.DontReplace2;
-      std::string folder = installDir + "\\" + FileBaseName(SetupSettings.DontReplace2);
-      ::CreateDirectoryA(folder.c_str(), nullptr);
-      RunPass(SetupSettings.DontReplace2, installDir + "\\Reports", ExtrUpdate,
-              "Error in Extract; Fatal DLL Exception in mainunit");
+    if (!settings.DontReplace2.empty() &&
+        !DirectoryExists(installDir + "\\" + FileBaseName(settings.DontReplace2))) {
+      std::string archive = source + settings.DontReplace2;
+      std::string folder = installDir + "\\" + FileBaseName(archive);
+      if (!RunDataPass(services, archive, folder, installDir + "\\Reports",
+                       "Error in Extract; Fatal DLL Exception in mainunit")) {
+        return false;
+      }
     }
   }
 
   // Said once everything that could fail has run, so it is never followed by an error.
-  ShowMessage(std::to_string(filesExtracted) + " files extracted.  Installation Complete.");
+  services.ShowMessage(std::to_string(filesExtracted) + " files extracted.  Installation Complete.");
 
-  if (!SetupSettings.ReadMe.empty()) {
-    SetupSettings.ReadMe = SetupSettings.SourceDir + SetupSettings.ReadMe;
-    ::ShellExecuteA(nullptr, nullptr, SetupSettings.ReadMe.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  if (!settings.ReadMe.empty()) {
+    settings.ReadMe = settings.SourceDir + settings.ReadMe;
+    services.OpenDocument(settings.ReadMe);
   }
-  CloseBothWindows();
+  services.CloseBothWindows();
+  return true;
+}
+
+namespace {
+
+// The installer's first command-line argument, empty when there is none.
+std::string FirstArgument() { return __argc > 1 ? __argv[1] : ""; }
+
+bool IsNetworkMode() {
+  std::string argument = FirstArgument();
+  for (char& c : argument) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return argument == "network";
+}
+
+// The window's side of the procedure: its boxes, its archive component ZipMaster1, the shell
+// step on the process-wide settings, and its own way of ending.
+class TFormServices : public TInstallServices {
+ public:
+  explicit TFormServices(TForm1& form) : form_(form) {}
+
+  void ShowMessage(const std::string& text) override { winlib::ui::ShowMessage(text); }
+  bool ConfirmOkCancel(const std::string& text) override { return winlib::ui::ConfirmOkCancel(text); }
+  bool Extract(const std::string& archive, const std::string& target, ExtrOption mode,
+               int* filesWritten) override {
+    TZipMaster& zip = form_.ZipMaster1;
+    zip.ZipFilename = archive;
+    zip.ExtrBaseDir = target;
+    zip.ExtrOptions = {};
+    zip.ExtrOptions.Include(mode);
+    zip.ExtrOptions.Include(ExtrDirNames);
+    zip.Extract();
+    *filesWritten = zip.ExtractedCount();
+    return zip.Complete();
+  }
+  void InstallShellEntries() override { ::InstallShellEntries(); }
+  void OpenDocument(const std::string& path) override {
+    ::ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  void CloseBothWindows() override { form_.CloseBothWindows(); }
+
+ private:
+  TForm1& form_;
+};
+
+}  // namespace
+
+void TForm1::bitbtnOKClick(TObject*) {
+  TFormServices services(*this);
+  RunInstallProcedure(SetupSettings, {edtPath.Text(), startFolder_, IsNetworkMode()}, services);
 }
