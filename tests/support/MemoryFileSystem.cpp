@@ -60,7 +60,7 @@ class MemoryFileSystem::Output : public unzip::OutputFile {
   ~Output() override {
     if (committed_) return;
     fs_.Release(size_);
-    std::lock_guard<std::mutex> lock(fs_.mutex_);
+    std::lock_guard<SpinLock> hold(fs_.lock_);
     fs_.nodes_.erase(temporary_);
   }
 
@@ -83,7 +83,7 @@ class MemoryFileSystem::Output : public unzip::OutputFile {
       *error = "close(" + final_ + "): I/O error";
       return unzip::CommitStatus::Failed;
     }
-    std::lock_guard<std::mutex> lock(fs_.mutex_);
+    std::lock_guard<SpinLock> hold(fs_.lock_);
     Node* existing = fs_.Find(final_);
     if (existing != nullptr && existing->kind == Node::Kind::Link) {
       return unzip::CommitStatus::FinalNameIsLink;
@@ -92,18 +92,21 @@ class MemoryFileSystem::Output : public unzip::OutputFile {
       *error = "rename(" + final_ + "): Is a directory";
       return unzip::CommitStatus::Failed;
     }
-    auto temporary = fs_.nodes_.find(temporary_);
-    Node file = temporary->second;
-    fs_.nodes_.erase(temporary);
-    if (fs_.keepContents_) file.content = std::make_shared<const std::string>(std::move(content_));
-    file.size = size_;
-    file.modified = modified == unzip::kKeepTime ? Now() : modified;
-    *done = unzip::Committed{{0, file.id}, std::nullopt};
+    // The temporary file's node under the final name: the rename.
+    auto file = fs_.nodes_.extract(temporary_);
+    file.key() = final_;
+    if (fs_.keepContents_) {
+      file.mapped().content = std::make_shared<const std::string>(std::move(content_));
+    }
+    file.mapped().size = size_;
+    file.mapped().modified = modified == unzip::kKeepTime ? Now() : modified;
+    *done = unzip::Committed{{0, file.mapped().id}, std::nullopt};
     if (existing != nullptr) {
       done->replaced = unzip::FileId{0, existing->id};
       fs_.Release(existing->size);
+      fs_.nodes_.erase(final_);
     }
-    fs_.nodes_[final_] = std::move(file);
+    fs_.nodes_.insert(std::move(file));
     committed_ = true;
     return unzip::CommitStatus::Done;
   }
@@ -149,13 +152,13 @@ bool MemoryFileSystem::Reserve(uint64_t bytes) {
 void MemoryFileSystem::AddFolder(const std::string& path) {
   if (path.empty()) return;
   AddFolder(ParentOf(path));
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> hold(lock_);
   if (Find(path) == nullptr) Put(path, Node::Kind::Folder);
 }
 
 void MemoryFileSystem::AddFile(const std::string& path, std::string content, Ticks modified) {
   AddFolder(ParentOf(path));
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> hold(lock_);
   if (const Node* old = Find(path)) Release(old->size);
   uint64_t size = content.size();
   used_ += size;
@@ -167,19 +170,19 @@ void MemoryFileSystem::AddFile(const std::string& path, std::string content, Tic
 
 void MemoryFileSystem::AddLink(const std::string& path) {
   AddFolder(ParentOf(path));
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> hold(lock_);
   Put(path, Node::Kind::Link);
 }
 
 std::optional<std::string> MemoryFileSystem::Read(const std::string& path) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> hold(lock_);
   const Node* node = Find(path);
   if (node == nullptr || node->kind != Node::Kind::File) return std::nullopt;
   return node->content ? *node->content : std::string();
 }
 
 std::set<std::string> MemoryFileSystem::Tree(const std::string& folder) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> hold(lock_);
   std::set<std::string> names;
   std::string lead = folder.empty() ? std::string() : folder + "/";
   for (auto it = nodes_.lower_bound(lead); it != nodes_.end(); ++it) {
@@ -194,7 +197,7 @@ std::set<std::string> MemoryFileSystem::Tree(const std::string& folder) const {
 std::unique_ptr<unzip::ArchiveFile> MemoryFileSystem::OpenArchive(const std::string& path,
                                                                   std::string* error) {
   if (archives_ != nullptr) return archives_->OpenArchive(path, error);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> hold(lock_);
   const Node* node = Find(path);
   if (node == nullptr || node->kind != Node::Kind::File) {
     *error = "open(" + path + "): No such file";
@@ -205,7 +208,7 @@ std::unique_ptr<unzip::ArchiveFile> MemoryFileSystem::OpenArchive(const std::str
 }
 
 bool MemoryFileSystem::MakeDirectory(const std::string& path, std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> hold(lock_);
   if (const Node* node = Find(path)) {
     if (node->kind == Node::Kind::Folder) return true;
     *error = "mkdir(" + path + "): File exists";
@@ -226,7 +229,7 @@ bool MemoryFileSystem::MakeDirectory(const std::string& path, std::string* error
 
 std::unique_ptr<unzip::Folder> MemoryFileSystem::OpenTarget(const std::string& path,
                                                             std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> hold(lock_);
   const Node* node = Find(path);
   if (node == nullptr || node->kind != Node::Kind::Folder) {
     *error = path + ": not a folder";
@@ -239,7 +242,7 @@ std::unique_ptr<unzip::Folder> MemoryFileSystem::OpenFolder(unzip::Folder& paren
                                                             const std::string& name,
                                                             bool* isLink, std::string* error) {
   std::string path = Join(parent.path(), name);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> hold(lock_);
   const Node* node = Find(path);
   if (node == nullptr) {
     if (faults_.refuseFolders) {
@@ -260,7 +263,7 @@ std::unique_ptr<unzip::Folder> MemoryFileSystem::OpenFolder(unzip::Folder& paren
 }
 
 unzip::FileInfo MemoryFileSystem::Stat(unzip::Folder& folder, const std::string& name) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<SpinLock> hold(lock_);
   const Node* node = Find(Join(folder.path(), name));
   if (node == nullptr) return {};
   return {true, node->kind == Node::Kind::Folder, node->kind == Node::Kind::Link, node->modified};
@@ -269,19 +272,23 @@ unzip::FileInfo MemoryFileSystem::Stat(unzip::Folder& folder, const std::string&
 std::unique_ptr<unzip::OutputFile> MemoryFileSystem::CreateOutput(unzip::Folder& folder,
                                                                   const std::string& name,
                                                                   std::string*) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::string temporary =
-      Join(folder.path(), unzip::TemporaryFileName(kTemporaryLead, kOwnProcess, temporaries_++));
-  Put(temporary, Node::Kind::File);
-  return std::make_unique<Output>(*this, std::move(temporary), Join(folder.path(), name));
+  std::string temporary = Join(
+      folder.path(), unzip::TemporaryFileName(kTemporaryLead, kOwnProcess, temporaries_++));
+  std::string final = Join(folder.path(), name);
+  {
+    std::lock_guard<SpinLock> hold(lock_);
+    Put(temporary, Node::Kind::File);
+  }
+  return std::make_unique<Output>(*this, std::move(temporary), std::move(final));
 }
 
 void MemoryFileSystem::RemoveLeftovers(unzip::Folder& folder) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::string lead = folder.path().empty() ? std::string() : folder.path() + "/";
+  // Only names that start with the lead can be temporary files: they sort together.
+  std::string lead = Join(folder.path(), kTemporaryLead);
+  std::lock_guard<SpinLock> hold(lock_);
   for (auto it = nodes_.lower_bound(lead); it != nodes_.end();) {
     if (it->first.compare(0, lead.size(), lead) != 0) break;
-    std::string name = it->first.substr(lead.size());
+    std::string name = it->first.substr(lead.size() - std::strlen(kTemporaryLead));
     std::optional<uint64_t> owner = unzip::TemporaryFileOwner(kTemporaryLead, name);
     if (name.find('/') == std::string::npos && it->second.kind == Node::Kind::File && owner &&
         *owner != kOwnProcess) {

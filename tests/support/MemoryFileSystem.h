@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "unzip/FileSystem.h"
 
@@ -28,6 +29,22 @@ struct Faults {
   std::optional<uint64_t> capacity;        // the bytes of file data the disk holds
   bool refuseFolders = false;              // a missing folder cannot be made
   bool failCommits = false;                // a written file cannot be closed and renamed
+};
+
+// The tree's lock. What it guards takes a few map operations, shorter than a thread takes to
+// fall asleep and wake on a contended mutex; with the engine's threads each making a file
+// every few microseconds, a waiter that spins keeps zipinflate as fast as with no tree.
+class SpinLock {
+ public:
+  void lock() {
+    while (held_.exchange(true, std::memory_order_acquire)) {
+      while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held_{false};
 };
 
 class MemoryFileSystem : public unzip::FileSystem {
@@ -91,10 +108,10 @@ class MemoryFileSystem : public unzip::FileSystem {
   unzip::FileSystem* archives_;
   bool keepContents_ = true;
   Faults faults_;
-  mutable std::mutex mutex_;
+  mutable SpinLock lock_;
   std::map<std::string, Node> nodes_;
   uint64_t ids_ = 0;
-  uint64_t temporaries_ = 0;
+  std::atomic<uint64_t> temporaries_{0};
   std::atomic<uint64_t> used_{0};
 };
 
