@@ -246,6 +246,36 @@ struct CentralExtras {
   std::optional<Ticks> ntfs, extended;
 };
 
+// Reads `extra` of the record named `name`; the ZIP64 field's values go into *e, as does
+// whether the block is well formed.
+CentralExtras ReadCentralExtras(std::string_view extra, std::string_view name,
+                                const Zip64Needs& needs, Entry* e) {
+  CentralExtras found;
+  e->extraValid = ForEachExtraField(extra, [&](uint16_t id, std::string_view body) {
+    switch (id) {
+      case kExtraZip64:
+        if (!found.haveZip64) {
+          found.haveZip64 = true;
+          e->zip64 = true;
+          if (!ReadZip64Field(body, needs, &e->size, &e->compressedSize, &e->localOffset)) {
+            found.haveZip64 = false;
+          }
+        }
+        break;
+      case kExtraNtfs:
+        if (!found.ntfs) found.ntfs = NtfsModifiedTime(body);
+        break;
+      case kExtraExtendedTimestamp:
+        if (!found.extended) found.extended = ExtendedTimestampModifiedTime(body);
+        break;
+      case kExtraUnicodePath:
+        if (!found.unicodePath) found.unicodePath = UnicodePathName(body, name);
+        break;
+    }
+  });
+  return found;
+}
+
 // One central record at the cursor into *e, its offset moved by `shift`. A damaged extra
 // block costs the entry (the extractor reports it), unless the values that place the entry
 // in the file are missing: then no entry can be checked for overlap.
@@ -283,29 +313,7 @@ ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift,
   e->localOffset = offset32;
   Zip64Needs needs{size32 == kZip64Marker32, compressed32 == kZip64Marker32,
                    offset32 == kZip64Marker32};
-  CentralExtras found;
-  e->extraValid = ForEachExtraField(extra, [&](uint16_t id, std::string_view body) {
-    switch (id) {
-      case kExtraZip64:
-        if (!found.haveZip64) {
-          found.haveZip64 = true;
-          e->zip64 = true;
-          if (!ReadZip64Field(body, needs, &e->size, &e->compressedSize, &e->localOffset)) {
-            found.haveZip64 = false;
-          }
-        }
-        break;
-      case kExtraNtfs:
-        if (!found.ntfs) found.ntfs = NtfsModifiedTime(body);
-        break;
-      case kExtraExtendedTimestamp:
-        if (!found.extended) found.extended = ExtendedTimestampModifiedTime(body);
-        break;
-      case kExtraUnicodePath:
-        if (!found.unicodePath) found.unicodePath = UnicodePathName(body, name);
-        break;
-    }
-  });
+  CentralExtras found = ReadCentralExtras(extra, name, needs, e);
   if ((needs.size || needs.compressedSize || needs.offset) && !found.haveZip64) {
     return Why(ArchiveError::BadDirectory, where + ": ZIP64 values missing", detail);
   }
