@@ -13,17 +13,11 @@
 
 #include "unzip/Extract.h"
 #include "unzip/UnzDllFileSystem.h"
+#include "winlib/Wide.h"
 
 namespace {
 
-std::string Utf8(const wchar_t* text) {
-  int length = static_cast<int>(std::wcslen(text));
-  if (length == 0) return {};
-  int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-  return out;
-}
+std::string Utf8(const wchar_t* text) { return winlib::FromWide(text, CP_UTF8); }
 
 // Copies as much of `text` as fits, never splitting a UTF-8 sequence, and ends it.
 void CopyText(char (&to)[UNZDLL_TEXT_SIZE], const std::string& text) {

@@ -5,25 +5,12 @@
 #include <algorithm>
 #include <atomic>
 
+#include "winlib/Wide.h"
+
 namespace unzip {
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                     nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-  return wide;
-}
-
-std::string Utf8(const wchar_t* text, int length) {
-  int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-  return out;
-}
+std::wstring Wide(const std::string& utf8) { return winlib::ToWide(utf8, CP_UTF8); }
 
 // "CreateFileW(C:\x): Access is denied." with the system's text; read GetLastError first.
 std::string CallFailed(const char* call, const std::string& arg, DWORD code) {
@@ -32,7 +19,7 @@ std::string CallFailed(const char* call, const std::string& arg, DWORD code) {
                                       FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text;
-  if (length != 0 && buffer != nullptr) text = Utf8(buffer, static_cast<int>(length));
+  if (length != 0 && buffer != nullptr) text = winlib::FromWide(std::wstring(buffer, length), CP_UTF8);
   if (buffer != nullptr) ::LocalFree(buffer);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
@@ -216,7 +203,10 @@ class Win32OutputFile : public OutputFile {
   CommitStatus Commit(Ticks modified, Committed* done, std::string* error) override {
     if (modified != kKeepTime) {
       FILETIME time = ToFileTime(modified);
-      ::SetFileTime(file_, nullptr, nullptr, &time);
+      if (!::SetFileTime(file_, nullptr, nullptr, &time)) {
+        *error = CallFailed("SetFileTime", name_, ::GetLastError());
+        return CommitStatus::Failed;
+      }
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file_, &info)) {
@@ -347,8 +337,7 @@ void Win32FileSystem::RemoveLeftovers(Folder& folder) {
       continue;
     }
     // The pattern above also matches short (8.3) names; only the long name counts.
-    std::string name = Utf8(item.cFileName, -1);
-    if (!name.empty() && name.back() == '\0') name.pop_back();
+    std::string name = winlib::FromWide(item.cFileName, CP_UTF8);
     std::optional<uint64_t> owner = TemporaryFileOwner(kTemporaryLead, name);
     if (!owner || *owner == self || *owner > 0xFFFFFFFFu) continue;
     // A process of that id that still runs may be another extraction writing this file.

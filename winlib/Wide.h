@@ -1,6 +1,7 @@
 #pragma once
-// The programs keep text in the ANSI code page; this is the one place where it becomes UTF-16
-// for the interfaces that only take wide text.
+// The one place where text becomes UTF-16 for the interfaces that only take wide text, and
+// back: the programs keep text in the ANSI code page (the default), the archive engine and
+// UNZDLL.DLL in UTF-8 (CP_UTF8).
 
 #include <windows.h>
 

@@ -1,8 +1,6 @@
 // Extraction into a folder: the three options, file times, what a damaged entry leaves
 // behind, and what the count counts.
 
-#include "tests/unzip/ExtractFixture.h"
-
 #include <cstring>
 
 #ifdef _WIN32
@@ -11,10 +9,14 @@
 #include <unistd.h>
 #endif
 
+#include "tests/unzip/ExtractFixture.h"
+#include "unzip/Format.h"
+
 namespace {
 
 using testzip::EntryOptions;
 using testzip::ZipBuilder;
+using namespace unzip::format;
 
 constexpr int64_t kJuly2020 = 1593597600;  // 2020-07-01 10:00:00 UTC
 
@@ -171,24 +173,24 @@ const DamageCase kDamageCases[] = {
     {"deflated data cut short", testzip::Method::Deflated, unzip::ProblemKind::SizeMismatch,
      [](std::string& b, const testzip::ArchiveLayout& l) {
        // Both headers declare a larger size than the stream gives.
-       testzip::PutU32(b, l.entries[0].localHeader + 22, 5000);
-       testzip::PutU32(b, l.entries[0].centralHeader + 24, 5000);
+       testzip::PutU32(b, l.entries[0].localHeader + local_header::kSize, 5000);
+       testzip::PutU32(b, l.entries[0].centralHeader + central_header::kSize, 5000);
      }},
     {"deflated output longer than declared", testzip::Method::Deflated,
      unzip::ProblemKind::TooLong,
      [](std::string& b, const testzip::ArchiveLayout& l) {
-       testzip::PutU32(b, l.entries[0].localHeader + 22, 10);
-       testzip::PutU32(b, l.entries[0].centralHeader + 24, 10);
+       testzip::PutU32(b, l.entries[0].localHeader + local_header::kSize, 10);
+       testzip::PutU32(b, l.entries[0].centralHeader + central_header::kSize, 10);
      }},
     {"local CRC differs from central", testzip::Method::Deflated,
      unzip::ProblemKind::HeaderMismatch,
      [](std::string& b, const testzip::ArchiveLayout& l) {
-       testzip::PutU32(b, l.entries[0].localHeader + 14, 0x12345678);
+       testzip::PutU32(b, l.entries[0].localHeader + local_header::kCrc32, 0x12345678);
      }},
     {"local method differs from central", testzip::Method::Deflated,
      unzip::ProblemKind::HeaderMismatch,
      [](std::string& b, const testzip::ArchiveLayout& l) {
-       testzip::PutU16(b, l.entries[0].localHeader + 8, 0);
+       testzip::PutU16(b, l.entries[0].localHeader + local_header::kMethod, 0);
      }},
     {"local header signature broken", testzip::Method::Stored, unzip::ProblemKind::HeaderMismatch,
      [](std::string& b, const testzip::ArchiveLayout& l) { b[l.entries[0].localHeader] = 'X'; }},
@@ -378,7 +380,8 @@ TEST_P(ExtractOptionsTest, DataDescriptorsInTheirForms) {
   // A descriptor that disagrees with the central record fails its entry.
   testzip::ArchiveLayout layout;
   std::string bytes = ZipBuilder().AddFile("d.txt", "ddd", signed32).Build(&layout);
-  testzip::PutU32(bytes, layout.entries[0].data + layout.entries[0].compressedSize + 4, 1);
+  uint64_t descriptor = layout.entries[0].data + layout.entries[0].compressedSize;
+  testzip::PutU32(bytes, descriptor + data_descriptor::kCrc32, 1);
   fs::remove_all(target());
   unzip::ExtractResult bad = Extract(bytes, Overwrite());
   ASSERT_EQ(bad.problems.size(), 1u);

@@ -14,6 +14,7 @@
 #include "tests/common/TestEnv.h"
 #include "tests/support/ZipBuilder.h"
 #include "unzip/UnzDll.h"
+#include "winlib/Wide.h"
 
 namespace {
 
@@ -38,13 +39,6 @@ class Library {
   HMODULE module_;
 };
 
-std::wstring Wide(const std::string& ansi) {
-  std::wstring out(ansi.size(), L'\0');
-  out.resize(::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
-                                   out.data(), static_cast<int>(out.size())));
-  return out;
-}
-
 class UnzDllTest : public ::testing::Test {
  protected:
   UnzDllRequest Request(uint32_t capacity = 0) {
@@ -52,8 +46,8 @@ class UnzDllTest : public ::testing::Test {
     UnzDllRequest r{};
     r.structSize = sizeof r;
     r.interfaceVersion = UNZDLL_INTERFACE_VERSION;
-    archive_ = Wide(dir_ / "a.zip");
-    target_ = Wide(dir_ / "out");
+    archive_ = winlib::ToWide(dir_ / "a.zip");
+    target_ = winlib::ToWide(dir_ / "out");
     r.archivePath = archive_.c_str();
     r.targetFolder = target_.c_str();
     r.options = UNZDLL_DIRNAMES | UNZDLL_OVERWRITE;

@@ -12,6 +12,7 @@
 #include "tests/common/TestEnv.h"
 #include "windriver/WindowDriver.h"
 #include "tests/support/ZipBuilder.h"
+#include "unzip/Format.h"
 
 namespace {
 
@@ -160,8 +161,9 @@ TEST_F(ZipMasterTest, EntriesNotWrittenAreNamedInOneBox) {
       .AddFile("trailing.", "x")
       .AddFile("good2.txt", "2");
   std::string bytes = zip.Build(&layout);
-  testzip::PutU32(bytes, layout.entries[4].localHeader + 14, 1);
-  testzip::PutU32(bytes, layout.entries[4].centralHeader + 16, 1);
+  using namespace unzip::format;
+  testzip::PutU32(bytes, layout.entries[4].localHeader + local_header::kCrc32, 1);
+  testzip::PutU32(bytes, layout.entries[4].centralHeader + central_header::kCrc32, 1);
   std::string archive = dir_ / "Data.zip";
   testzip::WriteBytes(archive, bytes);
   std::string base = dir_ / "install";

@@ -1,13 +1,16 @@
 // Archives refused as a whole write nothing; ZIP64 archives and archives with a prefix are
 // read through their end records.
 
-#include <map>
+#include <algorithm>
 
+#include "tests/support/MemoryFileSystem.h"
 #include "tests/unzip/ExtractFixture.h"
+#include "unzip/Format.h"
 
 namespace {
 
 using testzip::ZipBuilder;
+using namespace unzip::format;
 
 std::string GoodArchive(testzip::ArchiveLayout* layout) {
   ZipBuilder zip;
@@ -44,65 +47,65 @@ const RefusedCase kRefusedCases[] = {
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU32(b, l.entries[1].centralHeader + 42, 10);
+       testzip::PutU32(b, l.entries[1].centralHeader + central_header::kLocalHeaderOffset, 10);
        return b;
      }},
     {"two entries share one local header", unzip::ArchiveError::OverlappingEntries,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU32(b, l.entries[2].centralHeader + 42, 0);
+       testzip::PutU32(b, l.entries[2].centralHeader + central_header::kLocalHeaderOffset, 0);
        return b;
      }},
     {"last entry runs into the directory", unzip::ArchiveError::OverlappingEntries,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU32(b, l.entries[2].centralHeader + 20, 5000);
+       testzip::PutU32(b, l.entries[2].centralHeader + central_header::kCompressedSize, 5000);
        return b;
      }},
     {"entry count larger than the directory holds", unzip::ArchiveError::TooManyEntries,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU16(b, l.endRecord + 8, 60000);
-       testzip::PutU16(b, l.endRecord + 10, 60000);
+       testzip::PutU16(b, l.endRecord + end_record::kEntriesOnDisk, 60000);
+       testzip::PutU16(b, l.endRecord + end_record::kEntries, 60000);
        return b;
      }},
     {"directory size past the file", unzip::ArchiveError::DirectoryOutsideFile,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU32(b, l.endRecord + 12, 0x7FFFFFF0);
+       testzip::PutU32(b, l.endRecord + end_record::kDirectorySize, 0x7FFFFFF0);
        return b;
      }},
     {"directory offset past the file", unzip::ArchiveError::DirectoryOutsideFile,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU32(b, l.endRecord + 16, 0xFFFFFF00);
+       testzip::PutU32(b, l.endRecord + end_record::kDirectoryOffset, 0xFFFFFF00);
        return b;
      }},
     {"entry count smaller than the records", unzip::ArchiveError::BadDirectory,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU16(b, l.endRecord + 8, 2);
-       testzip::PutU16(b, l.endRecord + 10, 2);
+       testzip::PutU16(b, l.endRecord + end_record::kEntriesOnDisk, 2);
+       testzip::PutU16(b, l.endRecord + end_record::kEntries, 2);
        return b;
      }},
     {"spanned archive", unzip::ArchiveError::MultiDisk,
      [] {
        testzip::ArchiveLayout l;
        std::string b = GoodArchive(&l);
-       testzip::PutU16(b, l.endRecord + 4, 1);
+       testzip::PutU16(b, l.endRecord + end_record::kDisk, 1);
        return b;
      }},
     {"ZIP64 end record missing", unzip::ArchiveError::BadZip64Record,
      [] {
        testzip::ArchiveLayout l;
        std::string b = ZipBuilder().AddFile("a", "a").ForceZip64End().Build(&l);
-       b[l.endRecord - 20 - 56] = 'X';
+       b[l.endRecord - kZip64LocatorSize - kZip64EndRecordSize] = 'X';
        return b;
      }},
 };
@@ -121,58 +124,8 @@ TEST_F(ZipReaderTest, DamagedArchivesAreRefusedWithNothingWritten) {
 }
 
 // Under Wine every file creation is a round trip to the wine server, and 70,000 of them
-// take minutes; there the entries go to a file system that records what would be written
-// (the Win32 seam itself is exercised by every other test). Natively they go to disk.
-class RecordingFileSystem : public unzip::FileSystem {
- public:
-  class Output : public unzip::OutputFile {
-   public:
-    Output(RecordingFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
-    bool Write(const void* data, size_t size, std::string*) override {
-      content_.append(static_cast<const char*>(data), size);
-      return true;
-    }
-    unzip::CommitStatus Commit(unzip::Ticks, unzip::Committed* done, std::string*) override {
-      fs_.files[path_] = std::move(content_);
-      *done = {fs_.NextId(), std::nullopt};
-      return unzip::CommitStatus::Done;
-    }
-
-   private:
-    RecordingFileSystem& fs_;
-    std::string path_, content_;
-  };
-  char Separator() const override { return NativeFileSystem().Separator(); }
-  std::unique_ptr<unzip::ArchiveFile> OpenArchive(const std::string& path, std::string* error) override {
-    return NativeFileSystem().OpenArchive(path, error);
-  }
-  bool MakeDirectory(const std::string&, std::string*) override { return true; }
-  std::unique_ptr<unzip::Folder> OpenTarget(const std::string& path, std::string*) override {
-    return std::make_unique<unzip::Folder>(path, NextId());
-  }
-  std::unique_ptr<unzip::Folder> OpenFolder(unzip::Folder& parent, const std::string& name, bool*,
-                                            std::string*) override {
-    return std::make_unique<unzip::Folder>(Join(parent, name), NextId());
-  }
-  unzip::FileInfo Stat(unzip::Folder&, const std::string&) override { return {}; }
-  std::unique_ptr<unzip::OutputFile> CreateOutput(unzip::Folder& folder, const std::string& name,
-                                                  std::string*) override {
-    return std::make_unique<Output>(*this, Join(folder, name));
-  }
-  void RemoveLeftovers(unzip::Folder&) override {}
-  std::optional<unzip::Ticks> LocalToUtc(const unzip::CivilTime& t) override {
-    return NativeFileSystem().LocalToUtc(t);
-  }
-  std::map<std::string, std::string> files;
-
- private:
-  std::string Join(const unzip::Folder& folder, const std::string& name) const {
-    return folder.path() + Separator() + name;
-  }
-  unzip::FileId NextId() { return {0, ++ids_}; }
-  uint64_t ids_ = 0;
-};
-
+// take minutes; there the entries go to the file system in memory (the Win32 seam itself is
+// exercised by every other test). Natively they go to disk.
 TEST_F(ZipReaderTest, Zip64ArchiveWith70000Entries) {
   ZipBuilder zip;
   testzip::EntryOptions stored;
@@ -187,17 +140,19 @@ TEST_F(ZipReaderTest, Zip64ArchiveWith70000Entries) {
     zip.AddFile(std::move(name), std::to_string(i), stored);
   }
   std::string bytes = zip.Build();
-  ASSERT_EQ(testzip::GetU32(bytes, bytes.size() - 22), 0x06054b50u);
+  ASSERT_EQ(testzip::GetU32(bytes, bytes.size() - kEndRecordSize), kEndRecordSignature);
 #ifdef _WIN32
-  fs::path archive = root() / "archive.zip";
-  testzip::WriteBytes(archive, bytes);
-  RecordingFileSystem recorder;
-  unzip::ExtractResult result =
-      unzip::ExtractArchive(Utf8(archive), Utf8(target()), Overwrite(), recorder, 1);
+  testfs::MemoryFileSystem memory;
+  memory.AddFile("archive.zip", bytes);
+  unzip::ExtractResult result = unzip::ExtractArchive("archive.zip", "target", Overwrite(), memory);
   auto read = [&](const char* relative) {
-    return recorder.files[Utf8((target() / FromUtf8(relative)).make_preferred())];
+    return memory.Read(std::string("target/") + relative).value_or("(missing)");
   };
-  EXPECT_EQ(recorder.files.size(), static_cast<size_t>(kCount));
+  std::set<std::string> tree = memory.Tree("target");
+  EXPECT_EQ(std::count_if(tree.begin(), tree.end(), [](const std::string& name) {
+              return name.back() != '/';
+            }),
+            kCount);
 #else
   unzip::ExtractResult result = Extract(bytes, Overwrite());
   auto read = [&](const char* relative) { return Read(std::string("target/") + relative); };
