@@ -6,10 +6,12 @@
 #include <string>
 
 #include "setup/FileBaseName.h"
+#include "setup/FoldersMade.h"
 #include "setup/RightStr.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellEntries.h"
 #include "setup/fMain.h"
+#include "winlib/Error.h"
 #include "winlib/ui/Dialogs.h"
 #include "winlib/ui/Folders.h"
 #include "winlib/ui/Screen.h"
@@ -28,20 +30,39 @@ bool IsExistingFile(const std::string& path) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// A folder typed relative to somewhere ("Apps\Books", "C:Books", "..\Books") is taken against
-// the current folder now, while the user still sees it in the confirmation: the shortcuts and
-// the uninstall entry need a full path, and the extraction passes change the current folder.
-std::string MakeAbsolute(const std::string& folder) {
-  bool driveRooted = folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
-  bool unc = folder.size() >= 2 && (folder[0] == '\\' || folder[0] == '/') &&
-             (folder[1] == '\\' || folder[1] == '/');
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool SameDriveLetter(char a, char b) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return upper(a) == upper(b);
+}
+
+// A folder typed relative to somewhere ("Apps\Books", "\Apps", "C:Books", "..\Books") is taken
+// against Start, the folder that was current when Setup started, and shown so in the
+// confirmation: the shortcuts and the uninstall entry need a full path, and the extraction
+// passes move the current folder, so a second OK after a stop would otherwise nest the
+// folder inside the first one.
+std::string MakeAbsolute(const std::string& start, const std::string& folder) {
+  bool driveRooted = folder.size() >= 3 && folder[1] == ':' && IsSeparator(folder[2]);
+  bool unc = folder.size() >= 2 && IsSeparator(folder[0]) && IsSeparator(folder[1]);
   if (driveRooted || unc) return folder;
-  // An empty box means the root of the current drive, which "\" names as well.
-  const std::string typed = folder.empty() ? "\\" : folder;
-  DWORD length = ::GetFullPathNameA(typed.c_str(), 0, nullptr, nullptr);
+  bool startHasDrive = start.size() >= 2 && start[1] == ':';
+  // An empty box means the root of the drive, which "\" names as well.
+  std::string joined = folder.empty() ? "\\" : folder;
+  if (IsSeparator(joined[0])) {
+    if (startHasDrive) joined = start.substr(0, 2) + joined;
+  } else if (joined.size() >= 2 && joined[1] == ':') {
+    // Drive-relative: against Start when it is on that drive, else the drive's own folder.
+    if (startHasDrive && SameDriveLetter(joined[0], start[0])) {
+      joined = ExcludeTrailingBackslash(start) + "\\" + joined.substr(2);
+    }
+  } else {
+    joined = ExcludeTrailingBackslash(start) + "\\" + joined;
+  }
+  DWORD length = ::GetFullPathNameA(joined.c_str(), 0, nullptr, nullptr);
   if (length == 0) return folder;
   std::string full(length, '\0');
-  length = ::GetFullPathNameA(typed.c_str(), length, full.data(), nullptr);
+  length = ::GetFullPathNameA(joined.c_str(), length, full.data(), nullptr);
   full.resize(length);
   return full;
 }
@@ -71,8 +92,8 @@ class CursorScope {
 
 }  // namespace
 
-// Runs one extraction pass; an error that leaves Extract is reported with the pass's own text
-// and does not stop the installation. True when the pass wrote every entry.
+// Runs one extraction pass; an error that leaves Extract is reported with the pass's own
+// text. True when the pass wrote every entry.
 bool TForm1::RunPass(const std::string& archive, const std::string& target, ExtrOption mode,
                      const char* errorText) {
   ZipMaster1.ZipFilename = archive;
@@ -89,8 +110,26 @@ bool TForm1::RunPass(const std::string& archive, const std::string& target, Extr
   return ZipMaster1.Complete();
 }
 
+// Pass 2 or 3: Archive into Target in update mode, after making TestFolder (the folder whose
+// presence makes later installations skip the pass) and Target, one level each. When the pass
+// does not write everything, the folders it made go again with what it put in them, so the
+// next installation runs it again; folders that were there before stay as they are.
+bool TForm1::RunDataPass(const std::string& archive, const std::string& testFolder,
+                         const std::string& target, const char* errorText) {
+  TFoldersMade made;
+  made.Make(testFolder);
+  made.Make(target);
+  // The component leaves the current folder at the target; a folder that is current cannot
+  // be removed.
+  std::string current = CurrentDirectory();
+  if (RunPass(archive, target, ExtrUpdate, errorText)) return true;
+  ::SetCurrentDirectoryA(current.c_str());
+  made.RemoveAll();
+  return false;
+}
+
 void TForm1::bitbtnOKClick(TObject*) {
-  SetupSettings.InstallDir = MakeAbsolute(edtPath.Text());
+  SetupSettings.InstallDir = MakeAbsolute(startFolder_, edtPath.Text());
   if (RightStr(SetupSettings.InstallDir, 1) != "\\") SetupSettings.InstallDir += "\\";
   const std::string& installDir = SetupSettings.InstallDir;
 
@@ -110,11 +149,18 @@ void TForm1::bitbtnOKClick(TObject*) {
     CursorScope hourglass(crHourGlass);
     const std::string& source = SetupSettings.SourceDir;
     ::CopyFileA((source + SetupSettings.RegFile).c_str(), (installDir + SetupSettings.RegFile).c_str(), FALSE);
-    ::CopyFileA((source + "setup.cfg").c_str(), (installDir + "setup.cfg").c_str(), FALSE);
+    // The uninstaller finds its configuration only in this copy; without it the uninstall
+    // entry would start a program that removes nothing. So nothing is installed without it.
+    const std::string setupFrom = source + "setup.cfg";
+    const std::string setupTo = installDir + "setup.cfg";
+    if (!::CopyFileA(setupFrom.c_str(), setupTo.c_str(), FALSE)) {
+      ShowMessage(winlib::CallFailed("CopyFileA", setupFrom + ", " + setupTo, ::GetLastError()));
+      return;
+    }
 
-    // Pass 1, the main archive. Unless it wrote every entry, the user has been told why and
-    // nothing is built on it: no shortcuts to missing files, no uninstall entry, no further
-    // pass; OK may be pressed again.
+    // Every pass either writes all its entries or the user has been told why and the run
+    // stops there, with both windows open for another OK: no shortcuts to missing files and
+    // no completion message after a failure.
     if (!RunPass(SetupSettings.ZipFile, installDir, ExtrOverWrite,
                  "Error in Extract; Fatal DLL Exception in mainunit")) {
       return;
@@ -123,22 +169,26 @@ void TForm1::bitbtnOKClick(TObject*) {
 
     if (!IsNetworkMode()) InstallShellEntries();
 
+    // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
+    // into the settings: after a stop in one of them OK runs the pass again.
     // Pass 2 tests for the fixed Data folder but fills the folder named after its archive.
     if (!SetupSettings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data")) {
-      SetupSettings.DontReplace = source + SetupSettings.DontReplace;
-      std::string folder = installDir + "\\" + FileBaseName(SetupSettings.DontReplace);
-      ::CreateDirectoryA(folder.c_str(), nullptr);
-      RunPass(SetupSettings.DontReplace, folder, ExtrUpdate,
-              "Error in Extract; Fatal DLL Exception in main unit");
+      std::string archive = source + SetupSettings.DontReplace;
+      std::string folder = installDir + "\\" + FileBaseName(archive);
+      if (!RunDataPass(archive, folder, folder,
+                       "Error in Extract; Fatal DLL Exception in main unit")) {
+        return;
+      }
     }
     // Pass 3 tests for and makes the folder named after its archive but fills Reports.
     if (!SetupSettings.DontReplace2.empty() &&
         !DirectoryExists(installDir + "\\" + FileBaseName(SetupSettings.DontReplace2))) {
-      SetupSettings.DontReplace2 = source + SetupSettings.DontReplace2;
-      std::string folder = installDir + "\\" + FileBaseName(SetupSettings.DontReplace2);
-      ::CreateDirectoryA(folder.c_str(), nullptr);
-      RunPass(SetupSettings.DontReplace2, installDir + "\\Reports", ExtrUpdate,
-              "Error in Extract; Fatal DLL Exception in mainunit");
+      std::string archive = source + SetupSettings.DontReplace2;
+      std::string folder = installDir + "\\" + FileBaseName(archive);
+      if (!RunDataPass(archive, folder, installDir + "\\Reports",
+                       "Error in Extract; Fatal DLL Exception in mainunit")) {
+        return;
+      }
     }
   }
 

@@ -29,6 +29,8 @@ TFormDefinition MainDefinition() {
   return d;
 }
 
+}  // namespace
+
 std::string CurrentDirectory() {
   std::vector<char> buffer(MAX_PATH);
   for (;;) {
@@ -38,15 +40,14 @@ std::string CurrentDirectory() {
   }
 }
 
-}  // namespace
-
 TForm1::TForm1(TApplication* Owner)
     : TForm(Owner, MainDefinition()),
       btnBrowse(*this, {280, 72, 41, 23}, "Browse"),
       Label1(*this, {24, 24, 297, 42}, TLabel::TLayout::WordWrap, ""),
       bitbtnOK(*this, {88, 120, 75, 25}, TBitBtnKind::bkOK),
       bitbtnCancel(*this, {168, 120, 75, 25}, TBitBtnKind::bkCancel),
-      edtPath(*this, {24, 72, 257, 22}) {
+      edtPath(*this, {24, 72, 257, 22}),
+      startFolder_(CurrentDirectory()) {
   edtPath.SetColor(clAqua);
   edtPath.SetFont(TFont{"Arial", 11, true});
   btnBrowse.SetFont(TFont{"Arial", 9});

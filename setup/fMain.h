@@ -2,6 +2,8 @@
 // The install-folder window, the program's main window: it proposes the install folder,
 // lets the user browse for another, and offers OK (the install procedure) and Cancel.
 
+#include <string>
+
 #include "setup/ZipMaster.h"
 #include "winlib/ui/Application.h"
 #include "winlib/ui/Button.h"
@@ -30,9 +32,18 @@ class TForm1 : public winlib::ui::TForm {
   // One extraction pass through ZipMaster1; true when it wrote every entry.
   bool RunPass(const std::string& archive, const std::string& target, ExtrOption mode,
                const char* errorText);
+  // Pass 2 or 3; true when it wrote every entry, otherwise the folders it made are gone again.
+  bool RunDataPass(const std::string& archive, const std::string& testFolder,
+                   const std::string& target, const char* errorText);
   // How Cancel and a completed installation end the program: the window back to its normal
   // state, the splash hidden, then this window closed, which ends the message loop.
   void CloseBothWindows();
+
+  // The current folder when Setup started, against which a relative install folder is taken.
+  std::string startFolder_;
 };
+
+// The process's current folder.
+std::string CurrentDirectory();
 
 extern TForm1* Form1;

@@ -47,7 +47,13 @@ void InstallKit::Write() {
   if (withUnzDll) PutUnzDll();
   testenv::WriteFile(source + "\\Setup.Cfg", Config());
   if (!regFile.empty()) testenv::WriteFile(source + "\\" + regFile, "REGEDIT4\r\n");
+  WriteArchives();
+  programsValue.Set(programs);
+}
+
+void InstallKit::WriteArchives() const {
   for (const auto& [name, entries] : archives) {
+    if (rawArchives.count(name)) continue;
     testzip::ZipBuilder zip;
     testzip::EntryOptions options;
     if (auto year = archiveYear.find(name); year != archiveYear.end()) {
@@ -62,7 +68,7 @@ void InstallKit::Write() {
     }
     zip.WriteTo(source + "\\" + name);
   }
-  programsValue.Set(programs);
+  for (const auto& [name, bytes] : rawArchives) testenv::WriteFile(source + "\\" + name, bytes);
 }
 
 void InstallKit::PutUnzDll() const { CopyFromBin("UNZDLL.DLL", source); }

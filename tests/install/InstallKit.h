@@ -60,11 +60,15 @@ struct InstallKit {
         {"Uninstall.exe", "uninstaller"}}}};
   // Entry times per archive; the builder's default when absent.
   std::map<std::string, int> archiveYear;
+  // Archives written byte for byte instead of from Archives (damaged or not a ZIP at all).
+  std::map<std::string, std::string> rawArchives;
 
   ProgramsValue programsValue;
 
   std::string Config() const;
   void Write();
+  // Writes the archives again, for a kit repaired while Setup.exe runs from it.
+  void WriteArchives() const;
   void PutUnzDll() const;
   std::string Group() const { return programs + "\\" + appName; }
   std::string EntryKey() const { return kUninstallKey + appName; }

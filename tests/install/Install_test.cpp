@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "tests/common/ShortcutReader.h"
 #include "tests/install/InstallKit.h"
+#include "tests/support/ZipBuilder.h"
 
 using installtest::AnswerMessages;
 using installtest::Confirm;
@@ -27,6 +29,48 @@ namespace {
 // A file's content, or a marker that reads well in a failure when it is absent.
 std::string Content(const std::string& path) {
   return FileExists(path) ? testenv::ReadFile(path) : "<missing " + path + ">";
+}
+
+// An archive whose entry Damaged has data that does not match its CRC-32, after an entry
+// First that is sound. Both are stored, so the flipped byte cannot make the data undecodable
+// instead.
+std::string ArchiveWithDamagedEntry(const std::string& first, const std::string& damaged) {
+  testzip::EntryOptions stored;
+  stored.method = testzip::Method::Stored;
+  testzip::ZipBuilder zip;
+  zip.AddFile(first, "sound", stored);
+  zip.AddFile(damaged, "damaged data", stored);
+  testzip::ArchiveLayout layout;
+  std::string bytes = zip.Build(&layout);
+  bytes[layout.entries[1].data] ^= 0x20;
+  return bytes;
+}
+
+// An archive whose first entry would land outside the target folder.
+std::string ArchiveWithUnsafeEntry(const std::string& sound) {
+  testzip::ZipBuilder zip;
+  zip.AddFile("../escaped.txt", "outside");
+  zip.AddFile(sound, "sound");
+  return zip.Build();
+}
+
+const std::string kNotAZip = "This is a text file, not a ZIP archive.";
+
+// A file with Content and the given last-write year.
+void WriteFileOfYear(const std::string& path, const std::string& content, int year) {
+  testenv::WriteFile(path, content);
+  SYSTEMTIME time{};
+  time.wYear = static_cast<WORD>(year);
+  time.wMonth = 6;
+  time.wDay = 1;
+  time.wHour = 12;
+  FILETIME local, utc;
+  ASSERT_TRUE(::SystemTimeToFileTime(&time, &local));
+  ASSERT_TRUE(::LocalFileTimeToFileTime(&local, &utc));
+  HANDLE file = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &utc));
+  ::CloseHandle(file);
 }
 
 class ComScope {
@@ -398,6 +442,275 @@ TEST(InstallTest, RoundTripInstallThenUninstallByTheEntryLeavesNothing) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
   EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kit.dataKey, "DataDir"), "<absent>");
   EXPECT_TRUE(FolderExists(kit.programs)) << "the Programs folder itself stays";
+}
+
+// The main archive is not written whole: the user is told what was not extracted and why,
+// and nothing is built on the files that did arrive: no shortcuts, no uninstall entry, no
+// further pass and no completion message.
+TEST(InstallTest, MainArchiveNotWrittenWholeInstallsNothingElse) {
+  struct Case {
+    const char* name;
+    std::string archive;
+    std::function<std::string(const InstallKit&)> message;
+  };
+  const Case cases[] = {
+      {"damaged entry", ArchiveWithDamagedEntry("Books.exe", "Uninstall.exe"),
+       [](const InstallKit& kit) {
+         return "These files were not extracted from " + kit.source +
+                "\\Books.zip:\n\nUninstall.exe: CRC-32 mismatch";
+       }},
+      {"refused entry", ArchiveWithUnsafeEntry("Books.exe"),
+       [](const InstallKit& kit) {
+         return "These files were not extracted from " + kit.source +
+                "\\Books.zip:\n\n../escaped.txt: unsafe name ('..' in path)";
+       }},
+      {"refused archive", kNotAZip,
+       [](const InstallKit& kit) {
+         return "Nothing was extracted from " + kit.source +
+                "\\Books.zip: not a ZIP archive (no end of central directory record).";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallKit kit;
+    kit.rawArchives["Books.zip"] = c.archive;
+    kit.dontReplace = "Data.zip";
+    kit.archives["Data.zip"] = {{"people.csv", "Ada"}};
+    kit.Write();
+
+    driver::Process setup = kit.Start();
+    driver::Window form = kit.Form(setup);
+    ASSERT_TRUE(form);
+    TypeAndPressOk(form, kit.installDir);
+    Confirm(setup, "OK");
+    EXPECT_EQ(AnswerMessages(setup), Texts{c.message(kit)});
+    ExpectStillOpen(setup, form);
+    EXPECT_FALSE(FolderExists(kit.Group()));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
+    EXPECT_FALSE(FolderExists(kit.Dir() + "Data")) << "pass 2 does not run";
+    EXPECT_FALSE(FileExists(kit.root / "Apps\\escaped.txt"));
+  }
+}
+
+// A data pass that does not write everything is followed by no completion message, and the
+// folders it made are gone, so that the next OK runs it again; folders that were there before
+// stay with what they hold.
+TEST(InstallTest, FailedDataPassStopsAndTheNextOkRunsItAgain) {
+  struct Case {
+    const char* name;
+    const char* dontReplace;
+    const char* dontReplace2;
+    const char* archive;               // the pass's archive
+    std::optional<std::string> bytes;  // what the kit holds under that name; none: missing
+    std::vector<std::string> before;   // folders below the install folder, with a file of the user's
+    std::function<std::string(const InstallKit&)> message;
+    std::vector<std::string> gone;  // folders that the failed pass must not leave
+    const char* filled;             // where the archive's file lands once the kit is sound
+  };
+  auto noArchive = [](const InstallKit&) { return std::string("Error - no zip file specified!"); };
+  auto damaged = [](const char* archive) {
+    return [archive](const InstallKit& kit) {
+      return "These files were not extracted from " + kit.source + "\\" + archive +
+             ":\n\npeople.csv: CRC-32 mismatch";
+    };
+  };
+  auto refused = [](const char* archive) {
+    return [archive](const InstallKit& kit) {
+      return "Nothing was extracted from " + kit.source + "\\" + archive +
+             ": not a ZIP archive (no end of central directory record).";
+    };
+  };
+  const std::string damagedData = ArchiveWithDamagedEntry("first.csv", "people.csv");
+  const Case cases[] = {
+      {"pass 2 archive missing", "Data.zip", "", "Data.zip", std::nullopt, {}, noArchive,
+       {"Data"}, "Data\\people.csv"},
+      {"pass 2 damaged entry", "Data.zip", "", "Data.zip", damagedData, {}, damaged("Data.zip"),
+       {"Data"}, "Data\\people.csv"},
+      {"pass 2 refused archive", "Data.zip", "", "Data.zip", kNotAZip, {}, refused("Data.zip"),
+       {"Data"}, "Data\\people.csv"},
+      {"pass 2 into a Common folder that was there", "Common.zip", "", "Common.zip", damagedData,
+       {"Common"}, damaged("Common.zip"), {"Data"}, "Common\\people.csv"},
+      {"pass 3 archive missing", "", "Reports.zip", "Reports.zip", std::nullopt, {}, noArchive,
+       {"Reports"}, "Reports\\people.csv"},
+      {"pass 3 damaged entry", "", "Reports.zip", "Reports.zip", damagedData, {},
+       damaged("Reports.zip"), {"Reports"}, "Reports\\people.csv"},
+      {"pass 3 Forms.zip refused", "", "Forms.zip", "Forms.zip", kNotAZip, {}, refused("Forms.zip"),
+       {"Forms", "Reports"}, "Reports\\people.csv"},
+      {"pass 3 Forms.zip into a Reports folder that was there", "", "Forms.zip", "Forms.zip",
+       damagedData, {"Reports"}, damaged("Forms.zip"), {"Forms"}, "Reports\\people.csv"},
+      {"pass 3 after a sound pass 2", "Data.zip", "Reports.zip", "Reports.zip", damagedData, {},
+       damaged("Reports.zip"), {"Reports"}, "Reports\\people.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallKit kit;
+    kit.dontReplace = c.dontReplace;
+    kit.dontReplace2 = c.dontReplace2;
+    kit.archives["Data.zip"] = {{"people.csv", "Ada"}};
+    if (c.bytes) kit.rawArchives[c.archive] = *c.bytes;
+    kit.archives.erase(c.archive);
+    kit.Write();
+    for (const std::string& folder : c.before) {
+      testenv::MakeFolders(kit.Dir() + folder);
+      testenv::WriteFile(kit.Dir() + folder + "\\mine.txt", "the user's");
+    }
+
+    driver::Process setup = kit.Start();
+    driver::Window form = kit.Form(setup);
+    ASSERT_TRUE(form);
+    TypeAndPressOk(form, kit.installDir);
+    Confirm(setup, "OK");
+    EXPECT_EQ(AnswerMessages(setup), Texts{c.message(kit)}) << "no completion message";
+    ExpectStillOpen(setup, form);
+    EXPECT_EQ(Content(kit.Dir() + "Books.exe"), "books program") << "pass 1 ran";
+    for (const std::string& folder : c.gone) EXPECT_FALSE(FolderExists(kit.Dir() + folder)) << folder;
+    for (const std::string& folder : c.before) {
+      EXPECT_EQ(Content(kit.Dir() + folder + "\\mine.txt"), "the user's");
+    }
+
+    // The administrator puts the sound archive into the kit; OK again completes.
+    kit.rawArchives.clear();
+    kit.archives[c.archive] = {{"people.csv", "Ada"}};
+    kit.WriteArchives();
+    form.Click("OK");
+    Confirm(setup, "OK");
+    EXPECT_EQ(AnswerMessages(setup, "", driver::kDefaultWait), Texts{"3" + kComplete});
+    EXPECT_EQ(setup.WaitExit(), 0u);
+    EXPECT_EQ(Content(kit.Dir() + c.filled), "Ada");
+    for (const std::string& folder : c.before) {
+      EXPECT_EQ(Content(kit.Dir() + folder + "\\mine.txt"), "the user's");
+    }
+  }
+}
+
+// After a stop the current folder is the install folder, where the component left it; a
+// relative folder still in the box must not be taken against that.
+TEST(InstallTest, RelativeFolderAfterAStopInstallsWhereTheFirstOkWould) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& current)> typed;  // Current: where Setup starts
+    const char* archive;  // damaged in the kit for the first OK
+  };
+  auto below = [](const std::string&) { return std::string("Rel\\Books"); };
+  const Case cases[] = {
+      {"pass 1 stopped", below, "Books.zip"},
+      {"pass 2 stopped", below, "Data.zip"},
+      {"through the parent", [](const std::string&) { return std::string("..\\current\\Rel\\Books"); },
+       "Books.zip"},
+      {"drive-relative", [](const std::string& current) { return current.substr(0, 2) + "Rel\\Books"; },
+       "Books.zip"},
+      {"root-relative", [](const std::string& current) { return current.substr(2) + "\\Rel\\Books"; },
+       "Books.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallKit kit;
+    std::string current = kit.root / "current";
+    kit.installDir = current + "\\Rel\\Books";
+    kit.dontReplace = "Data.zip";
+    kit.archives["Data.zip"] = {{"people.csv", "Ada"}};
+    kit.rawArchives[c.archive] = ArchiveWithDamagedEntry("first.txt", "second.txt");
+    kit.Write();
+    testenv::MakeFolders(current);
+
+    driver::Process setup = kit.Start("", current);
+    driver::Window form = kit.Form(setup);
+    ASSERT_TRUE(form);
+    TypeAndPressOk(form, c.typed(current));
+    const std::string confirmation = "Installing " + kit.appName + " on " + kit.Dir();
+    EXPECT_EQ(Confirm(setup, "OK"), confirmation);
+    EXPECT_EQ(AnswerMessages(setup).size(), 1u);
+    ExpectStillOpen(setup, form);
+
+    kit.rawArchives.clear();
+    kit.WriteArchives();
+    form.Click("OK");
+    EXPECT_EQ(Confirm(setup, "OK"), confirmation);
+    EXPECT_EQ(AnswerMessages(setup, "", driver::kDefaultWait), Texts{"3" + kComplete});
+    EXPECT_EQ(setup.WaitExit(), 0u);
+    EXPECT_EQ(Content(kit.Dir() + "Books.exe"), "books program");
+    EXPECT_EQ(Content(kit.Dir() + "Data\\people.csv"), "Ada");
+    EXPECT_FALSE(FolderExists(kit.Dir() + "Rel"));
+    EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kit.EntryKey(), "UninstallString"),
+              "\"" + kit.Dir() + "Uninstall.Exe\"");
+  }
+}
+
+// Without its setup.cfg the uninstaller that the uninstall entry names removes nothing, so
+// the installation stops with the system's reason before anything is extracted; once the
+// cause is gone, OK again installs.
+TEST(InstallTest, SetupCfgThatCannotBeCopiedStopsBeforeExtracting) {
+  struct Case {
+    const char* name;
+    std::function<std::function<void()>(const std::string& target)> block;  // returns the release
+    const char* reason;
+    const char* screenshot;
+  };
+  const Case cases[] = {
+      {"a folder of that name",
+       [](const std::string& target) {
+         testenv::MakeFolders(target);
+         return [target] { ::RemoveDirectoryA(target.c_str()); };
+       },
+       "Access denied.", "install-setupcfg-folder"},
+      {"held open by another program",
+       [](const std::string& target) {
+         testenv::WriteFile(target, "old");
+         HANDLE file = ::CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         EXPECT_NE(file, INVALID_HANDLE_VALUE);
+         return [file] { ::CloseHandle(file); };
+       },
+       "Sharing violation.", "install-setupcfg-open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallKit kit;
+    kit.Write();
+    const std::string target = kit.Dir() + "setup.cfg";
+    testenv::MakeFolders(kit.installDir);
+    std::function<void()> release = c.block(target);
+
+    driver::Process setup = kit.Start();
+    driver::Window form = kit.Form(setup);
+    ASSERT_TRUE(form);
+    TypeAndPressOk(form, kit.installDir);
+    Confirm(setup, "OK");
+    EXPECT_EQ(AnswerMessages(setup, c.screenshot),
+              Texts{"CopyFileA(" + kit.source + "\\setup.cfg, " + target + "): " + c.reason});
+    ExpectStillOpen(setup, form);
+    EXPECT_FALSE(FileExists(kit.Dir() + "Books.exe")) << "nothing is extracted";
+    EXPECT_FALSE(FolderExists(kit.Group()));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
+
+    release();
+    form.Click("OK");
+    Confirm(setup, "OK");
+    EXPECT_EQ(AnswerMessages(setup, "", driver::kDefaultWait), Texts{"3" + kComplete});
+    EXPECT_EQ(setup.WaitExit(), 0u);
+    EXPECT_EQ(Content(target), kit.Config());
+  }
+}
+
+// Update mode in pass 3: a file older than its entry is replaced, a newer one kept, a missing
+// one written.
+TEST(InstallTest, Pass3UpdatesAReportsFolderThatHoldsOlderAndNewerFiles) {
+  InstallKit kit;
+  kit.dontReplace2 = "Forms.zip";
+  kit.archives["Forms.zip"] = {
+      {"older.txt", "from the kit"}, {"newer.txt", "from the kit"}, {"added.txt", "from the kit"}};
+  kit.archiveYear["Forms.zip"] = 2010;
+  kit.Write();
+  testenv::MakeFolders(kit.Dir() + "Reports");
+  WriteFileOfYear(kit.Dir() + "Reports\\older.txt", "the user's older", 2000);
+  WriteFileOfYear(kit.Dir() + "Reports\\newer.txt", "the user's newer", 2030);
+
+  DWORD code = 1;
+  EXPECT_EQ(InstallAll(kit, "", &code), Texts{"3" + kComplete});
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(Content(kit.Dir() + "Reports\\older.txt"), "from the kit");
+  EXPECT_EQ(Content(kit.Dir() + "Reports\\newer.txt"), "the user's newer");
+  EXPECT_EQ(Content(kit.Dir() + "Reports\\added.txt"), "from the kit");
+  EXPECT_TRUE(FolderExists(kit.Dir() + "Forms"));
 }
 
 }  // namespace
