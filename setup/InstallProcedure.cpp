@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "setup/ArchiveEntries.h"
 #include "setup/FileBaseName.h"
 #include "setup/FoldersMade.h"
 #include "setup/RightStr.h"
@@ -161,35 +162,66 @@ void TForm1::bitbtnOKClick(TObject*) {
     // Every pass either writes all its entries or the user has been told why and the run
     // stops there, with both windows open for another OK: no shortcuts to missing files and
     // no completion message after a failure.
+    // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
+    // into the settings: after a stop in one of them OK runs the pass again.
+    // Pass 2 tests for the fixed Data folder but fills the folder named after its archive.
+    const std::string dataArchive = source + SetupSettings.DontReplace;
+    auto dataPassRuns = [&] {
+      return !SetupSettings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data");
+    };
+    // Pass 3 tests for and makes the folder named after its archive but fills Reports.
+    const std::string reportsArchive = source + SetupSettings.DontReplace2;
+    auto reportsPassRuns = [&] {
+      return !SetupSettings.DontReplace2.empty() &&
+             !DirectoryExists(installDir + "\\" + FileBaseName(SetupSettings.DontReplace2));
+    };
+
+    // One bar for all the passes expected to run, sized before the first starts.
+    progress_ = TPassProgress();
+    progress_.Plan(0, ArchiveEntryCount(SetupSettings.ZipFile));
+    if (dataPassRuns()) progress_.Plan(1, ArchiveEntryCount(dataArchive));
+    if (reportsPassRuns()) progress_.Plan(2, ArchiveEntryCount(reportsArchive));
+    struct ExtractingScope {
+      TForm1& form;
+      explicit ExtractingScope(TForm1& f) : form(f) { form.SetExtracting(true); }
+      ~ExtractingScope() { form.SetExtracting(false); }
+    } extracting(*this);
+
+    progress_.Begin(0);
     if (!RunPass(SetupSettings.ZipFile, installDir, ExtrOverWrite,
                  "Error in Extract; Fatal DLL Exception in mainunit")) {
       return;
     }
+    progress_.End();
+    ShowProgress();
     filesExtracted = ZipMaster1.ExtractedCount();
 
     if (!IsNetworkMode()) InstallShellEntries();
 
-    // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
-    // into the settings: after a stop in one of them OK runs the pass again.
-    // Pass 2 tests for the fixed Data folder but fills the folder named after its archive.
-    if (!SetupSettings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data")) {
-      std::string archive = source + SetupSettings.DontReplace;
-      std::string folder = installDir + "\\" + FileBaseName(archive);
-      if (!RunDataPass(archive, folder, folder,
+    if (dataPassRuns()) {
+      std::string folder = installDir + "\\" + FileBaseName(dataArchive);
+      progress_.Begin(1);
+      if (!RunDataPass(dataArchive, folder, folder,
                        "Error in Extract; Fatal DLL Exception in main unit")) {
         return;
       }
+      progress_.End();
+    } else {
+      progress_.Skip(1);
     }
-    // Pass 3 tests for and makes the folder named after its archive but fills Reports.
-    if (!SetupSettings.DontReplace2.empty() &&
-        !DirectoryExists(installDir + "\\" + FileBaseName(SetupSettings.DontReplace2))) {
-      std::string archive = source + SetupSettings.DontReplace2;
-      std::string folder = installDir + "\\" + FileBaseName(archive);
-      if (!RunDataPass(archive, folder, installDir + "\\Reports",
+    ShowProgress();
+    if (reportsPassRuns()) {
+      std::string folder = installDir + "\\" + FileBaseName(reportsArchive);
+      progress_.Begin(2);
+      if (!RunDataPass(reportsArchive, folder, installDir + "\\Reports",
                        "Error in Extract; Fatal DLL Exception in mainunit")) {
         return;
       }
+      progress_.End();
+    } else {
+      progress_.Skip(2);
     }
+    ShowProgress();
   }
 
   // Said once everything that could fail has run, so it is never followed by an error.

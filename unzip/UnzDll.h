@@ -20,7 +20,7 @@ extern "C" {
 /* GetUnzDllVersion returns UNZDLL_INTERFACE_VERSION in its high 16 bits; a caller refuses a
  * library with another interface version. */
 #define UNZDLL_INTERFACE_VERSION 1u
-#define UNZDLL_RELEASE 0u
+#define UNZDLL_RELEASE 1u
 #define UNZDLL_VERSION ((UNZDLL_INTERFACE_VERSION << 16) | UNZDLL_RELEASE)
 
 /* Options, combined with |. */
@@ -43,6 +43,11 @@ typedef struct UnzDllProblem {
   char text[UNZDLL_TEXT_SIZE];  /* "name: reason", UTF-8, cut short to fit, always ended */
 } UnzDllProblem;
 
+/* Called from any worker thread while entries are extracted, with the counts so far of the
+ * pass; the caller marshals it to wherever it shows them. */
+typedef void(UNZDLL_CALL* UnzDllProgressFunction)(void* context, uint32_t entriesDone,
+    uint32_t entriesTotal, uint64_t bytesDone, uint64_t bytesTotal);
+
 typedef struct UnzDllRequest {
   /* Set by the caller. */
   uint32_t structSize;          /* sizeof(UnzDllRequest) */
@@ -58,6 +63,10 @@ typedef struct UnzDllRequest {
   uint32_t entriesSkipped;
   uint32_t problemCount;        /* all problems, also those beyond problemCapacity */
   char message[UNZDLL_TEXT_SIZE]; /* UTF-8 reason for UNZDLL_REFUSED or UNZDLL_FAULT */
+  /* Release 1 and later; a caller of an older library sends the size up to here. */
+  uint32_t threads;                 /* 0: the library's default; 1: one thread */
+  UnzDllProgressFunction progress;  /* may be null; called from any worker thread */
+  void* progressContext;
 } UnzDllRequest;
 
 /* Extracts the whole archive as the request says; returns one of the UNZDLL_ results. */
