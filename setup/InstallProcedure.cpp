@@ -1,4 +1,4 @@
-// The install procedure: what OK does in the install-folder window.
+// The install procedure, and the window's side of it: what OK does in the install-folder window.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -8,6 +8,7 @@
 #include "setup/ArchiveEntries.h"
 #include "setup/FileBaseName.h"
 #include "setup/FoldersMade.h"
+#include "setup/InstallProcedure.h"
 #include "setup/RightStr.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellEntries.h"
@@ -68,17 +69,6 @@ std::string MakeAbsolute(const std::string& start, const std::string& folder) {
   return full;
 }
 
-// The installer's first command-line argument, empty when there is none.
-std::string FirstArgument() { return __argc > 1 ? __argv[1] : ""; }
-
-bool IsNetworkMode() {
-  std::string argument = FirstArgument();
-  for (char& c : argument) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return argument == "network";
-}
-
 // Sets the screen cursor for the life of the object and puts the old one back on every way out.
 class CursorScope {
  public:
@@ -91,145 +81,199 @@ class CursorScope {
   TCursor saved_;
 };
 
-}  // namespace
-
-// Runs one extraction pass; an error that leaves Extract is reported with the pass's own
-// text. True when the pass wrote every entry.
-bool TForm1::RunPass(const std::string& archive, const std::string& target, ExtrOption mode,
-                     const char* errorText) {
-  ZipMaster1.ZipFilename = archive;
-  ZipMaster1.ExtrBaseDir = target;
-  ZipMaster1.ExtrOptions = {};
-  ZipMaster1.ExtrOptions.Include(mode);
-  ZipMaster1.ExtrOptions.Include(ExtrDirNames);
+// One extraction pass; an error that leaves Extract is reported with the pass's own text.
+// True when the pass wrote every entry.
+bool RunPass(TInstallServices& services, const std::string& archive, const std::string& target,
+             ExtrOption mode, const char* errorText, int* filesWritten = nullptr) {
+  int written = 0;
+  bool complete = false;
   try {
-    ZipMaster1.Extract();
+    complete = services.Extract(archive, target, mode, &written);
   } catch (...) {
-    ShowMessage(errorText);
+    services.ShowMessage(errorText);
     return false;
   }
-  return ZipMaster1.Complete();
+  if (filesWritten) *filesWritten = written;
+  return complete;
 }
 
 // Pass 2 or 3: Archive into Target in update mode, after making TestFolder (the folder whose
 // presence makes later installations skip the pass) and Target, one level each. When the pass
 // does not write everything, the folders it made go again with what it put in them, so the
 // next installation runs it again; folders that were there before stay as they are.
-bool TForm1::RunDataPass(const std::string& archive, const std::string& testFolder,
-                         const std::string& target, const char* errorText) {
+bool RunDataPass(TInstallServices& services, const std::string& archive,
+                 const std::string& testFolder, const std::string& target, const char* errorText) {
   TFoldersMade made;
   made.Make(testFolder);
   made.Make(target);
-  // The component leaves the current folder at the target; a folder that is current cannot
-  // be removed.
+  // The archive component leaves the current folder at the target; a folder that is current
+  // cannot be removed.
   std::string current = CurrentDirectory();
-  if (RunPass(archive, target, ExtrUpdate, errorText)) return true;
+  if (RunPass(services, archive, target, ExtrUpdate, errorText)) return true;
   ::SetCurrentDirectoryA(current.c_str());
   made.RemoveAll();
   return false;
 }
 
-void TForm1::bitbtnOKClick(TObject*) {
-  SetupSettings.InstallDir = MakeAbsolute(startFolder_, edtPath.Text());
-  if (RightStr(SetupSettings.InstallDir, 1) != "\\") SetupSettings.InstallDir += "\\";
-  const std::string& installDir = SetupSettings.InstallDir;
+}  // namespace
 
-  if (!IsExistingFile(SetupSettings.ZipFile)) {
-    ShowMessage("Could Not Locate Zip File");
-    return;
+bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& request,
+                         TInstallServices& services) {
+  settings.InstallDir = MakeAbsolute(request.startFolder, request.typedFolder);
+  if (RightStr(settings.InstallDir, 1) != "\\") settings.InstallDir += "\\";
+  const std::string& installDir = settings.InstallDir;
+
+  if (!IsExistingFile(settings.ZipFile)) {
+    services.ShowMessage("Could Not Locate Zip File");
+    return false;
   }
-  if (!ConfirmOkCancel("Installing " + SetupSettings.AppName + " on " + installDir)) return;
+  if (!services.ConfirmOkCancel("Installing " + settings.AppName + " on " + installDir)) {
+    return false;
+  }
   ForceDirectories(installDir);
   if (!DirectoryExists(installDir)) {
-    ShowMessage("Could not create " + installDir);
-    return;
+    services.ShowMessage("Could not create " + installDir);
+    return false;
   }
 
   int filesExtracted = 0;
   {
     CursorScope hourglass(crHourGlass);
-    const std::string& source = SetupSettings.SourceDir;
-    ::CopyFileA((source + SetupSettings.RegFile).c_str(), (installDir + SetupSettings.RegFile).c_str(), FALSE);
+    const std::string& source = settings.SourceDir;
+    ::CopyFileA((source + settings.RegFile).c_str(), (installDir + settings.RegFile).c_str(), FALSE);
     // The uninstaller finds its configuration only in this copy; without it the uninstall
     // entry would start a program that removes nothing. So nothing is installed without it.
     const std::string setupFrom = source + "setup.cfg";
     const std::string setupTo = installDir + "setup.cfg";
     if (!::CopyFileA(setupFrom.c_str(), setupTo.c_str(), FALSE)) {
-      ShowMessage(winlib::CallFailed("CopyFileA", setupFrom + ", " + setupTo, ::GetLastError()));
-      return;
+      services.ShowMessage(
+          winlib::CallFailed("CopyFileA", setupFrom + ", " + setupTo, ::GetLastError()));
+      return false;
     }
+
+    // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
+    // into the settings: after a stop in one of them OK runs the pass again.
+    // Pass 2 tests for the fixed Data folder but fills the folder named after its archive.
+    const std::string dataArchive = source + settings.DontReplace;
+    auto dataPassRuns = [&] {
+      return !settings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data");
+    };
+    // Pass 3 tests for and makes the folder named after its archive but fills Reports.
+    const std::string reportsArchive = source + settings.DontReplace2;
+    auto reportsPassRuns = [&] {
+      return !settings.DontReplace2.empty() &&
+             !DirectoryExists(installDir + "\\" + FileBaseName(settings.DontReplace2));
+    };
+
+    // One progress for all the passes expected to run, sized before the first starts.
+    TPassProgress progress;
+    progress.Plan(0, ArchiveEntryCount(settings.ZipFile));
+    if (dataPassRuns()) progress.Plan(1, ArchiveEntryCount(dataArchive));
+    if (reportsPassRuns()) progress.Plan(2, ArchiveEntryCount(reportsArchive));
+    struct ExtractingScope {
+      TInstallServices& services;
+      ExtractingScope(TInstallServices& s, TPassProgress& p) : services(s) { services.SetExtracting(true, &p); }
+      ~ExtractingScope() { services.SetExtracting(false, nullptr); }
+    } extracting(services, progress);
 
     // Every pass either writes all its entries or the user has been told why and the run
     // stops there, with both windows open for another OK: no shortcuts to missing files and
     // no completion message after a failure.
-    // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
-    // into the settings: after a stop in one of them OK runs the pass again.
-    // Pass 2 tests for the fixed Data folder but fills the folder named after its archive.
-    const std::string dataArchive = source + SetupSettings.DontReplace;
-    auto dataPassRuns = [&] {
-      return !SetupSettings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data");
-    };
-    // Pass 3 tests for and makes the folder named after its archive but fills Reports.
-    const std::string reportsArchive = source + SetupSettings.DontReplace2;
-    auto reportsPassRuns = [&] {
-      return !SetupSettings.DontReplace2.empty() &&
-             !DirectoryExists(installDir + "\\" + FileBaseName(SetupSettings.DontReplace2));
-    };
-
-    // One bar for all the passes expected to run, sized before the first starts.
-    progress_ = TPassProgress();
-    progress_.Plan(0, ArchiveEntryCount(SetupSettings.ZipFile));
-    if (dataPassRuns()) progress_.Plan(1, ArchiveEntryCount(dataArchive));
-    if (reportsPassRuns()) progress_.Plan(2, ArchiveEntryCount(reportsArchive));
-    struct ExtractingScope {
-      TForm1& form;
-      explicit ExtractingScope(TForm1& f) : form(f) { form.SetExtracting(true); }
-      ~ExtractingScope() { form.SetExtracting(false); }
-    } extracting(*this);
-
-    progress_.Begin(0);
-    if (!RunPass(SetupSettings.ZipFile, installDir, ExtrOverWrite,
-                 "Error in Extract; Fatal DLL Exception in mainunit")) {
-      return;
+    progress.Begin(0);
+    if (!RunPass(services, settings.ZipFile, installDir, ExtrOverWrite,
+                 "Error in Extract; Fatal DLL Exception in mainunit", &filesExtracted)) {
+      return false;
     }
-    progress_.End();
-    ShowProgress();
-    filesExtracted = ZipMaster1.ExtractedCount();
+    progress.End();
+    services.ProgressChanged();
 
-    if (!IsNetworkMode()) InstallShellEntries();
+    if (!request.networkMode) services.InstallShellEntries();
 
     if (dataPassRuns()) {
       std::string folder = installDir + "\\" + FileBaseName(dataArchive);
-      progress_.Begin(1);
-      if (!RunDataPass(dataArchive, folder, folder,
+      progress.Begin(1);
+      if (!RunDataPass(services, dataArchive, folder, folder,
                        "Error in Extract; Fatal DLL Exception in main unit")) {
-        return;
+        return false;
       }
-      progress_.End();
+      progress.End();
     } else {
-      progress_.Skip(1);
+      progress.Skip(1);
     }
-    ShowProgress();
+    services.ProgressChanged();
     if (reportsPassRuns()) {
       std::string folder = installDir + "\\" + FileBaseName(reportsArchive);
-      progress_.Begin(2);
-      if (!RunDataPass(reportsArchive, folder, installDir + "\\Reports",
+      progress.Begin(2);
+      if (!RunDataPass(services, reportsArchive, folder, installDir + "\\Reports",
                        "Error in Extract; Fatal DLL Exception in mainunit")) {
-        return;
+        return false;
       }
-      progress_.End();
+      progress.End();
     } else {
-      progress_.Skip(2);
+      progress.Skip(2);
     }
-    ShowProgress();
+    services.ProgressChanged();
   }
 
   // Said once everything that could fail has run, so it is never followed by an error.
-  ShowMessage(std::to_string(filesExtracted) + " files extracted.  Installation Complete.");
+  services.ShowMessage(std::to_string(filesExtracted) + " files extracted.  Installation Complete.");
 
-  if (!SetupSettings.ReadMe.empty()) {
-    SetupSettings.ReadMe = SetupSettings.SourceDir + SetupSettings.ReadMe;
-    ::ShellExecuteA(nullptr, nullptr, SetupSettings.ReadMe.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  if (!settings.ReadMe.empty()) {
+    settings.ReadMe = settings.SourceDir + settings.ReadMe;
+    services.OpenDocument(settings.ReadMe);
   }
-  CloseBothWindows();
+  services.CloseBothWindows();
+  return true;
+}
+
+namespace {
+
+// The installer's first command-line argument, empty when there is none.
+std::string FirstArgument() { return __argc > 1 ? __argv[1] : ""; }
+
+bool IsNetworkMode() {
+  std::string argument = FirstArgument();
+  for (char& c : argument) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return argument == "network";
+}
+
+// The window's side of the procedure: its boxes, its archive component ZipMaster1, the shell
+// step on the process-wide settings, and its own way of ending.
+class TFormServices : public TInstallServices {
+ public:
+  explicit TFormServices(TForm1& form) : form_(form) {}
+
+  void ShowMessage(const std::string& text) override { winlib::ui::ShowMessage(text); }
+  bool ConfirmOkCancel(const std::string& text) override { return winlib::ui::ConfirmOkCancel(text); }
+  bool Extract(const std::string& archive, const std::string& target, ExtrOption mode,
+               int* filesWritten) override {
+    TZipMaster& zip = form_.ZipMaster1;
+    zip.ZipFilename = archive;
+    zip.ExtrBaseDir = target;
+    zip.ExtrOptions = {};
+    zip.ExtrOptions.Include(mode);
+    zip.ExtrOptions.Include(ExtrDirNames);
+    zip.Extract();
+    *filesWritten = zip.ExtractedCount();
+    return zip.Complete();
+  }
+  void InstallShellEntries() override { ::InstallShellEntries(); }
+  void OpenDocument(const std::string& path) override {
+    ::ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  void CloseBothWindows() override { form_.CloseBothWindows(); }
+  void SetExtracting(bool on, TPassProgress* progress) override { form_.SetExtracting(on, progress); }
+  void ProgressChanged() override { form_.ShowProgress(); }
+
+ private:
+  TForm1& form_;
+};
+
+}  // namespace
+
+void TForm1::bitbtnOKClick(TObject*) {
+  TFormServices services(*this);
+  RunInstallProcedure(SetupSettings, {edtPath.Text(), startFolder_, IsNetworkMode()}, services);
 }

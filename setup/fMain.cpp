@@ -62,7 +62,8 @@ TForm1::TForm1(TApplication* Owner)
   bitbtnCancel.OnClick = [this](TObject* s) { bitbtnCancelClick(s); };
   OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
   ZipMaster1.OnProgress = [this](uint32_t done, uint32_t total) {
-    progress_.Report(done, total);
+    if (progress_ == nullptr) return;
+    progress_->Report(done, total);
     ShowProgress();
   };
   DoCreate([this] { FormCreate(this); });
@@ -96,8 +97,9 @@ void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
   if (extracting_) CanClose = false;
 }
 
-void TForm1::SetExtracting(bool on) {
+void TForm1::SetExtracting(bool on, TPassProgress* progress) {
   extracting_ = on;
+  progress_ = on ? progress : nullptr;
   if (on) focusBeforeExtracting_ = ::GetFocus();
   for (TButton* button : {&btnBrowse, static_cast<TButton*>(&bitbtnOK), static_cast<TButton*>(&bitbtnCancel)}) {
     button->SetEnabled(!on);
@@ -118,8 +120,9 @@ void TForm1::SetExtracting(bool on) {
 }
 
 void TForm1::ShowProgress() {
-  uint64_t total = progress_.Total();
-  uint64_t done = progress_.Done();
+  if (progress_ == nullptr) return;
+  uint64_t total = progress_->Total();
+  uint64_t done = progress_->Done();
   // The bar counts in int; more entries than that are shown in proportion.
   while (total > 0x7FFFFFFF) {
     total >>= 1;

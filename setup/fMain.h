@@ -34,26 +34,22 @@ class TForm1 : public winlib::ui::TForm {
   // The install procedure (InstallProcedure.cpp).
   void bitbtnOKClick(winlib::ui::TObject* Sender);
 
- private:
-  // One extraction pass through ZipMaster1; true when it wrote every entry.
-  bool RunPass(const std::string& archive, const std::string& target, ExtrOption mode,
-               const char* errorText);
-  // Pass 2 or 3; true when it wrote every entry, otherwise the folders it made are gone again.
-  bool RunDataPass(const std::string& archive, const std::string& testFolder,
-                   const std::string& target, const char* errorText);
   // How Cancel and a completed installation end the program: the window back to its normal
   // state, the splash hidden, then this window closed, which ends the message loop.
   void CloseBothWindows();
   // While archives are extracted the window keeps answering, but OK, Cancel, Browse and the
-  // close box do nothing, and the progress bar shows; Off puts everything back.
-  void SetExtracting(bool on);
+  // close box do nothing, and the progress bar shows Progress, which the archive component's
+  // reports feed; off puts everything back.
+  void SetExtracting(bool on, TPassProgress* progress);
+  // Shows the progress again after a change outside an extraction (a pass ended or skipped).
   void ShowProgress();
+
+ private:
   void FormCloseQuery(winlib::ui::TObject* Sender, bool& CanClose);
 
   bool extracting_ = false;
   HWND focusBeforeExtracting_ = nullptr;
-  TPassProgress progress_;
-
+  TPassProgress* progress_ = nullptr;
   // The current folder when Setup started, against which a relative install folder is taken.
   std::string startFolder_;
 };
