@@ -101,6 +101,8 @@ void TForm1::SetExtracting(bool on, TPassProgress* progress) {
   extracting_ = on;
   progress_ = on ? progress : nullptr;
   if (on) focusBeforeExtracting_ = ::GetFocus();
+  // The bar shows only while the buttons are off: on after them, off before them.
+  if (!on) pbExtract.SetVisible(false);
   for (TButton* button : {&btnBrowse, static_cast<TButton*>(&bitbtnOK), static_cast<TButton*>(&bitbtnCancel)}) {
     button->SetEnabled(!on);
   }
@@ -111,7 +113,6 @@ void TForm1::SetExtracting(bool on, TPassProgress* progress) {
     pbExtract.SetVisible(true);
     return;
   }
-  pbExtract.SetVisible(false);
   // Disabling the focused button took the focus away; give it back where it was.
   if (::GetFocus() == nullptr && ::GetActiveWindow() == Handle() &&
       ::IsWindow(focusBeforeExtracting_) && ::IsWindowEnabled(focusBeforeExtracting_)) {
