@@ -22,16 +22,6 @@ constexpr size_t kInputBufferSize = 512 * 1024;
 constexpr size_t kOutputBufferSize = 1024 * 1024;
 constexpr size_t kMaxDescriptorSize = 24;
 
-struct LocalHeader {
-  uint16_t flags = 0;
-  uint16_t method = 0;
-  uint32_t crc32 = 0;
-  uint64_t compressedSize = 0;
-  uint64_t size = 0;
-  uint64_t dataOffset = 0;  // from the start of the local header
-  bool zip64 = false;
-};
-
 // The fixed part of the local header and its extra field; the name there is skipped, the
 // central one is the entry's name.
 std::optional<LocalHeader> ParseLocalHeader(const uint8_t* data, size_t available,
@@ -128,23 +118,18 @@ bool DescriptorAgrees(const Entry& e, const uint8_t* data, size_t available) {
   return false;
 }
 
-std::string Join(const std::string& folder, char separator, const std::string& name) {
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/' && path.back() != separator) path += separator;
-  return path + name;
-}
-
 }  // namespace
 
-// Reasons a streaming write stops, carried out of the copy loops.
-struct EntryExtractor::Failure {
-  ProblemKind kind;
-  std::string detail;
-};
+void ClearedFolders::Clear(FileSystem& fs, Folder& folder) {
+  // Held while clearing: another extractor that wants to write into the folder waits.
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (cleared_.insert(folder.id()).second) fs.RemoveLeftovers(folder);
+}
 
 EntryExtractor::EntryExtractor(ArchiveFile& archive, FileSystem& fs,
-                               const ExtractOptions& options, std::string targetFolder)
-    : archive_(archive), fs_(fs), options_(options), target_(std::move(targetFolder)),
+                               const ExtractOptions& options, Folder& target,
+                               ClearedFolders& cleared)
+    : archive_(archive), fs_(fs), options_(options), target_(target), cleared_(cleared),
       input_(kInputBufferSize), output_(kOutputBufferSize) {}
 
 EntryExtractor::~EntryExtractor() {
@@ -160,20 +145,36 @@ EntryExtractor::Outcome EntryExtractor::Fail(const Entry& entry, ProblemKind kin
   return Outcome::Failed;
 }
 
-bool EntryExtractor::MakeFolders(const std::vector<std::string>& parts, size_t count,
-                                 std::string* folder, std::string* error) {
-  std::string path = target_;
-  for (size_t i = 0; i < count; ++i) {
-    path = Join(path, fs_.Separator(), parts[i]);
-    if (madeFolders_.count(path) != 0) continue;
-    if (!fs_.MakeDirectory(path, error)) return false;
-    madeFolders_.insert(path);
+Folder* EntryExtractor::OpenFolders(const std::vector<std::string>& parts, size_t count,
+                                    std::optional<Failure>* failure) {
+  size_t kept = 0;
+  while (kept < count && kept < openNames_.size() && openNames_[kept] == parts[kept]) ++kept;
+  openNames_.resize(kept);
+  openFolders_.resize(kept);
+  while (openFolders_.size() < count) {
+    Folder& parent = openFolders_.empty() ? target_ : *openFolders_.back();
+    const std::string& name = parts[openFolders_.size()];
+    bool isLink = false;
+    std::string error;
+    std::unique_ptr<Folder> folder = fs_.OpenFolder(parent, name, &isLink, &error);
+    if (!folder) {
+      if (isLink) {
+        std::string link;
+        for (size_t i = 0; i <= openFolders_.size(); ++i) link += (i == 0 ? "" : "/") + parts[i];
+        *failure = Failure{ProblemKind::UnsafeName, "the path passes through the link " + link};
+      } else {
+        *failure = Failure{ProblemKind::FolderFailed, error};
+      }
+      return nullptr;
+    }
+    openNames_.push_back(name);
+    openFolders_.push_back(std::move(folder));
   }
-  *folder = std::move(path);
-  return true;
+  return count == 0 ? &target_ : openFolders_[count - 1].get();
 }
 
-EntryExtractor::Outcome EntryExtractor::Extract(const Entry& e, Problem* problem) {
+EntryExtractor::Outcome EntryExtractor::Extract(const Entry& e, Problem* problem,
+                                                Committed* committed) {
   if (!e.nameValid) {
     return Fail(e, ProblemKind::UndecodableName, "name flagged UTF-8 is not valid UTF-8", problem);
   }
@@ -186,11 +187,11 @@ EntryExtractor::Outcome EntryExtractor::Extract(const Entry& e, Problem* problem
     return Fail(e, ProblemKind::HeaderMismatch, "malformed extra field in central directory", problem);
   }
 
-  std::string folder, error;
+  std::optional<Failure> failure;
   if (e.IsDirectory() || path.directory) {
     if (!options_.directoryNames) return Outcome::Skipped;
-    if (!MakeFolders(path.parts, path.parts.size(), &folder, &error)) {
-      return Fail(e, ProblemKind::FolderFailed, error, problem);
+    if (!OpenFolders(path.parts, path.parts.size(), &failure)) {
+      return Fail(e, failure->kind, failure->detail, problem);
     }
     return Outcome::FolderMade;
   }
@@ -205,14 +206,16 @@ EntryExtractor::Outcome EntryExtractor::Extract(const Entry& e, Problem* problem
   }
 
   size_t folderParts = options_.directoryNames ? path.parts.size() - 1 : 0;
-  if (!MakeFolders(path.parts, folderParts, &folder, &error)) {
-    return Fail(e, ProblemKind::FolderFailed, error, problem);
-  }
-  std::string file = Join(folder, fs_.Separator(), path.parts.back());
+  Folder* folder = OpenFolders(path.parts, folderParts, &failure);
+  if (!folder) return Fail(e, failure->kind, failure->detail, problem);
+  const std::string& name = path.parts.back();
 
   // Only the modes that may keep an existing file look at it.
   if (options_.update || !options_.overwrite) {
-    FileInfo existing = fs_.Stat(file);
+    FileInfo existing = fs_.Stat(*folder, name);
+    if (existing.isLink) {
+      return Fail(e, ProblemKind::UnsafeName, "a link of that name is in the way", problem);
+    }
     if (existing.exists) {
       if (existing.isDirectory) {
         return Fail(e, ProblemKind::WriteFailed, "a folder of that name exists", problem);
@@ -223,40 +226,77 @@ EntryExtractor::Outcome EntryExtractor::Extract(const Entry& e, Problem* problem
       }
     }
   }
-  return WriteFile(e, folder, file, problem);
+  // The first file written into a folder clears what a killed extraction left there.
+  if (seenCleared_.insert(folder->id()).second) cleared_.Clear(fs_, *folder);
+  return WriteFile(e, *folder, name, problem, committed);
 }
 
-EntryExtractor::Outcome EntryExtractor::WriteFile(const Entry& e, const std::string& folder,
-                                                  const std::string& file, Problem* problem) {
+std::optional<LocalHeader> EntryExtractor::ReadLocalHeader(const Entry& e, size_t* buffered,
+                                                           std::optional<Failure>* failure) {
   // One read brings the local header and, for a small entry, all of its data and descriptor.
   std::string error;
   size_t first = static_cast<size_t>(std::min<uint64_t>(input_.size(), e.limit - e.localOffset));
   std::optional<size_t> got = archive_.ReadAt(e.localOffset, input_.data(), first, &error);
-  if (!got) return Fail(e, ProblemKind::ReadFailed, error, problem);
+  if (!got) {
+    *failure = Failure{ProblemKind::ReadFailed, error};
+    return std::nullopt;
+  }
   std::string why;
   std::optional<LocalHeader> local = ParseLocalHeader(input_.data(), *got, &why);
-  if (!local) return Fail(e, ProblemKind::HeaderMismatch, why, problem);
+  if (!local) {
+    *failure = Failure{ProblemKind::HeaderMismatch, why};
+    return std::nullopt;
+  }
   if (std::optional<std::string> mismatch = CompareHeaders(e, *local)) {
-    return Fail(e, ProblemKind::HeaderMismatch, *mismatch, problem);
+    *failure = Failure{ProblemKind::HeaderMismatch, *mismatch};
+    return std::nullopt;
   }
   const uint64_t span = e.limit - e.localOffset;
   if (local->dataOffset > span || e.compressedSize > span - local->dataOffset) {
-    return Fail(e, ProblemKind::DataOutsideEntry, {}, problem);
+    *failure = Failure{ProblemKind::DataOutsideEntry, {}};
+    return std::nullopt;
   }
-  const bool hasDescriptor = (local->flags & kFlagDataDescriptor) != 0;
+  *buffered = *got;
+  return local;
+}
 
-  std::unique_ptr<OutputFile> out = fs_.CreateOutput(folder, file, &error);
+EntryExtractor::Outcome EntryExtractor::WriteFile(const Entry& e, Folder& folder,
+                                                  const std::string& name, Problem* problem,
+                                                  Committed* committed) {
+  std::optional<Failure> failure;
+  size_t buffered = 0;
+  std::optional<LocalHeader> local = ReadLocalHeader(e, &buffered, &failure);
+  if (!local) return Fail(e, failure->kind, failure->detail, problem);
+
+  std::string error;
+  std::unique_ptr<OutputFile> out = fs_.CreateOutput(folder, name, &error);
   if (!out) return Fail(e, ProblemKind::WriteFailed, error, problem);
+  failure = CopyData(e, *local, buffered, *out);
+  if (!failure && (local->flags & kFlagDataDescriptor) != 0) failure = CheckDescriptor(e, *local);
+  if (failure) return Fail(e, failure->kind, failure->detail, problem);
 
+  std::optional<Ticks> modified = EntryModifiedTime(e, fs_);
+  switch (out->Commit(modified.value_or(kKeepTime), committed, &error)) {
+    case CommitStatus::Done: return Outcome::FileWritten;
+    case CommitStatus::FinalNameIsLink:
+      return Fail(e, ProblemKind::UnsafeName, "a link of that name is in the way", problem);
+    case CommitStatus::Failed: break;
+  }
+  return Fail(e, ProblemKind::WriteFailed, error, problem);
+}
+
+std::optional<EntryExtractor::Failure> EntryExtractor::CopyData(const Entry& e,
+                                                               const LocalHeader& local,
+                                                               size_t got, OutputFile& out) {
   // Bytes of data already in the input buffer, and where the rest starts in the archive.
-  size_t bufferedStart = static_cast<size_t>(std::min<uint64_t>(local->dataOffset, *got));
-  size_t buffered = static_cast<size_t>(
-      std::min<uint64_t>(*got - bufferedStart, e.compressedSize));
-  uint64_t nextRead = e.localOffset + local->dataOffset + buffered;
+  size_t bufferedStart = static_cast<size_t>(std::min<uint64_t>(local.dataOffset, got));
+  size_t buffered = static_cast<size_t>(std::min<uint64_t>(got - bufferedStart, e.compressedSize));
+  uint64_t nextRead = e.localOffset + local.dataOffset + buffered;
   uint64_t unread = e.compressedSize - buffered;
   uLong crc = crc32(0L, Z_NULL, 0);
   uint64_t written = 0;
   std::optional<Failure> failure;
+  std::string error;
 
   auto emit = [&](const uint8_t* data, size_t size) -> bool {
     if (size > e.size - written) {
@@ -265,7 +305,7 @@ EntryExtractor::Outcome EntryExtractor::WriteFile(const Entry& e, const std::str
     }
     crc = crc32(crc, data, static_cast<uInt>(size));
     written += size;
-    if (!out->Write(data, size, &error)) {
+    if (!out.Write(data, size, &error)) {
       failure = Failure{ProblemKind::WriteFailed, error};
       return false;
     }
@@ -323,30 +363,27 @@ EntryExtractor::Outcome EntryExtractor::WriteFile(const Entry& e, const std::str
       }
     }
   }
-  if (failure) return Fail(e, failure->kind, failure->detail, problem);
+  if (failure) return failure;
   if (written != e.size) {
-    return Fail(e, ProblemKind::SizeMismatch,
-                std::to_string(written) + " bytes instead of " + std::to_string(e.size), problem);
+    return Failure{ProblemKind::SizeMismatch,
+                   std::to_string(written) + " bytes instead of " + std::to_string(e.size)};
   }
-  if (crc != e.crc32) return Fail(e, ProblemKind::CrcMismatch, {}, problem);
+  if (crc != e.crc32) return Failure{ProblemKind::CrcMismatch, {}};
+  return std::nullopt;
+}
 
-  if (hasDescriptor) {
-    uint64_t at = e.localOffset + local->dataOffset + e.compressedSize;
-    size_t length = static_cast<size_t>(std::min<uint64_t>(kMaxDescriptorSize, e.limit - at));
-    uint8_t descriptor[kMaxDescriptorSize];
-    std::optional<size_t> n = archive_.ReadAt(at, descriptor, length, &error);
-    if (!n) return Fail(e, ProblemKind::ReadFailed, error, problem);
-    if (!DescriptorAgrees(e, descriptor, *n)) {
-      return Fail(e, ProblemKind::HeaderMismatch, "data descriptor differs from the central directory",
-                  problem);
-    }
+std::optional<EntryExtractor::Failure> EntryExtractor::CheckDescriptor(const Entry& e,
+                                                                      const LocalHeader& local) {
+  std::string error;
+  uint64_t at = e.localOffset + local.dataOffset + e.compressedSize;
+  size_t length = static_cast<size_t>(std::min<uint64_t>(kMaxDescriptorSize, e.limit - at));
+  uint8_t descriptor[kMaxDescriptorSize];
+  std::optional<size_t> n = archive_.ReadAt(at, descriptor, length, &error);
+  if (!n) return Failure{ProblemKind::ReadFailed, error};
+  if (!DescriptorAgrees(e, descriptor, *n)) {
+    return Failure{ProblemKind::HeaderMismatch, "data descriptor differs from the central directory"};
   }
-
-  std::optional<Ticks> modified = EntryModifiedTime(e, fs_);
-  if (!out->Commit(modified.value_or(kKeepTime), &error)) {
-    return Fail(e, ProblemKind::WriteFailed, error, problem);
-  }
-  return Outcome::FileWritten;
+  return std::nullopt;
 }
 
 }  // namespace unzip

@@ -1,6 +1,17 @@
 #include "unzip/Extract.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <queue>
+#include <set>
+#include <system_error>
+#include <thread>
+
 #include "unzip/EntryExtractor.h"
+#include "unzip/ExtractOrder.h"
 
 namespace unzip {
 namespace {
@@ -29,17 +40,215 @@ bool IsSeparatorChar(char c) { return c == '/' || c == '\\'; }
 
 // Makes `path` and whichever of its parents are missing.
 bool MakeFolderTree(FileSystem& fs, const std::string& path, std::string* error) {
-  if (fs.Stat(path).isDirectory) return true;
+  if (fs.MakeDirectory(path, error)) return true;
   size_t end = path.size();
   while (end > 0 && IsSeparatorChar(path[end - 1])) --end;
   size_t cut = end;
   while (cut > 0 && !IsSeparatorChar(path[cut - 1])) --cut;
   while (cut > 0 && IsSeparatorChar(path[cut - 1])) --cut;
-  if (cut > 0) MakeFolderTree(fs, path.substr(0, cut), error);
+  if (cut == 0) return false;
+  MakeFolderTree(fs, path.substr(0, cut), error);
   return fs.MakeDirectory(path.substr(0, end), error);
 }
 
+// More threads than this only add buffers: the disk is the limit long before.
+constexpr unsigned kMaxThreads = 16;
+
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+// Calls the caller's progress function one call at a time, each with one more entry done.
+class ProgressReport {
+ public:
+  ProgressReport(const ProgressFunction& report, const std::vector<Entry>& entries)
+      : report_(report) {
+    progress_.entriesTotal = static_cast<uint32_t>(entries.size());
+    for (const Entry& e : entries) progress_.bytesTotal = SaturatingAdd(progress_.bytesTotal, e.size);
+  }
+  void Start() {
+    if (report_) report_(progress_);
+  }
+  void Finished(const Entry& e) {
+    if (!report_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++progress_.entriesDone;
+    progress_.bytesDone = SaturatingAdd(progress_.bytesDone, e.size);
+    report_(progress_);
+  }
+
+ private:
+  const ProgressFunction& report_;
+  std::mutex mutex_;
+  Progress progress_;
+};
+
+// The archive for the threads that could not get a reader of their own: one read at a time.
+class TurnTakingArchive : public ArchiveFile {
+ public:
+  explicit TurnTakingArchive(ArchiveFile& archive) : archive_(archive) {}
+  uint64_t Size() const override { return archive_.Size(); }
+  std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size,
+                               std::string* error) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return archive_.ReadAt(offset, buffer, size, error);
+  }
+
+ private:
+  ArchiveFile& archive_;
+  std::mutex mutex_;
+};
+
+struct Finished {
+  EntryExtractor::Outcome outcome = EntryExtractor::Outcome::Skipped;
+  Committed committed;
+};
+
+// Hands out the entries whose turn has come, lowest directory position first, and keeps
+// what each gave.
+class Schedule {
+ public:
+  Schedule(const std::vector<Entry>& entries, const ExtractOrder& order)
+      : order_(order), waits_(entries.size()), finished_(entries.size()),
+        remaining_(entries.size()) {
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+      waits_[i] = order.Waits(i);
+      if (waits_[i] == 0) ready_.push(i);
+    }
+  }
+  // The next entry to extract, or nullopt when there is none left or the run has stopped.
+  std::optional<uint32_t> Take() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || remaining_ == 0 || !ready_.empty(); });
+    if (stopped_ || ready_.empty()) return std::nullopt;
+    uint32_t next = ready_.top();
+    ready_.pop();
+    return next;
+  }
+  void Done(uint32_t entry, const Finished& finished, Problem* problem) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_[entry] = finished;
+    if (finished.outcome == EntryExtractor::Outcome::Failed) problems_.push_back(std::move(*problem));
+    --remaining_;
+    for (const uint32_t* f = order_.FollowersBegin(entry); f != order_.FollowersEnd(entry); ++f) {
+      if (--waits_[*f] == 0) ready_.push(*f);
+    }
+    changed_.notify_all();
+  }
+  // Stops handing out entries; the first exception is kept for the caller.
+  void Fail(std::exception_ptr failure) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!failure_) failure_ = failure;
+    stopped_ = true;
+    changed_.notify_all();
+  }
+  std::exception_ptr failure() const { return failure_; }
+  const std::vector<Finished>& finished() const { return finished_; }
+  std::vector<Problem>& problems() { return problems_; }
+
+ private:
+  const ExtractOrder& order_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> ready_;
+  std::vector<uint32_t> waits_;
+  std::vector<Finished> finished_;
+  std::vector<Problem> problems_;
+  size_t remaining_;
+  bool stopped_ = false;
+  std::exception_ptr failure_;
+};
+
+void ExtractInOrder(const std::vector<Entry>& entries, ArchiveFile& archive, FileSystem& fs,
+                    const ExtractOptions& options, Folder& target, ProgressReport& progress,
+                    ExtractResult& result) {
+  ClearedFolders cleared;
+  EntryExtractor extractor(archive, fs, options, target, cleared);
+  // The count is of files on disk: an entry that replaces a file that an earlier entry of
+  // this archive wrote (the same name twice, or names that the file system takes for one,
+  // such as two spellings in letter case on Windows) does not add to it.
+  std::set<FileId> written;
+  for (const Entry& entry : entries) {
+    Problem problem;
+    Committed committed;
+    switch (extractor.Extract(entry, &problem, &committed)) {
+      case EntryExtractor::Outcome::FileWritten:
+        if (committed.replaced) written.erase(*committed.replaced);
+        written.insert(committed.file);
+        break;
+      case EntryExtractor::Outcome::FolderMade: ++result.foldersMade; break;
+      case EntryExtractor::Outcome::Skipped: ++result.skipped; break;
+      case EntryExtractor::Outcome::Failed: result.problems.push_back(std::move(problem)); break;
+    }
+    progress.Finished(entry);
+  }
+  result.filesWritten = static_cast<uint32_t>(written.size());
+}
+
+void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, FileSystem& fs,
+                       const ExtractOptions& options, Folder& target, unsigned threads,
+                       ProgressReport& progress, ExtractResult& result) {
+  ExtractOrder order(entries, options.directoryNames);
+  Schedule schedule(entries, order);
+  ClearedFolders cleared;
+  TurnTakingArchive shared(archive);
+  std::vector<std::unique_ptr<ArchiveFile>> readers;
+  for (unsigned i = 0; i < threads; ++i) readers.push_back(archive.Reopen());
+
+  auto work = [&](ArchiveFile& reader) {
+    try {
+      EntryExtractor extractor(reader, fs, options, target, cleared);
+      while (std::optional<uint32_t> next = schedule.Take()) {
+        Problem problem;
+        Finished finished;
+        finished.outcome = extractor.Extract(entries[*next], &problem, &finished.committed);
+        schedule.Done(*next, finished, &problem);
+        progress.Finished(entries[*next]);
+      }
+    } catch (...) {
+      schedule.Fail(std::current_exception());
+    }
+  };
+  std::vector<std::thread> workers;
+  try {
+    for (unsigned i = 0; i < threads; ++i) {
+      workers.emplace_back(work, std::ref(readers[i] ? *readers[i] : shared));
+    }
+  } catch (const std::system_error&) {
+    if (workers.empty()) throw;  // not one thread: nothing runs yet
+  }
+  for (std::thread& worker : workers) worker.join();
+  if (schedule.failure()) std::rethrow_exception(schedule.failure());
+
+  // Counted in directory order as with one thread. Each file remembers the entry that wrote
+  // it: a replaced file counts as gone only when that entry ran before the one replacing it,
+  // since the system may have given a file that one entry replaced, not of this archive,
+  // the same identity as a new file that another entry wrote meanwhile.
+  std::map<FileId, uint32_t> written;
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    const Finished& finished = schedule.finished()[i];
+    switch (finished.outcome) {
+      case EntryExtractor::Outcome::FileWritten:
+        if (const auto& replaced = finished.committed.replaced) {
+          auto it = written.find(*replaced);
+          if (it != written.end() && order.Ordered(it->second, i)) written.erase(it);
+        }
+        written.insert_or_assign(finished.committed.file, i);
+        break;
+      case EntryExtractor::Outcome::FolderMade: ++result.foldersMade; break;
+      case EntryExtractor::Outcome::Skipped: ++result.skipped; break;
+      case EntryExtractor::Outcome::Failed: break;
+    }
+  }
+  result.filesWritten = static_cast<uint32_t>(written.size());
+  result.problems = std::move(schedule.problems());
+  std::sort(result.problems.begin(), result.problems.end(),
+            [](const Problem& a, const Problem& b) { return a.index < b.index; });
+}
+
 }  // namespace
+
+unsigned DefaultThreadCount() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
 
 std::string Describe(const Problem& problem) {
   std::string name;
@@ -51,7 +260,8 @@ std::string Describe(const Problem& problem) {
 }
 
 ExtractResult ExtractArchive(const std::string& archivePath, const std::string& targetFolder,
-                             const ExtractOptions& options, FileSystem& fs) {
+                             const ExtractOptions& options, FileSystem& fs, unsigned threads,
+                             const ProgressFunction& report) {
   ExtractResult result;
   std::string error;
   std::unique_ptr<ArchiveFile> archive = fs.OpenArchive(archivePath, &error);
@@ -66,23 +276,21 @@ ExtractResult ExtractArchive(const std::string& archivePath, const std::string& 
     result.detail = index.detail;
     return result;
   }
-  if (!MakeFolderTree(fs, targetFolder, &error)) {
+  std::unique_ptr<Folder> target;
+  if (MakeFolderTree(fs, targetFolder, &error)) target = fs.OpenTarget(targetFolder, &error);
+  if (!target) {
     result.error = ArchiveError::TargetUnavailable;
     result.detail = error;
     return result;
   }
 
-  // Entries are independent of each other: each could go to its own extractor on its own
-  // thread; results are gathered in directory order.
-  EntryExtractor extractor(*archive, fs, options, targetFolder);
-  for (const Entry& entry : index.entries) {
-    Problem problem;
-    switch (extractor.Extract(entry, &problem)) {
-      case EntryExtractor::Outcome::FileWritten: ++result.filesWritten; break;
-      case EntryExtractor::Outcome::FolderMade: ++result.foldersMade; break;
-      case EntryExtractor::Outcome::Skipped: ++result.skipped; break;
-      case EntryExtractor::Outcome::Failed: result.problems.push_back(std::move(problem)); break;
-    }
+  ProgressReport progress(report, index.entries);
+  progress.Start();
+  threads = std::min<size_t>({std::max(threads, 1u), kMaxThreads, index.entries.size()});
+  if (threads <= 1) {
+    ExtractInOrder(index.entries, *archive, fs, options, *target, progress, result);
+  } else {
+    ExtractSideBySide(index.entries, *archive, fs, options, *target, threads, progress, result);
   }
   return result;
 }

@@ -4,6 +4,7 @@
 // was not written, a problem saying why.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,15 +48,37 @@ std::string Describe(const Problem& problem);
 struct ExtractResult {
   ArchiveError error = ArchiveError::None;  // set when the archive was refused as a whole
   std::string detail;
-  uint32_t filesWritten = 0;  // files only: not folders, not skipped or failed entries
+  uint32_t filesWritten = 0;  // distinct files on disk: not folders, skipped or failed entries
   uint32_t foldersMade = 0;   // folder entries
   uint32_t skipped = 0;       // left alone because a file of that name exists (and is newer)
   std::vector<Problem> problems;
 };
 
+// Entries finished (written, made, skipped or failed) of all the archive's entries, and
+// their uncompressed sizes as the central directory declares them.
+struct Progress {
+  uint32_t entriesDone = 0;
+  uint32_t entriesTotal = 0;
+  uint64_t bytesDone = 0;
+  uint64_t bytesTotal = 0;
+};
+// Called once with nothing done, then once per entry finished, the last time with every
+// entry done; never two calls at once, each with more done than the one before, from any of
+// the extraction's threads. An exception from it ends the extraction, as from the engine.
+using ProgressFunction = std::function<void(const Progress&)>;
+
+// The machine's processors, at most 4: past that, making files is the limit.
+unsigned DefaultThreadCount();
+
 // Extracts every entry of `archivePath` below `targetFolder`, making the target folder and
 // its parents first when they are missing. An archive refused as a whole writes nothing.
+// With `threads` above 1, entries are read, inflated, checked and written on that many
+// threads (never more than there are entries), and `fs` is called from all of them; the
+// result is the same as with one thread, which extracts on the calling thread. An exception
+// from any thread is thrown here once every thread has stopped.
 ExtractResult ExtractArchive(const std::string& archivePath, const std::string& targetFolder,
-                             const ExtractOptions& options, FileSystem& fs);
+                             const ExtractOptions& options, FileSystem& fs,
+                             unsigned threads = DefaultThreadCount(),
+                             const ProgressFunction& progress = nullptr);
 
 }  // namespace unzip

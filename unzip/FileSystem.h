@@ -1,14 +1,22 @@
 #pragma once
-// The engine's only contact with the platform: reading the archive, making folders, looking
-// at an existing file, writing a file under a temporary name and renaming it into place, and
-// turning a local wall-clock time into UTC. Paths are UTF-8; each implementation converts
-// them to what its system wants (the Win32 one to UTF-16 for the wide API).
+// The engine's only contact with the platform: reading the archive, making and opening
+// folders, looking at an existing file, writing a file under a temporary name and renaming it
+// into place, clearing temporary files that a killed extraction left, and turning a local
+// wall-clock time into UTC. Paths and names are UTF-8; each implementation converts them to
+// what its system wants (the Win32 one to UTF-16 for the wide API).
+//
+// Below the target folder the engine goes one folder at a time, from an open folder to a
+// folder inside it, and a file system never enters a link (symbolic link, junction) on that
+// way: the target itself may be a link, since the user chose it, but nothing an archive
+// names can lead out of it through one.
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace unzip {
 
@@ -25,6 +33,14 @@ struct CivilTime {
   int year, month, day, hour, minute, second;
 };
 
+// Which file or folder on disk a name leads to: device and inode, or volume serial and file
+// index. Two names that the file system takes for one (letter case on Windows) give one id.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+  auto operator<=>(const FileId&) const = default;
+};
+
 class ArchiveFile {
  public:
   virtual ~ArchiveFile() = default;
@@ -33,6 +49,22 @@ class ArchiveFile {
   // Returns the count read, or nullopt after a read error (text in *error).
   virtual std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size,
                                        std::string* error) = 0;
+  // Another reader of the same open file, for a thread of its own, so that its reads never
+  // wait for this one's. nullptr when there is none: the engine then takes turns on this one.
+  virtual std::unique_ptr<ArchiveFile> Reopen() { return nullptr; }
+};
+
+// What Commit did to the disk: the file it put in place, and the file that the name held
+// before, which is gone now.
+struct Committed {
+  FileId file;
+  std::optional<FileId> replaced;
+};
+
+enum class CommitStatus {
+  Done,
+  FinalNameIsLink,  // the name is a link: nothing was replaced, the temporary file is gone
+  Failed,
 };
 
 // A file being written under a temporary name. Destroying it without Commit removes the
@@ -41,34 +73,73 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   virtual bool Write(const void* data, size_t size, std::string* error) = 0;
-  // Sets the modification time, closes the file and renames it over the final name.
-  virtual bool Commit(Ticks modified, std::string* error) = 0;
+  // Sets the modification time, closes the file and renames it over the final name, unless
+  // that name is a link. *error is set for Failed.
+  virtual CommitStatus Commit(Ticks modified, Committed* done, std::string* error) = 0;
 };
 
 struct FileInfo {
   bool exists = false;
   bool isDirectory = false;
+  bool isLink = false;  // a symbolic link or junction (seen as itself, not followed)
   Ticks modified = 0;
 };
 
+// An open folder at or below the target. Implementations hold it open, so that it is the
+// same folder for as long as the engine writes into it; output files made in it must not
+// outlive it.
+class Folder {
+ public:
+  Folder(std::string path, FileId id) : path_(std::move(path)), id_(id) {}
+  virtual ~Folder() = default;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  // Its path, for messages and for file systems that can only work by name.
+  const std::string& path() const { return path_; }
+  FileId id() const { return id_; }
+
+ private:
+  std::string path_;
+  FileId id_;
+};
+
+// Extraction on several threads calls one file system from all of them at once, each
+// thread with its own folders and output files.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual char Separator() const = 0;
   virtual std::unique_ptr<ArchiveFile> OpenArchive(const std::string& path,
                                                    std::string* error) = 0;
-  // Makes one folder whose parent exists. True when `path` is a folder afterwards, also when
-  // it was one already.
+  // Makes one folder whose parent exists, by its full path: for the target folder and its
+  // parents, where a link is followed. True when `path` is a folder afterwards, also when it
+  // was one already.
   virtual bool MakeDirectory(const std::string& path, std::string* error) = 0;
-  virtual FileInfo Stat(const std::string& path) = 0;
-  // A new temporary file in `folder` that Commit renames to `finalPath` (inside `folder`),
-  // replacing a file of that name.
-  virtual std::unique_ptr<OutputFile> CreateOutput(const std::string& folder,
-                                                   const std::string& finalPath,
+  // Opens the target folder (following a link: the user chose it). nullptr with *error when
+  // it is not an existing folder.
+  virtual std::unique_ptr<Folder> OpenTarget(const std::string& path, std::string* error) = 0;
+  // Opens folder `name` inside `parent`, making it when it is missing. A link of that name
+  // is never entered: nullptr with *isLink set. Other failures: nullptr with *error.
+  virtual std::unique_ptr<Folder> OpenFolder(Folder& parent, const std::string& name,
+                                             bool* isLink, std::string* error) = 0;
+  // What `name` inside `folder` is; a link is reported as a link, not followed.
+  virtual FileInfo Stat(Folder& folder, const std::string& name) = 0;
+  // A new temporary file in `folder` that Commit renames to `name`, replacing a file of
+  // that name.
+  virtual std::unique_ptr<OutputFile> CreateOutput(Folder& folder, const std::string& name,
                                                    std::string* error) = 0;
+  // Removes from `folder` the temporary files that this file system's CreateOutput names
+  // and whose process has ended (a killed extraction's), and nothing else.
+  virtual void RemoveLeftovers(Folder& folder) = 0;
   // The UTC instant of a local wall-clock time, with the zone rules (daylight saving) of
   // that date; nullopt for a time that does not exist.
   virtual std::optional<Ticks> LocalToUtc(const CivilTime& local) = 0;
 };
+
+// Temporary files are named <lead><process id>-<counter>.tmp, the lead being the file
+// system's own ("~unz" on Windows). These make such a name and read the process id back
+// out of one; nullopt for any name of another form.
+std::string TemporaryFileName(const char* lead, uint64_t process, uint64_t counter);
+std::optional<uint64_t> TemporaryFileOwner(const char* lead, std::string_view name);
 
 }  // namespace unzip

@@ -1,6 +1,8 @@
 #include "unzip/PosixFileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,21 +53,49 @@ class PosixArchiveFile : public ArchiveFile {
     }
     return done;
   }
+  // pread does not move a shared offset, so each thread's reader is a descriptor of its own
+  // on the same open file.
+  std::unique_ptr<ArchiveFile> Reopen() override {
+    int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixArchiveFile>(fd, size_);
+  }
 
  private:
   int fd_;
   uint64_t size_;
 };
 
-// A temporary name in `folder` that no other extractor, thread or process uses; an existing
-// file of that name (left by a crash) is passed over by the caller's O_EXCL.
-std::string TemporaryName(const std::string& folder) {
+constexpr const char* kTemporaryLead = ".unz";
+
+FileId IdOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+// A temporary name that no other extractor, thread or process uses; an existing file of
+// that name (left by a crash) is passed over by the caller's O_EXCL.
+std::string TemporaryName() {
   static std::atomic<uint64_t> counter{0};
-  static const std::string process = "/.unz" + std::to_string(::getpid()) + "-";
-  std::string temp = folder + process;
-  temp += std::to_string(counter.fetch_add(1));
-  temp += ".tmp";
-  return temp;
+  return TemporaryFileName(kTemporaryLead, static_cast<uint64_t>(::getpid()),
+                           counter.fetch_add(1));
+}
+
+// An open folder: every name below it is looked up relative to this descriptor, so the
+// folder stays the one that was checked even if its path is changed meanwhile.
+class PosixFolder : public Folder {
+ public:
+  PosixFolder(int fd, std::string path, FileId id) : Folder(std::move(path), id), fd_(fd) {}
+  ~PosixFolder() override { ::close(fd_); }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int FdOf(Folder& folder) { return static_cast<PosixFolder&>(folder).fd(); }
+
+std::string Below(const Folder& folder, const std::string& name) {
+  return folder.path() + "/" + name;
 }
 
 // Where the system offers it (Linux), the file is written without any name (O_TMPFILE) and
@@ -75,11 +105,12 @@ std::string TemporaryName(const std::string& folder) {
 class PosixOutputFile : public OutputFile {
  public:
   // `temp` empty: the file has no name yet.
-  PosixOutputFile(int fd, std::string folder, std::string temp, std::string final)
-      : fd_(fd), folder_(std::move(folder)), temp_(std::move(temp)), final_(std::move(final)) {}
+  PosixOutputFile(int fd, int folder, std::string temp, std::string name, std::string shown)
+      : fd_(fd), folder_(folder), temp_(std::move(temp)), name_(std::move(name)),
+        shown_(std::move(shown)) {}
   ~PosixOutputFile() override {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    if (!committed_ && !temp_.empty()) ::unlinkat(folder_, temp_.c_str(), 0);
   }
   bool Write(const void* data, size_t size, std::string* error) override {
     const char* p = static_cast<const char*>(data);
@@ -87,7 +118,7 @@ class PosixOutputFile : public OutputFile {
       ssize_t n = ::write(fd_, p, size);
       if (n < 0) {
         if (errno == EINTR) continue;
-        *error = CallFailed("write", final_);
+        *error = CallFailed("write", shown_);
         return false;
       }
       p += n;
@@ -95,53 +126,78 @@ class PosixOutputFile : public OutputFile {
     }
     return true;
   }
-  bool Commit(Ticks modified, std::string* error) override {
+  CommitStatus Commit(Ticks modified, Committed* done, std::string* error) override {
     if (modified != kKeepTime) {
       struct timespec times[2] = {FromTicks(modified), FromTicks(modified)};
       ::futimens(fd_, times);  // a file system without times still gets the data
     }
-    if (temp_.empty() && !LinkAnonymous(error)) return false;
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-      *error = CallFailed("close", final_);
-      return false;
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) {
+      *error = CallFailed("fstat", shown_);
+      return CommitStatus::Failed;
     }
-    if (!committed_ && ::rename(temp_.c_str(), final_.c_str()) != 0) {
-      *error = CallFailed("rename", final_);
-      return false;
+    *done = Committed{IdOf(st), std::nullopt};
+    if (temp_.empty()) {
+      if (LinkAnonymous(error)) {
+        committed_ = true;  // the final name was free: nothing to rename, nothing replaced
+        return Close(error) ? CommitStatus::Done : CommitStatus::Failed;
+      }
+      if (errno != EEXIST) return CommitStatus::Failed;
+    }
+    struct stat existing{};
+    if (::fstatat(folder_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+      // Renaming over a link would replace the link, not write through it, but a link where
+      // an archived file goes is refused all the same, like a link on the way to it.
+      if (S_ISLNK(existing.st_mode)) return CommitStatus::FinalNameIsLink;
+      done->replaced = IdOf(existing);
+    }
+    if (temp_.empty() && !LinkTemporary(error)) return CommitStatus::Failed;
+    if (!Close(error)) return CommitStatus::Failed;
+    if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0) {
+      *error = CallFailed("rename", shown_);
+      return CommitStatus::Failed;
     }
     committed_ = true;
-    return true;
+    return CommitStatus::Done;
   }
 
  private:
-  // Names the anonymous file: the final name when it is free (then nothing is left to
-  // rename), else a temporary name that Commit renames over the existing file.
-  bool LinkAnonymous(std::string* error) {
-    std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, final_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      committed_ = true;
-      return true;
-    }
-    if (errno != EEXIST) {
-      *error = CallFailed("linkat", final_);
+  bool Close(std::string* error) {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+      *error = CallFailed("close", shown_);
       return false;
     }
+    return true;
+  }
+  // Gives the anonymous file its final name; false with errno EEXIST when the name is taken.
+  bool LinkAnonymous(std::string* error) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), folder_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    if (errno != EEXIST) *error = CallFailed("linkat", shown_);
+    return false;
+  }
+  // Gives the anonymous file a temporary name, for renaming over the existing file.
+  bool LinkTemporary(std::string* error) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string temp = TemporaryName(folder_);
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      std::string temp = TemporaryName();
+      if (::linkat(AT_FDCWD, self.c_str(), folder_, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         temp_ = std::move(temp);
         return true;
       }
       if (errno != EEXIST) break;
     }
-    *error = CallFailed("linkat", final_);
+    *error = CallFailed("linkat", shown_);
     return false;
   }
 
   int fd_;
-  std::string folder_, temp_, final_;
+  int folder_;
+  std::string temp_, name_, shown_;
   bool committed_ = false;
 };
 
@@ -173,35 +229,96 @@ bool PosixFileSystem::MakeDirectory(const std::string& path, std::string* error)
   return false;
 }
 
-FileInfo PosixFileSystem::Stat(const std::string& path) {
+std::unique_ptr<Folder> PosixFileSystem::OpenTarget(const std::string& path, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  return {true, S_ISDIR(st.st_mode), ToTicks(st.st_mtim)};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    *error = CallFailed("open", path);
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFolder>(fd, path, IdOf(st));
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::CreateOutput(const std::string& folder,
-                                                          const std::string& finalPath,
+std::unique_ptr<Folder> PosixFileSystem::OpenFolder(Folder& parent, const std::string& name,
+                                                    bool* isLink, std::string* error) {
+  *isLink = false;
+  int made = ::mkdirat(FdOf(parent), name.c_str(), 0777);
+  int mkdirError = errno;
+  // O_NOFOLLOW: a link of this name fails the open instead of being entered.
+  int fd = ::openat(FdOf(parent), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st{};
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    return std::make_unique<PosixFolder>(fd, Below(parent, name), IdOf(st));
+  }
+  int openError = errno;
+  if (fd >= 0) ::close(fd);
+  if (::fstatat(FdOf(parent), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    *isLink = true;
+    return nullptr;
+  }
+  errno = made != 0 && mkdirError != EEXIST ? mkdirError : openError;
+  *error = CallFailed(made != 0 && mkdirError != EEXIST ? "mkdir" : "open", Below(parent, name));
+  return nullptr;
+}
+
+FileInfo PosixFileSystem::Stat(Folder& folder, const std::string& name) {
+  struct stat st{};
+  if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  return {true, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode), ToTicks(st.st_mtim)};
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::CreateOutput(Folder& folder, const std::string& name,
                                                           std::string* error) {
+  const int dir = FdOf(folder);
 #ifdef O_TMPFILE
   // Linking an anonymous file needs /proc; without it, or on a file system without
   // O_TMPFILE, files get a temporary name from the start.
   static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
   if (proc) {
-    int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
-    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, folder, std::string(), finalPath);
+    int fd = ::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      return std::make_unique<PosixOutputFile>(fd, dir, std::string(), name, Below(folder, name));
+    }
   }
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = TemporaryName(folder);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return std::make_unique<PosixOutputFile>(fd, folder, std::move(temp), finalPath);
+    std::string temp = TemporaryName();
+    int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      return std::make_unique<PosixOutputFile>(fd, dir, std::move(temp), name, Below(folder, name));
+    }
     if (errno != EEXIST) {
-      *error = CallFailed("open", finalPath);
+      *error = CallFailed("open", Below(folder, name));
       return nullptr;
     }
   }
-  *error = "no free temporary name in " + folder;
+  *error = "no free temporary name in " + folder.path();
   return nullptr;
+}
+
+void PosixFileSystem::RemoveLeftovers(Folder& folder) {
+  int fd = ::dup(FdOf(folder));
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
+  const auto self = static_cast<uint64_t>(::getpid());
+  while (const struct dirent* item = ::readdir(dir)) {
+    std::optional<uint64_t> owner = TemporaryFileOwner(kTemporaryLead, item->d_name);
+    if (!owner || *owner == self) continue;
+    // A process of that id that still runs may be another extraction writing this file.
+    if (*owner > static_cast<uint64_t>(INT32_MAX)) continue;
+    if (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno != ESRCH) continue;
+    struct stat st{};
+    if (::fstatat(FdOf(folder), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+      continue;
+    }
+    ::unlinkat(FdOf(folder), item->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 std::optional<Ticks> PosixFileSystem::LocalToUtc(const CivilTime& local) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -35,8 +36,13 @@ void CopyText(char (&to)[UNZDLL_TEXT_SIZE], const std::string& text) {
   to[length] = '\0';
 }
 
+// Whether the caller's request is long enough to hold `field`: a caller of an older
+// release sends a shorter one, and nothing past its end is read or written.
+#define UNZDLL_HOLDS(request, field) \
+  ((request).structSize >= offsetof(UnzDllRequest, field) + sizeof((request).field))
+
 bool IsValid(const UnzDllRequest* request) {
-  return request != nullptr && request->structSize == sizeof(UnzDllRequest) &&
+  return request != nullptr && request->structSize >= UNZDLL_REQUEST_SIZE_0 &&
          request->interfaceVersion == UNZDLL_INTERFACE_VERSION &&
          request->archivePath != nullptr && request->targetFolder != nullptr &&
          (request->options & ~(UNZDLL_DIRNAMES | UNZDLL_OVERWRITE | UNZDLL_UPDATE)) == 0 &&
@@ -48,8 +54,19 @@ int32_t Run(UnzDllRequest& request) {
   options.directoryNames = (request.options & UNZDLL_DIRNAMES) != 0;
   options.overwrite = (request.options & UNZDLL_OVERWRITE) != 0;
   options.update = (request.options & UNZDLL_UPDATE) != 0;
-  unzip::ExtractResult result = unzip::ExtractArchive(
-      Utf8(request.archivePath), Utf8(request.targetFolder), options, unzip::DllFileSystem());
+  unsigned threads = unzip::DefaultThreadCount();
+  if (UNZDLL_HOLDS(request, threads) && request.threads != 0) threads = request.threads;
+  unzip::ProgressFunction progress;
+  if (UNZDLL_HOLDS(request, progressContext) && request.progress != nullptr) {
+    UnzDllProgressFunction call = request.progress;
+    void* context = request.progressContext;
+    progress = [call, context](const unzip::Progress& p) {
+      call(context, p.entriesDone, p.entriesTotal, p.bytesDone, p.bytesTotal);
+    };
+  }
+  unzip::ExtractResult result =
+      unzip::ExtractArchive(Utf8(request.archivePath), Utf8(request.targetFolder), options,
+                            unzip::DllFileSystem(), threads, progress);
 
   request.filesWritten = result.filesWritten;
   request.foldersMade = result.foldersMade;

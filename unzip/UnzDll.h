@@ -4,6 +4,7 @@
 #ifndef UNZIP_UNZDLL_H
 #define UNZIP_UNZDLL_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include <wchar.h>
 
@@ -18,7 +19,10 @@ extern "C" {
 #endif
 
 /* GetUnzDllVersion returns UNZDLL_INTERFACE_VERSION in its high 16 bits; a caller refuses a
- * library with another interface version. */
+ * library with another interface version. The low 16 bits are the release, which only adds:
+ * release 1 adds the request's fields after message[]. A caller sets them, and a structSize
+ * that holds them, only for a library of release 1 or later; an older library takes the
+ * first release's size only. */
 #define UNZDLL_INTERFACE_VERSION 1u
 #define UNZDLL_RELEASE 1u
 #define UNZDLL_VERSION ((UNZDLL_INTERFACE_VERSION << 16) | UNZDLL_RELEASE)
@@ -43,14 +47,17 @@ typedef struct UnzDllProblem {
   char text[UNZDLL_TEXT_SIZE];  /* "name: reason", UTF-8, cut short to fit, always ended */
 } UnzDllProblem;
 
-/* Called from any worker thread while entries are extracted, with the counts so far of the
- * pass; the caller marshals it to wherever it shows them. */
+/* Entries finished (written, made, skipped or failed) of all the archive's entries, and
+ * their uncompressed sizes as declared. Called once with nothing done, then once per entry
+ * finished, each call with more done than the one before and never two at once, the last
+ * with entriesDone == entriesTotal; called from any of the library's threads (the caller
+ * passes it on to its own), never after UnzDllExec has returned. */
 typedef void(UNZDLL_CALL* UnzDllProgressFunction)(void* context, uint32_t entriesDone,
     uint32_t entriesTotal, uint64_t bytesDone, uint64_t bytesTotal);
 
 typedef struct UnzDllRequest {
   /* Set by the caller. */
-  uint32_t structSize;          /* sizeof(UnzDllRequest) */
+  uint32_t structSize;          /* sizeof(UnzDllRequest), or UNZDLL_REQUEST_SIZE_0 */
   uint32_t interfaceVersion;    /* UNZDLL_INTERFACE_VERSION */
   const wchar_t* archivePath;
   const wchar_t* targetFolder;  /* made, with its parents, when missing */
@@ -63,11 +70,14 @@ typedef struct UnzDllRequest {
   uint32_t entriesSkipped;
   uint32_t problemCount;        /* all problems, also those beyond problemCapacity */
   char message[UNZDLL_TEXT_SIZE]; /* UTF-8 reason for UNZDLL_REFUSED or UNZDLL_FAULT */
-  /* Release 1 and later; a caller of an older library sends the size up to here. */
+  /* Release 1: set by the caller. */
   uint32_t threads;                 /* 0: the library's default; 1: one thread */
   UnzDllProgressFunction progress;  /* may be null; called from any worker thread */
   void* progressContext;
 } UnzDllRequest;
+
+/* The size of the first release's request, the smallest structSize a library takes. */
+#define UNZDLL_REQUEST_SIZE_0 (offsetof(UnzDllRequest, message) + UNZDLL_TEXT_SIZE)
 
 /* Extracts the whole archive as the request says; returns one of the UNZDLL_ results. */
 int32_t UNZDLL_CALL UnzDllExec(UnzDllRequest* request);

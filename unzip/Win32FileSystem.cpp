@@ -78,11 +78,117 @@ class Win32ArchiveFile : public ArchiveFile {
     }
     return done;
   }
+  // A handle opened for synchronous reading queues every read on it behind the one before,
+  // whatever offset each names: a thread of its own gets a handle of its own on the same file.
+  std::unique_ptr<ArchiveFile> Reopen() override {
+    HANDLE file = ::ReOpenFile(file_, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32ArchiveFile>(file, size_);
+  }
 
  private:
   HANDLE file_;
   uint64_t size_;
 };
+
+constexpr const char* kTemporaryLead = "~unz";
+
+FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool IsLinkAttribute(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Opens a file or folder itself, not what a link of that name leads to, for its attributes
+// and identity. Windows opens a reparse point itself with FILE_FLAG_OPEN_REPARSE_POINT and
+// shows its attribute on the handle. Wine opens what a Unix symbolic link leads to and shows
+// the attribute only when asked by name (and only for a link to a folder), so the name is
+// asked as well. `share` decides whether others may rename or delete it meanwhile.
+struct Opened {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool isLink = false;
+  DWORD error = 0;
+};
+Opened OpenItself(const std::wstring& path, DWORD share) {
+  Opened opened;
+  opened.handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (opened.handle == INVALID_HANDLE_VALUE) {
+    opened.error = ::GetLastError();
+    opened.isLink = IsLinkAttribute(::GetFileAttributesW(path.c_str()));
+    return opened;
+  }
+  if (!::GetFileInformationByHandle(opened.handle, &opened.info)) opened.error = ::GetLastError();
+  opened.isLink = IsLinkAttribute(opened.info.dwFileAttributes) ||
+                  IsLinkAttribute(::GetFileAttributesW(path.c_str()));
+  return opened;
+}
+
+// An open folder. The handle does not share deletion, so while the engine writes into the
+// folder nobody can rename it away and put a link in its place.
+class Win32Folder : public Folder {
+ public:
+  Win32Folder(HANDLE handle, std::string path, std::wstring wide, FileId id)
+      : Folder(std::move(path), id), handle_(handle), wide_(std::move(wide)) {}
+  ~Win32Folder() override { ::CloseHandle(handle_); }
+  const std::wstring& wide() const { return wide_; }
+
+ private:
+  HANDLE handle_;
+  std::wstring wide_;
+};
+
+const std::wstring& WideOf(Folder& folder) { return static_cast<Win32Folder&>(folder).wide(); }
+
+std::wstring Below(Folder& folder, const std::string& name) {
+  std::wstring path = WideOf(folder);
+  if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
+  return path + Wide(name);
+}
+
+std::string Shown(const Folder& folder, const std::string& name) {
+  std::string path = folder.path();
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  return path + name;
+}
+
+constexpr DWORD kShareAllButDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// The folder at `wide` as a Folder, or nullptr with *isLink or *error.
+std::unique_ptr<Folder> OpenAsFolder(const std::wstring& wide, const std::string& shown,
+                                     bool allowLink, bool* isLink, std::string* error) {
+  Opened opened = OpenItself(wide, kShareAllButDelete);
+  if (opened.isLink && !allowLink) {
+    if (opened.handle != INVALID_HANDLE_VALUE) ::CloseHandle(opened.handle);
+    *isLink = true;
+    return nullptr;
+  }
+  if (opened.handle != INVALID_HANDLE_VALUE && allowLink && opened.isLink) {
+    // The user's own target may be a link: hold what it leads to.
+    ::CloseHandle(opened.handle);
+    opened.handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAllButDelete, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    opened.error = opened.handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+    if (opened.error == 0 && !::GetFileInformationByHandle(opened.handle, &opened.info)) {
+      opened.error = ::GetLastError();
+    }
+  }
+  if (opened.error != 0) {
+    if (opened.handle != INVALID_HANDLE_VALUE) ::CloseHandle(opened.handle);
+    *error = CallFailed("CreateFileW", shown, opened.error);
+    return nullptr;
+  }
+  if ((opened.info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    ::CloseHandle(opened.handle);
+    *error = shown + ": not a folder";
+    return nullptr;
+  }
+  return std::make_unique<Win32Folder>(opened.handle, shown, wide, IdOf(opened.info));
+}
 
 class Win32OutputFile : public OutputFile {
  public:
@@ -105,23 +211,45 @@ class Win32OutputFile : public OutputFile {
     }
     return true;
   }
-  bool Commit(Ticks modified, std::string* error) override {
+  CommitStatus Commit(Ticks modified, Committed* done, std::string* error) override {
     if (modified != kKeepTime) {
       FILETIME time = ToFileTime(modified);
       ::SetFileTime(file_, nullptr, nullptr, &time);
     }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file_, &info)) {
+      *error = CallFailed("GetFileInformationByHandle", name_, ::GetLastError());
+      return CommitStatus::Failed;
+    }
+    *done = Committed{IdOf(info), std::nullopt};
     HANDLE file = file_;
     file_ = INVALID_HANDLE_VALUE;
     if (!::CloseHandle(file)) {
       *error = CallFailed("CloseHandle", name_, ::GetLastError());
-      return false;
+      return CommitStatus::Failed;
     }
+    // A free name takes the file in one move; a taken one is looked at first.
+    if (::MoveFileExW(temp_.c_str(), final_.c_str(), 0)) {
+      committed_ = true;
+      return CommitStatus::Done;
+    }
+    DWORD code = ::GetLastError();
+    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
+      *error = CallFailed("MoveFileExW", name_, code);
+      return CommitStatus::Failed;
+    }
+    Opened existing = OpenItself(final_, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    if (existing.handle != INVALID_HANDLE_VALUE) ::CloseHandle(existing.handle);
+    // Replacing a link would replace the link itself, but a link where an archived file goes
+    // is refused all the same, like a link on the way to it.
+    if (existing.isLink) return CommitStatus::FinalNameIsLink;
+    if (existing.error == 0) done->replaced = IdOf(existing.info);
     if (!::MoveFileExW(temp_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       *error = CallFailed("MoveFileExW", name_, ::GetLastError());
-      return false;
+      return CommitStatus::Failed;
     }
     committed_ = true;
-    return true;
+    return CommitStatus::Done;
   }
 
  private:
@@ -162,33 +290,76 @@ bool Win32FileSystem::MakeDirectory(const std::string& path, std::string* error)
   return false;
 }
 
-FileInfo Win32FileSystem::Stat(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return {};
-  return {true, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-          FromFileTime(data.ftLastWriteTime)};
+std::unique_ptr<Folder> Win32FileSystem::OpenTarget(const std::string& path, std::string* error) {
+  bool isLink = false;
+  return OpenAsFolder(Wide(path), path, true, &isLink, error);
 }
 
-std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(const std::string& folder,
-                                                          const std::string& finalPath,
+std::unique_ptr<Folder> Win32FileSystem::OpenFolder(Folder& parent, const std::string& name,
+                                                    bool* isLink, std::string* error) {
+  *isLink = false;
+  std::wstring wide = Below(parent, name);
+  // An existing name (folder, file or link) fails here and is looked at below.
+  ::CreateDirectoryW(wide.c_str(), nullptr);
+  return OpenAsFolder(wide, Shown(parent, name), false, isLink, error);
+}
+
+FileInfo Win32FileSystem::Stat(Folder& folder, const std::string& name) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(Below(folder, name).c_str(), GetFileExInfoStandard, &data)) return {};
+  return {true, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+          IsLinkAttribute(data.dwFileAttributes), FromFileTime(data.ftLastWriteTime)};
+}
+
+std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(Folder& folder, const std::string& name,
                                                           std::string* error) {
   static std::atomic<uint32_t> counter{0};
-  std::wstring base = Wide(folder) + L"\\~unz" + std::to_wstring(::GetCurrentProcessId()) + L"-";
+  std::wstring finalPath = Below(folder, name);
+  std::string shown = Shown(folder, name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::wstring temp = base + std::to_wstring(counter.fetch_add(1)) + L".tmp";
+    std::wstring temp = Below(folder, TemporaryFileName(kTemporaryLead, ::GetCurrentProcessId(),
+                                                        counter.fetch_add(1)));
     HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      return std::make_unique<Win32OutputFile>(file, std::move(temp), Wide(finalPath), finalPath);
+      return std::make_unique<Win32OutputFile>(file, std::move(temp), finalPath, shown);
     }
     DWORD code = ::GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      *error = CallFailed("CreateFileW", finalPath, code);
+      *error = CallFailed("CreateFileW", shown, code);
       return nullptr;
     }
   }
-  *error = "no free temporary name in " + folder;
+  *error = "no free temporary name in " + folder.path();
   return nullptr;
+}
+
+void Win32FileSystem::RemoveLeftovers(Folder& folder) {
+  WIN32_FIND_DATAW item{};
+  HANDLE find = ::FindFirstFileExW(Below(folder, std::string(kTemporaryLead) + "*.tmp").c_str(),
+                                   FindExInfoBasic, &item, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return;
+  const DWORD self = ::GetCurrentProcessId();
+  do {
+    if ((item.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      continue;
+    }
+    // The pattern above also matches short (8.3) names; only the long name counts.
+    std::string name = Utf8(item.cFileName, -1);
+    if (!name.empty() && name.back() == '\0') name.pop_back();
+    std::optional<uint64_t> owner = TemporaryFileOwner(kTemporaryLead, name);
+    if (!owner || *owner == self || *owner > 0xFFFFFFFFu) continue;
+    // A process of that id that still runs may be another extraction writing this file.
+    if (HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(*owner))) {
+      bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+      ::CloseHandle(process);
+      if (running) continue;
+    } else if (::GetLastError() == ERROR_ACCESS_DENIED) {
+      continue;  // it runs, under another account
+    }
+    ::DeleteFileW(Below(folder, name).c_str());
+  } while (::FindNextFileW(find, &item));
+  ::FindClose(find);
 }
 
 std::optional<Ticks> Win32FileSystem::LocalToUtc(const CivilTime& local) {

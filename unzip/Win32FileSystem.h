@@ -11,9 +11,13 @@ class Win32FileSystem : public FileSystem {
   char Separator() const override { return '\\'; }
   std::unique_ptr<ArchiveFile> OpenArchive(const std::string& path, std::string* error) override;
   bool MakeDirectory(const std::string& path, std::string* error) override;
-  FileInfo Stat(const std::string& path) override;
-  std::unique_ptr<OutputFile> CreateOutput(const std::string& folder, const std::string& finalPath,
+  std::unique_ptr<Folder> OpenTarget(const std::string& path, std::string* error) override;
+  std::unique_ptr<Folder> OpenFolder(Folder& parent, const std::string& name, bool* isLink,
+                                     std::string* error) override;
+  FileInfo Stat(Folder& folder, const std::string& name) override;
+  std::unique_ptr<OutputFile> CreateOutput(Folder& folder, const std::string& name,
                                            std::string* error) override;
+  void RemoveLeftovers(Folder& folder) override;
   std::optional<Ticks> LocalToUtc(const CivilTime& local) override;
 };
 

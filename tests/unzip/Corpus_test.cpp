@@ -8,6 +8,15 @@ namespace {
 
 constexpr int kRefused = -1;
 
+// Names that differ only in letter case are two files on POSIX and one on Windows.
+constexpr int OnDisk([[maybe_unused]] int posix, [[maybe_unused]] int windows) {
+#ifdef _WIN32
+  return windows;
+#else
+  return posix;
+#endif
+}
+
 struct CorpusCase {
   const char* file;
   int written;       // kRefused: the archive is refused as a whole
@@ -69,7 +78,7 @@ const CorpusCase kCorpus[] = {
     {"libarchive/zip_filename_cp932.zip", 2, 0},
     {"libarchive/zip_filename_koi8r.zip", 2, 0},
     {"libarchive/zip_filename_utf8_jp.zip", 2, 0},
-    {"libarchive/zip_filename_utf8_ru.zip", 2, 0},
+    {"libarchive/zip_filename_utf8_ru.zip", OnDisk(2, 1), 0},  // ПРИВЕТ, привет
     {"libarchive/zip_high_compression.zip", 1, 0},
     {"libarchive/zip_length_at_end.zip", 1, 0},
     {"libarchive/zip_mac_metadata.zip", 2, 0},
@@ -97,7 +106,7 @@ const CorpusCase kCorpus[] = {
     {"libzip/encrypt-aes128.zip", 1, 1},
     {"libzip/encrypt-pkware-noentropy.zip", 1, 1},
     {"libzip/extra_field_align_1-ef_ff.zip", 1, 0},
-    {"libzip/filename_duplicate.zip", 2, 0},
+    {"libzip/filename_duplicate.zip", 1, 0},  // one name twice: one file on disk
     {"libzip/filename_duplicate_empty.zip", 0, 2},
     {"libzip/filename_empty.zip", 0, 1},
     {"libzip/incons-archive-comment-longer.zip", kRefused},
@@ -161,10 +170,10 @@ const CorpusCase kCorpus[] = {
     {"libzip/stored-no-eos.zip", 1, 0},
     {"libzip/streamed-zip64.zip", 1, 0},
     {"libzip/streamed.zip", 1, 0},
-    {"libzip/test-cp437-comment-utf-8.zip", 11, 5},
+    {"libzip/test-cp437-comment-utf-8.zip", OnDisk(11, 10), 5},  // ABCD..., abcd...
     {"libzip/test-cp437-fc-utf-8-filename.zip", 1, 0},
     {"libzip/test-cp437-fc.zip", 1, 0},
-    {"libzip/test-cp437.zip", 11, 5},
+    {"libzip/test-cp437.zip", OnDisk(11, 10), 5},  // ABCD..., abcd...
     {"libzip/test-utf8-unmarked.zip", 1, 0},
     {"libzip/test-utf8.zip", 1, 0},
     {"libzip/testbzip2.zip", 0, 1},

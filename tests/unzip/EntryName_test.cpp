@@ -37,6 +37,9 @@ const NameCase kUnsafeNames[] = {
     {"a/b:c", NameFault::Colon},
     {"what?.txt", NameFault::ReservedCharacter},
     {"a<b>.txt", NameFault::ReservedCharacter},
+    {"star*.txt", NameFault::ReservedCharacter},
+    {"say \"hi\".txt", NameFault::ReservedCharacter},
+    {"Data/a|b.txt", NameFault::ReservedCharacter},
     {"CON", NameFault::ReservedDevice},
     {"con.txt", NameFault::ReservedDevice},
     {"Data/NUL", NameFault::ReservedDevice},
@@ -45,7 +48,15 @@ const NameCase kUnsafeNames[] = {
     {"COM1", NameFault::ReservedDevice},
     {"lpt9.dat", NameFault::ReservedDevice},
     {"COM\xC2\xB9", NameFault::ReservedDevice},
+    {"com\xC2\xB2.log", NameFault::ReservedDevice},
+    {"COM\xC2\xB3", NameFault::ReservedDevice},
+    {"LPT\xC2\xB9", NameFault::ReservedDevice},
+    {"Lpt\xC2\xB2.txt", NameFault::ReservedDevice},
+    {"x/LPT\xC2\xB3", NameFault::ReservedDevice},
+    {"CONIN$", NameFault::ReservedDevice},
+    {"conin$.txt", NameFault::ReservedDevice},
     {"CONOUT$", NameFault::ReservedDevice},
+    {"Conout$ .log", NameFault::ReservedDevice},
     {"name.", NameFault::TrailingDotOrBlank},
     {"name ", NameFault::TrailingDotOrBlank},
     {"dir./x.txt", NameFault::TrailingDotOrBlank},
@@ -55,6 +66,7 @@ const NameCase kUnsafeNames[] = {
 const char* const kSafeNames[] = {
     "a.txt", "Bin/App.exe", "Bin\\App.exe", "dir/", "..hidden", "a..b.txt", ".profile",
     "COM10", "CONSOLE.txt", "LPT", "nul-device.txt", "x/y/z/deep.bin", "über/ß.txt",
+    "COM\xC2\xB9x", "LPT\xC2\xBC", "CONIN", "CONOUT$$", "pipe-less.txt",
 };
 
 TEST(EntryNameTest, UnsafeNamesAreRefusedForTheirReason) {
@@ -92,6 +104,18 @@ TEST(EntryNameTest, NamesAreDecodedAsFlaggedUtf8OrCp437OrMatchingUnicodePath) {
   EXPECT_EQ(unzip::DecodeEntryName("\xED\xA0\x80", true, std::nullopt), std::nullopt);  // surrogate
   EXPECT_EQ(unzip::DecodeEntryName("\xC0\xAF", true, std::nullopt), std::nullopt);      // overlong '/'
   EXPECT_EQ(unzip::DecodeEntryName("plain", false, std::string("\xE6\x97\xA5.txt")), "日.txt");
+}
+
+// A device name can reach the check in either encoding: CP437 has the superscript two.
+TEST(EntryNameTest, DeviceNamesAreRefusedAfterDecoding) {
+  for (auto [bytes, flaggedUtf8] : {std::pair{"COM\xFD", false}, std::pair{"lpt\xFD.txt", false},
+                                    std::pair{"COM\xC2\xB3", true}}) {
+    SCOPED_TRACE(bytes);
+    std::optional<std::string> name = unzip::DecodeEntryName(bytes, flaggedUtf8, std::nullopt);
+    ASSERT_TRUE(name);
+    unzip::EntryPath path;
+    EXPECT_EQ(unzip::CheckEntryName(*name, &path), NameFault::ReservedDevice);
+  }
 }
 
 class UnsafeNameExtractTest : public ExtractTest {};

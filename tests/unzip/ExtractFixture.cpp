@@ -9,7 +9,9 @@
 #include "unzip/Win32FileSystem.h"
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "unzip/PosixFileSystem.h"
@@ -54,7 +56,18 @@ void SetModified(const fs::path& path, unzip::Ticks ticks) {
 #endif
 }
 
-unzip::Ticks Modified(const fs::path& path) { return NativeFileSystem().Stat(Utf8(path)).modified; }
+unzip::Ticks Modified(const fs::path& path) {
+#ifdef _WIN32
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  EXPECT_TRUE(::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) << Utf8(path);
+  return static_cast<unzip::Ticks>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                   data.ftLastWriteTime.dwLowDateTime);
+#else
+  struct stat st{};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << Utf8(path);
+  return UnixTicks(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 100;
+#endif
+}
 
 void ExtractTest::SetUp() {
   static std::atomic<int> counter{0};
@@ -67,7 +80,130 @@ void ExtractTest::SetUp() {
   fs::create_directories(root_);
 }
 
+namespace {
+
+#ifdef _WIN32
+// Wine's name for a Windows path on the host, or empty when not under Wine.
+std::string UnixName(const fs::path& path) {
+  using Convert = char*(CDECL*)(const wchar_t*);
+  auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (convert == nullptr) return {};
+  char* name = convert(path.c_str());
+  if (name == nullptr) return {};
+  std::string result = name;
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  return result;
+}
+
+// A Linux system call from the 32-bit Wine process, the only way for a Windows program
+// there to make a Unix symbolic link.
+long LinuxCall(long number, const char* first, const char* second) {
+  long result;
+  asm volatile("int $0x80" : "=a"(result) : "a"(number), "b"(first), "c"(second) : "memory");
+  return result;
+}
+constexpr long kLinuxUnlink = 10, kLinuxSymlink = 83;
+
+struct Child {
+  HANDLE process;
+  uint64_t id;
+};
+// A copy of this test program that never starts running.
+Child StartSuspendedChild() {
+  wchar_t self[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_list_tests";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  EXPECT_TRUE(::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                               nullptr, nullptr, &startup, &info));
+  ::CloseHandle(info.hThread);
+  return {info.hProcess, info.dwProcessId};
+}
+void EndChild(HANDLE process) {
+  ::TerminateProcess(process, 0);
+  ::WaitForSingleObject(process, INFINITE);
+  ::CloseHandle(process);
+}
+std::vector<HANDLE> runningChildren;
+#endif
+
+}  // namespace
+
+void ExtractTest::MakeLink(const fs::path& link, const fs::path& to) {
+#ifdef _WIN32
+  std::string unixLink = UnixName(link), unixTo = UnixName(to);
+  if (!unixLink.empty()) {
+    ASSERT_EQ(LinuxCall(kLinuxSymlink, unixTo.c_str(), unixLink.c_str()), 0) << unixLink;
+  } else {
+    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    if (fs::is_directory(to)) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+    ASSERT_TRUE(::CreateSymbolicLinkW(link.c_str(), to.c_str(), flags)) << Utf8(link);
+  }
+#else
+  fs::create_symlink(to, link);
+#endif
+  links_.push_back(link);
+  ASSERT_TRUE(fs::exists(link)) << Utf8(link);
+}
+
+uint64_t ExtractTest::EndedProcessId() {
+#ifdef _WIN32
+  Child child = StartSuspendedChild();
+  EndChild(child.process);
+  return child.id;
+#else
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return static_cast<uint64_t>(pid);
+#endif
+}
+
+uint64_t ExtractTest::RunningProcessId() {
+#ifdef _WIN32
+  Child child = StartSuspendedChild();
+  runningChildren.push_back(child.process);
+  running_.push_back(child.id);
+  return child.id;
+#else
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  running_.push_back(static_cast<uint64_t>(pid));
+  return static_cast<uint64_t>(pid);
+#endif
+}
+
 void ExtractTest::TearDown() {
+  // Links first: removing the folders must never go through one.
+  for (const fs::path& link : links_) {
+#ifdef _WIN32
+    std::string unixLink = UnixName(link);
+    if (!unixLink.empty()) {
+      LinuxCall(kLinuxUnlink, unixLink.c_str(), nullptr);
+    } else if (!::RemoveDirectoryW(link.c_str())) {
+      ::DeleteFileW(link.c_str());
+    }
+#else
+    ::unlink(link.c_str());
+#endif
+  }
+#ifdef _WIN32
+  for (HANDLE process : runningChildren) EndChild(process);
+  runningChildren.clear();
+#else
+  for (uint64_t pid : running_) {
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
+  }
+#endif
+  links_.clear();
+  running_.clear();
   std::error_code ignored;
   fs::remove_all(root_, ignored);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/ZipBuilder.h"
 #include "unzip/Extract.h"
@@ -44,6 +45,17 @@ class ExtractTest : public ::testing::Test {
   const fs::path& root() const { return root_; }
   fs::path target() const { return root_ / "target"; }
 
+  // Makes a symbolic link at `link` that leads to `to`, a folder or file below root(). Under
+  // Wine, whose CreateSymbolicLinkW makes nothing, it is a Unix symbolic link, which Wine
+  // shows as a reparse point when it leads to a folder and as that file when it leads to a
+  // file. The links are removed at TearDown, before the folder that holds them.
+  void MakeLink(const fs::path& link, const fs::path& to);
+  // The id of a process that has ended, and of one that runs until the test ends.
+  uint64_t EndedProcessId();
+  uint64_t RunningProcessId();
+
  private:
   fs::path root_;
+  std::vector<fs::path> links_;
+  std::vector<uint64_t> running_;
 };

@@ -3,6 +3,14 @@
 
 #include "tests/unzip/ExtractFixture.h"
 
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 using testzip::EntryOptions;
@@ -145,6 +153,7 @@ struct DamageCase {
   testzip::Method method;
   unzip::ProblemKind kind;
   void (*damage)(std::string& bytes, const testzip::ArchiveLayout& layout);
+  bool dataDescriptor = false;  // the CRC and sizes follow the data
 };
 
 const DamageCase kDamageCases[] = {
@@ -174,6 +183,12 @@ const DamageCase kDamageCases[] = {
      }},
     {"local header signature broken", testzip::Method::Stored, unzip::ProblemKind::HeaderMismatch,
      [](std::string& b, const testzip::ArchiveLayout& l) { b[l.entries[0].localHeader] = 'X'; }},
+    // The descriptor agrees with the central record; only the data is wrong, and only the
+    // CRC-32 shows it.
+    {"data byte flipped, stored with a data descriptor", testzip::Method::Stored,
+     unzip::ProblemKind::CrcMismatch,
+     [](std::string& b, const testzip::ArchiveLayout& l) { b[l.entries[0].data + 3] ^= 0x20; },
+     true},
 };
 
 TEST_F(ExtractOptionsTest, DamagedEntryKeepsTheExistingFile) {
@@ -184,6 +199,7 @@ TEST_F(ExtractOptionsTest, DamagedEntryKeepsTheExistingFile) {
     Write("target/app.dat", "previous version");
     EntryOptions options;
     options.method = c.method;
+    options.dataDescriptor = c.dataDescriptor;
     ZipBuilder zip;
     zip.AddFile("app.dat", content + "tail", options).AddFile("next.txt", "next");
     testzip::ArchiveLayout layout;
@@ -224,6 +240,116 @@ TEST_F(ExtractOptionsTest, CountIsFilesActuallyWritten) {
   EXPECT_EQ(Read("target/newer.txt"), "keep");
 }
 
+// Entries that write one file count once: the count is of files on disk, whichever entry
+// wrote last.
+struct DuplicateCase {
+  const char* name;
+  std::vector<const char*> entries;  // written in this order, with contents "1", "2", ...
+  bool directoryNames;
+  int posixFiles, windowsFiles;
+  const char* existing = nullptr;    // a file there before, not the archive's
+};
+
+const DuplicateCase kDuplicateCases[] = {
+    {"one name twice", {"a.txt", "a.txt"}, true, 1, 1},
+    {"one name three times in a folder", {"d/a.txt", "d/a.txt", "d/a.txt"}, true, 1, 1},
+    {"names in other letter case", {"Read.me", "READ.ME"}, true, 2, 1},
+    {"folders in other letter case", {"Bin/a.txt", "BIN/a.txt"}, true, 2, 1},
+    {"one name from two folders, flat", {"x/a.txt", "y/a.txt"}, false, 1, 1},
+    {"a file there before is replaced once", {"a.txt", "b.txt"}, true, 2, 2, "a.txt"},
+    {"a file there before, then one name twice", {"a.txt", "a.txt"}, true, 1, 1, "a.txt"},
+};
+
+TEST_F(ExtractOptionsTest, CountIsOfFilesOnDisk) {
+  for (const DuplicateCase& c : kDuplicateCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target());
+    if (c.existing != nullptr) Write(std::string("target/") + c.existing, "before");
+    ZipBuilder zip;
+    int n = 0;
+    for (const char* entry : c.entries) zip.AddFile(entry, std::to_string(++n));
+    unzip::ExtractResult result = Extract(zip, {c.directoryNames, true, false});
+    EXPECT_TRUE(result.problems.empty());
+    uint32_t onDisk = 0;
+    for (const auto& item : fs::recursive_directory_iterator(target())) onDisk += item.is_regular_file();
+#ifdef _WIN32
+    EXPECT_EQ(onDisk, static_cast<uint32_t>(c.windowsFiles));
+#else
+    EXPECT_EQ(onDisk, static_cast<uint32_t>(c.posixFiles));
+#endif
+    EXPECT_EQ(result.filesWritten, onDisk);
+    // The last entry of a name is what the file holds.
+    std::string last = c.directoryNames ? c.entries.back() : "a.txt";
+    EXPECT_EQ(Read("target/" + last), std::to_string(c.entries.size()));
+  }
+}
+
+// Temporary files that a killed extraction left (its process has ended) are removed from a
+// folder before the first file is written into it; every other file stays.
+struct LeftoverCase {
+  const char* name;
+  const char* file;  // below the target; {dead}, {running}, {self} stand for a process id
+  bool removed;
+};
+
+#ifdef _WIN32
+#define UNZ_TEMP "~unz"
+#else
+#define UNZ_TEMP ".unz"
+#endif
+
+const LeftoverCase kLeftoverCases[] = {
+    {"ended process, in the target", UNZ_TEMP "{dead}-3.tmp", true},
+    {"ended process, in a folder written to", "Sub/" UNZ_TEMP "{dead}-0.tmp", true},
+    {"ended process, counter of many digits", UNZ_TEMP "{dead}-18446744073709551615.tmp", true},
+    {"ended process, in a folder not written to", "Other/" UNZ_TEMP "{dead}-3.tmp", false},
+    {"process still running", UNZ_TEMP "{running}-3.tmp", false},
+    {"this process", UNZ_TEMP "{self}-3.tmp", false},
+    {"other ending", UNZ_TEMP "{dead}-3.tmp.bak", false},
+    {"other extension case", UNZ_TEMP "{dead}-3.TMP", false},
+    {"no counter", UNZ_TEMP "{dead}.tmp", false},
+    {"letters for the id", UNZ_TEMP "x{dead}-3.tmp", false},
+    {"a blank in it", UNZ_TEMP "{dead} -3.tmp", false},
+    {"other lead", "unz{dead}-3.tmp", false},
+    {"the other system's lead", (UNZ_TEMP[0] == '~' ? ".unz{dead}-3.tmp" : "~unz{dead}-3.tmp"), false},
+    {"the archive's own file of such a name is written", UNZ_TEMP "{dead}-9.tmp", false},
+};
+
+TEST_F(ExtractOptionsTest, LeftoversOfAKilledRunAreRemoved) {
+  const std::string dead = std::to_string(EndedProcessId());
+  const std::string running = std::to_string(RunningProcessId());
+#ifdef _WIN32
+  const std::string self = std::to_string(::GetCurrentProcessId());
+#else
+  const std::string self = std::to_string(::getpid());
+#endif
+  auto named = [&](std::string name) {
+    for (auto [mark, id] : {std::pair{"{dead}", &dead}, {"{running}", &running}, {"{self}", &self}}) {
+      if (size_t at = name.find(mark); at != std::string::npos) name.replace(at, strlen(mark), *id);
+    }
+    return name;
+  };
+  for (const LeftoverCase& c : kLeftoverCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target());
+    std::string file = named(c.file);
+    Write("target/" + file, "left");
+    Write("target/Other/mine.txt", "mine");
+    ZipBuilder zip;
+    zip.AddFile("top.txt", "top").AddFile("Sub/in.txt", "in");
+    bool archived = std::string(c.name).starts_with("the archive's own");
+    if (archived) zip.AddFile(file, "archived");
+    unzip::ExtractResult result = Extract(zip, Overwrite());
+    EXPECT_TRUE(result.problems.empty());
+    EXPECT_EQ(fs::exists(target() / FromUtf8(file)), !c.removed);
+    if (archived) {
+      EXPECT_EQ(Read("target/" + file), "archived");
+    }
+    EXPECT_EQ(Read("target/Other/mine.txt"), "mine");
+    EXPECT_EQ(Read("target/Sub/in.txt"), "in");
+  }
+}
+
 TEST_F(ExtractOptionsTest, DataDescriptorsInTheirForms) {
   EntryOptions signed32, bare32, zip64;
   signed32.dataDescriptor = true;
@@ -248,6 +374,100 @@ TEST_F(ExtractOptionsTest, DataDescriptorsInTheirForms) {
   unzip::ExtractResult bad = Extract(bytes, Overwrite());
   ASSERT_EQ(bad.problems.size(), 1u);
   EXPECT_EQ(bad.problems[0].kind, unzip::ProblemKind::HeaderMismatch);
+}
+
+// Links inside the target: an entry whose way below the target goes through one is refused
+// like an unsafe name, and nothing reaches the folder behind the link, which holds a canary.
+// The target itself may be a link.
+struct LinkCase {
+  const char* name;
+  const char* link;   // below the target, to root/outside (a folder) or, with '*', to the canary
+  const char* entry;  // the archive's entry; "ok.txt" follows it in every archive
+  unzip::ExtractOptions options;
+  bool refused;
+};
+
+// Wine shows a Unix link to a file as the file itself, so the Win32 seam cannot see it there
+// (Windows shows it as a reparse point). Renaming over it replaces the link, and the canary
+// stays as it was all the same.
+// Names that differ in letter case only are one name on Windows.
+#ifdef _WIN32
+constexpr bool kFileLinkSeen = false;
+constexpr bool kCaseFolded = true;
+#else
+constexpr bool kFileLinkSeen = true;
+constexpr bool kCaseFolded = false;
+#endif
+
+const LinkCase kLinkCases[] = {
+    {"folder of the entry is a link", "Data", "Data/new.txt", {true, true, false}, true},
+    {"folder deeper down is a link", "A/B", "A/B/C/new.txt", {true, true, false}, true},
+    {"folder entry is a link", "Data", "Data/", {true, true, false}, true},
+    {"folder is a link, update mode", "Data", "Data/new.txt", {true, false, true}, true},
+    {"folder is a link, existing files kept", "Data", "Data/new.txt", {true, false, false}, true},
+    {"file name is a link to a file", "*canary.txt", "canary.txt", {true, true, false},
+     kFileLinkSeen},
+    {"file name is a link to a file, update mode", "*canary.txt", "canary.txt",
+     {true, false, true}, kFileLinkSeen},
+    {"file name is a link to a folder", "Data", "Data", {true, true, false}, true},
+    {"link's name in other letter case", "data", "DATA/new.txt", {true, true, false}, kCaseFolded},
+};
+
+TEST_F(ExtractOptionsTest, LinksBelowTheTargetAreNeverEntered) {
+  for (const LinkCase& c : kLinkCases) {
+    SCOPED_TRACE(c.name);
+    // Links go before the folders holding them are removed.
+    TearDown();
+    SetUp();
+    Write("outside/canary.txt", "canary");
+    fs::create_directories(target());
+    std::string link = c.link;
+    bool toFile = link.front() == '*';
+    if (toFile) link.erase(0, 1);
+    fs::path at = target() / FromUtf8(link);
+    fs::create_directories(at.parent_path());
+    MakeLink(at, toFile ? root() / "outside" / "canary.txt" : root() / "outside");
+
+    ZipBuilder zip;
+    if (std::string(c.entry).back() == '/') {
+      zip.AddDirectory(c.entry);
+    } else {
+      EntryOptions newer = WithUnixTime(kJuly2020 + 86400 * 365 * 10);
+      zip.AddFile(c.entry, "archived", newer);
+    }
+    zip.AddFile("ok.txt", "ok");
+    unzip::ExtractResult result = Extract(zip, c.options);
+
+    std::set<std::string> outside;
+    for (const auto& item : fs::directory_iterator(root() / "outside")) {
+      outside.insert(Utf8(item.path().filename()));
+    }
+    EXPECT_EQ(outside, std::set<std::string>{"canary.txt"});
+    EXPECT_EQ(Read("outside/canary.txt"), "canary");
+    EXPECT_EQ(Read("target/ok.txt"), "ok");
+    if (c.refused) {
+      EXPECT_EQ(result.problems.size(), 1u);
+      for (const unzip::Problem& p : result.problems) {
+        EXPECT_EQ(p.kind, unzip::ProblemKind::UnsafeName) << unzip::Describe(p);
+        EXPECT_EQ(p.name, c.entry);
+      }
+      EXPECT_EQ(result.filesWritten, 1u);
+    } else {
+      EXPECT_TRUE(result.problems.empty()) << unzip::Describe(result.problems.front());
+    }
+  }
+}
+
+TEST_F(ExtractOptionsTest, TargetThatIsALinkIsWrittenThrough) {
+  fs::create_directories(root() / "chosen");
+  MakeLink(target(), root() / "chosen");
+  ZipBuilder zip;
+  zip.AddFile("Bin/app.exe", "app").AddFile("top.txt", "top");
+  unzip::ExtractResult result = Extract(zip, Overwrite());
+  EXPECT_TRUE(result.problems.empty()) << unzip::Describe(result.problems.front());
+  EXPECT_EQ(result.filesWritten, 2u);
+  EXPECT_EQ(Read("chosen/Bin/app.exe"), "app");
+  EXPECT_EQ(Read("chosen/top.txt"), "top");
 }
 
 TEST_F(ExtractOptionsTest, ExistingFolderOfTheFilesNameIsAProblem) {

@@ -12,8 +12,7 @@ namespace {
 
 class FaultyFileSystem : public Win32FileSystem {
  public:
-  std::unique_ptr<OutputFile> CreateOutput(const std::string&, const std::string&,
-                                           std::string*) override {
+  std::unique_ptr<OutputFile> CreateOutput(Folder&, const std::string&, std::string*) override {
     throw std::runtime_error("injected fault");
   }
 };

@@ -132,9 +132,10 @@ class RecordingFileSystem : public unzip::FileSystem {
       content_.append(static_cast<const char*>(data), size);
       return true;
     }
-    bool Commit(unzip::Ticks, std::string*) override {
+    unzip::CommitStatus Commit(unzip::Ticks, unzip::Committed* done, std::string*) override {
       fs_.files[path_] = std::move(content_);
-      return true;
+      *done = {fs_.NextId(), std::nullopt};
+      return unzip::CommitStatus::Done;
     }
 
    private:
@@ -146,15 +147,30 @@ class RecordingFileSystem : public unzip::FileSystem {
     return NativeFileSystem().OpenArchive(path, error);
   }
   bool MakeDirectory(const std::string&, std::string*) override { return true; }
-  unzip::FileInfo Stat(const std::string&) override { return {}; }
-  std::unique_ptr<unzip::OutputFile> CreateOutput(const std::string&, const std::string& path,
-                                                  std::string*) override {
-    return std::make_unique<Output>(*this, path);
+  std::unique_ptr<unzip::Folder> OpenTarget(const std::string& path, std::string*) override {
+    return std::make_unique<unzip::Folder>(path, NextId());
   }
+  std::unique_ptr<unzip::Folder> OpenFolder(unzip::Folder& parent, const std::string& name, bool*,
+                                            std::string*) override {
+    return std::make_unique<unzip::Folder>(Join(parent, name), NextId());
+  }
+  unzip::FileInfo Stat(unzip::Folder&, const std::string&) override { return {}; }
+  std::unique_ptr<unzip::OutputFile> CreateOutput(unzip::Folder& folder, const std::string& name,
+                                                  std::string*) override {
+    return std::make_unique<Output>(*this, Join(folder, name));
+  }
+  void RemoveLeftovers(unzip::Folder&) override {}
   std::optional<unzip::Ticks> LocalToUtc(const unzip::CivilTime& t) override {
     return NativeFileSystem().LocalToUtc(t);
   }
   std::map<std::string, std::string> files;
+
+ private:
+  std::string Join(const unzip::Folder& folder, const std::string& name) const {
+    return folder.path() + Separator() + name;
+  }
+  unzip::FileId NextId() { return {0, ++ids_}; }
+  uint64_t ids_ = 0;
 };
 
 TEST_F(ZipReaderTest, Zip64ArchiveWith70000Entries) {
@@ -177,7 +193,7 @@ TEST_F(ZipReaderTest, Zip64ArchiveWith70000Entries) {
   testzip::WriteBytes(archive, bytes);
   RecordingFileSystem recorder;
   unzip::ExtractResult result =
-      unzip::ExtractArchive(Utf8(archive), Utf8(target()), Overwrite(), recorder);
+      unzip::ExtractArchive(Utf8(archive), Utf8(target()), Overwrite(), recorder, 1);
   auto read = [&](const char* relative) {
     return recorder.files[Utf8((target() / FromUtf8(relative)).make_preferred())];
   };

@@ -34,7 +34,11 @@ class CountingOutput : public unzip::OutputFile {
     written_ += size;
     return true;
   }
-  bool Commit(unzip::Ticks, std::string*) override { return true; }
+  unzip::CommitStatus Commit(unzip::Ticks, unzip::Committed* done, std::string*) override {
+    static uint64_t ids = 0;
+    *done = {{0, ++ids}, std::nullopt};
+    return unzip::CommitStatus::Done;
+  }
 
  private:
   uint64_t written_ = 0;
@@ -48,15 +52,27 @@ class MemoryFileSystem : public unzip::FileSystem {
     return std::make_unique<MemoryArchive>(data_, size_);
   }
   bool MakeDirectory(const std::string&, std::string*) override { return true; }
-  // Every other name "exists" with a time in 2000, so update mode takes both branches.
-  unzip::FileInfo Stat(const std::string& path) override {
-    if (std::hash<std::string>{}(path) % 2 == 0) return {};
-    return {true, false, (946684800 + unzip::kUnixEpochSeconds) * unzip::kTicksPerSecond};
+  std::unique_ptr<unzip::Folder> OpenTarget(const std::string& path, std::string*) override {
+    return std::make_unique<unzip::Folder>(path, unzip::FileId{});
   }
-  std::unique_ptr<unzip::OutputFile> CreateOutput(const std::string&, const std::string&,
+  // Every other folder name is a link, so both outcomes are taken.
+  std::unique_ptr<unzip::Folder> OpenFolder(unzip::Folder& parent, const std::string& name,
+                                            bool* isLink, std::string*) override {
+    std::string path = parent.path() + "/" + name;
+    *isLink = std::hash<std::string>{}(path) % 2 == 0;
+    if (*isLink) return nullptr;
+    return std::make_unique<unzip::Folder>(path, unzip::FileId{});
+  }
+  // Every other name "exists" with a time in 2000, so update mode takes both branches.
+  unzip::FileInfo Stat(unzip::Folder& folder, const std::string& name) override {
+    if (std::hash<std::string>{}(folder.path() + "/" + name) % 2 == 0) return {};
+    return {true, false, false, (946684800 + unzip::kUnixEpochSeconds) * unzip::kTicksPerSecond};
+  }
+  std::unique_ptr<unzip::OutputFile> CreateOutput(unzip::Folder&, const std::string&,
                                                   std::string*) override {
     return std::make_unique<CountingOutput>();
   }
+  void RemoveLeftovers(unzip::Folder&) override {}
   std::optional<unzip::Ticks> LocalToUtc(const unzip::CivilTime& t) override {
     return ((t.year - 1601) * 366LL * 86400 + t.month * 31LL * 86400 + t.day * 86400LL +
             t.hour * 3600 + t.minute * 60 + t.second) * unzip::kTicksPerSecond;
@@ -72,7 +88,8 @@ class MemoryFileSystem : public unzip::FileSystem {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFileSystem fs(data, size);
   unzip::ExtractOptions options{true, true, (size & 1) != 0};
-  unzip::ExtractResult result = unzip::ExtractArchive("archive", "target", options, fs);
+  // One thread: a run must give the same path through the code for the same input.
+  unzip::ExtractResult result = unzip::ExtractArchive("archive", "target", options, fs, 1);
   for (const unzip::Problem& problem : result.problems) (void)unzip::Describe(problem);
   return 0;
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The order that extraction on several threads keeps. Entries that may reach one file or
+// folder on disk run one after the other, in directory order, so that they leave what one
+// thread would leave: the same entry wins a name, a file in the way of a folder fails the
+// same entry. All other entries may run side by side.
+//
+// Whether two names reach one file depends on the file system (letter case on Windows, short
+// 8.3 names), so names are compared in a form that makes every pair that might be one file
+// equal: ASCII letters in one case, every other character and the letters that a non-ASCII
+// letter changes case into (s, i, k) as one placeholder each. A name part that may be a short
+// name (a '~' in at most 12 characters) can stand for any name in its folder, so its entry
+// waits for all before it, and all after it wait for it. Two names compared equal here that
+// are two files on disk only cost running in order.
+
+#include <cstdint>
+#include <vector>
+
+#include "unzip/Entry.h"
+
+namespace unzip {
+
+class ExtractOrder {
+ public:
+  ExtractOrder(const std::vector<Entry>& entries, bool directoryNames);
+
+  // How many entries `entry` waits for.
+  uint32_t Waits(uint32_t entry) const { return waits_[entry]; }
+  // The entries that wait for `entry` (each once per wait counted in Waits).
+  const uint32_t* FollowersBegin(uint32_t entry) const { return &followers_[first_[entry]]; }
+  const uint32_t* FollowersEnd(uint32_t entry) const { return &followers_[first_[entry + 1]]; }
+  // True when `earlier` ran to its end before `later` began, so that a file `later` found in
+  // its place may be the one `earlier` wrote. Files the system gives one identity to at
+  // different times (a number freed by a replaced file and given to a new one) are told
+  // apart by this.
+  bool Ordered(uint32_t earlier, uint32_t later) const;
+
+ private:
+  std::vector<uint32_t> waits_;
+  std::vector<uint32_t> first_;      // followers of entry i: followers_[first_[i] .. first_[i+1])
+  std::vector<uint32_t> followers_;
+  std::vector<uint32_t> leaf_;       // the name an entry writes or makes, kNone for none
+  std::vector<bool> alias_;          // a part that may be a short name
+};
+
+}  // namespace unzip
