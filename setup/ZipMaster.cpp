@@ -64,7 +64,7 @@ std::string ProblemsText(const std::string& archive, const UnzDllRequest& reques
 // The first library release that takes a thread count and reports progress.
 constexpr uint32_t kProgressRelease = 1;
 // What the first release's request holds: everything up to its message.
-constexpr uint32_t kFirstRequestSize = offsetof(UnzDllRequest, message) + UNZDLL_TEXT_SIZE;
+constexpr uint32_t kFirstRequestSize = UNZDLL_REQUEST_SIZE_0;
 constexpr UINT kProgressMessage = WM_APP + 1;
 
 // Carries the library's progress from its worker threads to the window thread: the workers
