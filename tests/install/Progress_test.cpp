@@ -63,7 +63,7 @@ std::string Describe(const ButtonsState& s) {
 // probe, the buttons are off, and closing the window does not end the program under the
 // extraction: the installation completes as usual.
 TEST(ProgressTest, LargeKitShowsTheBarMovingAndTheWindowKeepsAnswering) {
-  constexpr int kMany = 4000;
+  constexpr int kMany = 8000;
   InstallKit kit;
   AddManyFiles(kit, kMany);
   kit.Write();
@@ -122,7 +122,7 @@ TEST(ProgressTest, LargeKitShowsTheBarMovingAndTheWindowKeepsAnswering) {
 
   EXPECT_EQ(AnswerMessages(setup), Texts{std::to_string(kMany + 3) + kComplete});
   EXPECT_EQ(setup.WaitExit(), 0u);
-  EXPECT_TRUE(testenv::FileExists(kit.Dir() + "Many\\07\\file03999.txt"));
+  EXPECT_TRUE(testenv::FileExists(kit.Dir() + "Many\\15\\file07999.txt"));
 }
 
 // A pass that stops the installation shows its box while the buttons are still off and the
