@@ -4,10 +4,12 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "uninstall/DeleteFolder.h"
 #include "uninstall/ExIni.h"
+#include "uninstall/FolderSecurity.h"
 #include "uninstall/Guards.h"
 #include "uninstall/ProgramGroup.h"
 #include "uninstall/ProtectedFolders.h"
@@ -92,16 +94,26 @@ void RelayMode(const std::string& ownFolder) {
     ini.WriteString("Settings", "AppPath", AppPathFor(ownFolder));
     ini.Flush();
   }
-  std::string relay = CreateRelayFolder(TempFolder());
-  ::CopyFileA(winlib::ProgramFile().c_str(), (relay + "uninstall.exe").c_str(), FALSE);
-  ::CopyFileA((ownFolder + "setup.cfg").c_str(), (relay + "uninstall.cfg").c_str(), FALSE);
-  RunProgram("\"" + relay + "uninstall.exe\"");
+  std::string temp = TempFolder();
+  RemoveEarlierRelayFolders(temp);
+  std::vector<BYTE> security = PrivateFolderSecurity(RunsElevated());
+  // Held until the copy runs; from then on its program file, in use, keeps the folder.
+  RelayFolder relay = CreateRelayFolder(temp, security);
+  const std::pair<std::string, std::string> copies[] = {
+      {winlib::ProgramFile(), relay.path + "uninstall.exe"},
+      {ownFolder + "setup.cfg", relay.path + "uninstall.cfg"}};
+  for (const auto& [from, to] : copies) {
+    if (::CopyFileA(from.c_str(), to.c_str(), FALSE)) ApplyDacl(to, security);
+  }
+  RunProgram("\"" + relay.path + "uninstall.exe\"");
 }
 
 void RemovalMode(const std::string& ownFolder) {
   // The copy inherits the relay's current folder, usually the install folder, and Windows
   // does not remove a folder that a process has as its current folder.
   ::SetCurrentDirectoryA(ownFolder.c_str());
+  // First, so that an error in a later step still leaves the folder to go.
+  ScheduleRelayFolderRemoval(ownFolder);
   {
     TExInifile ini(ownFolder + "uninstall.Cfg");
     LoadUninstallSettings(ini);

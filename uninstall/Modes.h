@@ -14,13 +14,15 @@ std::string OwnFolder();
 // that name; file names are compared without regard to case by the system.
 Mode ChooseMode(const std::string& folder);
 
-// Records AppPath in the own folder's setup.cfg, copies the program and that file into a
-// new folder of its own inside the temporary folder as uninstall.exe and uninstall.cfg, and
-// starts that copy without waiting. Raises "Unable to write to <file>" before anything is
+// Records AppPath in the own folder's setup.cfg, removes the folders earlier runs left in the
+// temporary folder, copies the program and that file into a new folder of its own there,
+// open to this run's user alone (see FolderSecurity.h), as uninstall.exe and uninstall.cfg,
+// and starts that copy without waiting. Raises "Unable to write to <file>" before anything is
 // copied when the record cannot be written.
 void RelayMode(const std::string& ownFolder);
 
-// Removes the [UnRegistry] value, the uninstall entry and the program group, asks whether
+// Arranges for its own folder to be removed at the next restart when it is a relay folder,
+// removes the [UnRegistry] value, the uninstall entry and the program group, asks whether
 // the whole install folder goes (only when AppPath passes FolderToDelete), deletes it or the
 // [Icons] targets only, and shows the closing message.
 void RemovalMode(const std::string& ownFolder);

@@ -1,13 +1,46 @@
 #pragma once
 // The folder relay mode puts the temporary copy in. The copy runs with the user's highest
 // rights from below the temporary folder, which any program of the user may write to; a
-// folder of its own, made fresh under a name no one can guess, keeps a planted DLL or a
-// swapped program file away from it.
+// folder of its own, made fresh under a name no one can guess and with a DACL that keeps
+// everyone else out, keeps a planted DLL or a rewritten uninstall.cfg away from it. Nothing
+// else removes these folders, so each run clears what earlier runs left.
+
+#include <windows.h>
 
 #include <string>
+#include <vector>
 
-// Makes a new folder inside TempFolder (which ends with "\") under a random name and returns
-// its path with a trailing "\". The creation fails when the name exists, so a folder prepared
-// in advance is never used; another name is tried then. Raises
-// "CreateDirectoryA(<path>): <system text>" when no folder can be made.
-std::string CreateRelayFolder(const std::string& tempFolder);
+#include "winlib/Owner.h"
+
+// Whether Name is one that CreateRelayFolder gives: "uninst-" and 16 lowercase hexadecimal
+// digits, nothing before or after.
+bool IsRelayFolderName(const std::string& name);
+
+struct RelayFolder {
+  std::string path;  // with a trailing "\"
+  // The folder, open without delete sharing: while this is held no one can rename the folder
+  // and put another one in its place.
+  winlib::FileHandle hold;
+};
+
+// Makes a new folder inside TempFolder (which ends with "\") under a random name, with the
+// security descriptor Descriptor, and returns it held open. The creation fails when the name
+// exists, so a folder (or link) prepared in advance is never used; another name is tried then.
+// Raises "CreateDirectoryA(<path>): <system text>" when no folder can be made, and
+// "CreateFileA(<path>): <system text>" when it cannot be opened.
+RelayFolder CreateRelayFolder(const std::string& tempFolder, const std::vector<BYTE>& descriptor);
+
+// Removes the folders that earlier runs left directly inside TempFolder (which ends with "\"):
+// each real folder, never a link, whose name passes IsRelayFolderName and which holds an
+// uninstall.exe that can be deleted. The system refuses to delete the program file of a
+// running process, so a copy still at work keeps its folder. Then the plain files directly
+// inside are deleted, and the folder; one that holds anything else (a folder, a link) stays.
+// Nothing is reported: what cannot go stays.
+void RemoveEarlierRelayFolders(const std::string& tempFolder);
+
+// When OwnFolder (which ends with "\") is a relay folder directly inside the temporary
+// folder, asks the system to delete its uninstall.exe, its uninstall.cfg and then the folder
+// at the next restart (MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT, which only an
+// administrator may). Returns whether all three were recorded; when not, the next relay run
+// removes the folder.
+bool ScheduleRelayFolderRemoval(const std::string& ownFolder);

@@ -85,9 +85,9 @@ struct FileInfo {
   Ticks modified = 0;
 };
 
-// An open folder at or below the target. Implementations hold it open, so that it is the
-// same folder for as long as the engine writes into it; output files made in it must not
-// outlive it.
+// An open folder at or below the target, held open while the engine writes into it so that
+// it stays the folder that was checked (POSIX works relative to its descriptor); output
+// files made in it must not outlive it.
 class Folder {
  public:
   Folder(std::string path, FileId id) : path_(std::move(path)), id_(id) {}

@@ -128,8 +128,10 @@ Opened OpenItself(const std::wstring& path, DWORD share) {
   return opened;
 }
 
-// An open folder. The handle does not share deletion, so while the engine writes into the
-// folder nobody can rename it away and put a link in its place.
+// An open folder. Win32 has no call that creates a file relative to a folder handle, so files
+// are made by the folder's path; the handle, which does not share deletion, keeps Windows from
+// renaming the checked folder away and putting a link in its place meanwhile. (Wine does not
+// enforce that for folders: there the check at each step is what holds.)
 class Win32Folder : public Folder {
  public:
   Win32Folder(HANDLE handle, std::string path, std::wstring wide, FileId id)

@@ -6,7 +6,10 @@
 namespace winlib {
 
 // Restricts the library search of this process to the system folder. Only libraries loaded
-// by their full path (UNZDLL.DLL) come from elsewhere.
+// by their full path (UNZDLL.DLL) come from elsewhere. The programs import only kernel32 and
+// msvcrt at start-up and delay-load every other system DLL (cmake/WindowsProgram.cmake), so
+// this must come before the first call into any of them: the call that loads user32,
+// shell32 or ole32, and what they import in turn, is the first that searches.
 void RestrictDllSearch();
 
 }  // namespace winlib

@@ -77,6 +77,9 @@ void MakeFolders(const std::string& path) {
 }
 
 void RemoveTree(const std::string& path) {
+  // A link is never entered, nor removed: under Wine removing one removes what it leads to.
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
   if (!FolderExists(path)) {
     if (FileExists(path)) {
       ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -51,6 +51,8 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);    // a file, not a folder
 bool FolderExists(const std::string& path);  // a folder
 void MakeFolders(const std::string& path);   // with every missing parent
-void RemoveTree(const std::string& path);    // folder with everything in it; no error if absent
+// Folder with everything in it; no error if absent. Links are left where they are (see
+// FolderLink.h), and what they lead to is not touched.
+void RemoveTree(const std::string& path);
 
 }  // namespace testenv

@@ -1,8 +1,9 @@
 # cmake -DOBJDUMP=... -DPROGRAM=... -DALLOWED="a.dll;b.dll" -P CheckImports.cmake
 # Fails unless every DLL that PROGRAM imports is one of ALLOWED (compared without regard to
-# case). The uninstaller's copy runs from below the temporary folder, and a DLL it imports
-# is looked for beside it before its own code can restrict the search, unless the system
-# always takes that DLL from its own folder.
+# case). Both programs run from folders that others may write to (a share, the install
+# folder, the uninstaller's copy below the temporary folder), and a DLL a program imports is
+# looked for beside it before its own code can restrict the search, unless the system always
+# takes that DLL from its own folder; the rest is delay-loaded (cmake/WindowsProgram.cmake).
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

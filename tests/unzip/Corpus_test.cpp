@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int kRefused = -1;
+using Why = unzip::ArchiveError;
 
 // Names that differ only in letter case are two files on POSIX and one on Windows.
 constexpr int OnDisk([[maybe_unused]] int posix, [[maybe_unused]] int windows) {
@@ -21,7 +22,12 @@ struct CorpusCase {
   const char* file;
   int written;       // kRefused: the archive is refused as a whole
   int problems = 0;  // entries reported as not written
+  unzip::ArchiveError why = unzip::ArchiveError::None;  // the reason it is refused
 };
+
+// An archive refused as a whole for this reason; any other (a file that cannot be opened,
+// say) fails the row.
+CorpusCase Refused(const char* file, unzip::ArchiveError why) { return {file, kRefused, 0, why}; }
 
 // Where this differs from the README's "correct reader" column it is on purpose:
 // - test-cp437*.zip: names holding bytes below 0x20 (CP437 draws them as symbols) or
@@ -40,7 +46,7 @@ const CorpusCase kCorpus[] = {
     {"go/readme.zip", 1, 0},
     {"go/subdir.zip", 1, 0},
     {"go/symlink.zip", 0, 1},
-    {"go/test-baddirsz.zip", kRefused},
+    Refused("go/test-baddirsz.zip", Why::BadDirectory),
     {"go/test-prefix.zip", 2, 0},
     {"go/test-trailing-junk.zip", 2, 0},
     {"go/test.zip", 2, 0},
@@ -70,10 +76,10 @@ const CorpusCase kCorpus[] = {
     {"libarchive/zip_7075_utf8_paths.zip", 4, 0},
     {"libarchive/zip_7z_deflate.zip", 1, 2},
     {"libarchive/zip_7z_lzma.zip", 0, 2},
-    {"libarchive/zip_bz2_hang.zip", kRefused},
+    Refused("libarchive/zip_bz2_hang.zip", Why::NoEndRecord),
     {"libarchive/zip_comment_stored_1.zip", 2, 0},
     {"libarchive/zip_encryption_data.zip", 0, 2},
-    {"libarchive/zip_extra_padding.zip", kRefused},
+    Refused("libarchive/zip_extra_padding.zip", Why::NoEndRecord),
     {"libarchive/zip_filename_cp866.zip", 2, 0},
     {"libarchive/zip_filename_cp932.zip", 2, 0},
     {"libarchive/zip_filename_koi8r.zip", 2, 0},
@@ -82,7 +88,7 @@ const CorpusCase kCorpus[] = {
     {"libarchive/zip_high_compression.zip", 1, 0},
     {"libarchive/zip_length_at_end.zip", 1, 0},
     {"libarchive/zip_mac_metadata.zip", 2, 0},
-    {"libarchive/zip_malformed1.zip", kRefused},
+    Refused("libarchive/zip_malformed1.zip", Why::NoEndRecord),
     {"libarchive/zip_msdos.zip", 2, 0},
     {"libarchive/zip_nested.zip", 2, 0},
     {"libarchive/zip_nofiletype.zip", 1, 0},
@@ -100,7 +106,7 @@ const CorpusCase kCorpus[] = {
     {"libarchive/zip_zip64a.zip", 1, 0},
     {"libarchive/zip_zip64b.zip", 1, 0},
     {"libzip/bigzero-zip.zip", 1, 0},
-    {"libzip/bogus.zip", kRefused},
+    Refused("libzip/bogus.zip", Why::NoEndRecord),
     {"libzip/broken.zip", 2, 4},
     {"libzip/cm-default.zip", 4, 0},
     {"libzip/encrypt-aes128.zip", 1, 1},
@@ -109,22 +115,22 @@ const CorpusCase kCorpus[] = {
     {"libzip/filename_duplicate.zip", 1, 0},  // one name twice: one file on disk
     {"libzip/filename_duplicate_empty.zip", 0, 2},
     {"libzip/filename_empty.zip", 0, 1},
-    {"libzip/incons-archive-comment-longer.zip", kRefused},
+    Refused("libzip/incons-archive-comment-longer.zip", Why::NoEndRecord),
     {"libzip/incons-archive-comment-shorter.zip", 1, 0},
-    {"libzip/incons-cdoffset.zip", kRefused},
-    {"libzip/incons-cdsize-large.zip", kRefused},
-    {"libzip/incons-cdsize-small.zip", kRefused},
+    Refused("libzip/incons-cdoffset.zip", Why::DirectoryOutsideFile),
+    Refused("libzip/incons-cdsize-large.zip", Why::DirectoryOutsideFile),
+    Refused("libzip/incons-cdsize-small.zip", Why::BadDirectory),
     {"libzip/incons-central-compression-method.zip", 0, 1},
-    {"libzip/incons-central-compsize-larger-toolarge.zip", kRefused},
+    Refused("libzip/incons-central-compsize-larger-toolarge.zip", Why::OverlappingEntries),
     {"libzip/incons-central-compsize-larger.zip", 0, 1},
     {"libzip/incons-central-compsize-smaller.zip", 0, 1},
     {"libzip/incons-central-crc.zip", 0, 1},
     {"libzip/incons-central-date.zip", 1, 0},
-    {"libzip/incons-central-file-comment-longer.zip", kRefused},
-    {"libzip/incons-central-file-comment-shorter.zip", kRefused},
+    Refused("libzip/incons-central-file-comment-longer.zip", Why::BadDirectory),
+    Refused("libzip/incons-central-file-comment-shorter.zip", Why::BadDirectory),
     {"libzip/incons-central-file-comment-utf8-ascii.zip", 1, 0},
-    {"libzip/incons-central-magic-bad.zip", kRefused},
-    {"libzip/incons-central-magic-bad2.zip", kRefused},
+    Refused("libzip/incons-central-magic-bad.zip", Why::DirectoryOutsideFile),
+    Refused("libzip/incons-central-magic-bad2.zip", Why::DirectoryOutsideFile),
     {"libzip/incons-central-size-larger.zip", 0, 1},
     {"libzip/incons-data.zip", 0, 1},
     {"libzip/incons-ef-central-size-wrong.zip", 0, 1},
@@ -136,12 +142,12 @@ const CorpusCase kCorpus[] = {
     {"libzip/incons-ef-local-id.zip", 1, 0},
     {"libzip/incons-ef-local-size.zip", 0, 1},
     {"libzip/incons-ef-local-utf8name-ascii.zip", 1, 0},
-    {"libzip/incons-eocd-magic-bad.zip", kRefused},
+    Refused("libzip/incons-eocd-magic-bad.zip", Why::NoEndRecord),
     {"libzip/incons-eocd64-gap.zip", 1, 0},
-    {"libzip/incons-eocd64.zip", kRefused},
-    {"libzip/incons-file-count-high.zip", kRefused},
-    {"libzip/incons-file-count-low.zip", kRefused},
-    {"libzip/incons-file-count-overflow.zip", kRefused},
+    Refused("libzip/incons-eocd64.zip", Why::BadZip64Record),
+    Refused("libzip/incons-file-count-high.zip", Why::TooManyEntries),
+    Refused("libzip/incons-file-count-low.zip", Why::BadDirectory),
+    Refused("libzip/incons-file-count-overflow.zip", Why::BadZip64Record),
     {"libzip/incons-filename-nul-byte.zip", 0, 1},
     {"libzip/incons-gap-before-cd.zip", 1, 0},
     {"libzip/incons-gap-before-eocd.zip", 1, 0},
@@ -160,13 +166,13 @@ const CorpusCase kCorpus[] = {
     {"libzip/incons-streamed-2.zip", 0, 1},
     {"libzip/incons-streamed.zip", 0, 1},
     {"libzip/incons-trailing-garbage.zip", 1, 0},
-    {"libzip/incons-zip64-checkcons-overflow.zip", kRefused},
+    Refused("libzip/incons-zip64-checkcons-overflow.zip", Why::OverlappingEntries),
     {"libzip/junk-at-end.zip", 2, 0},
     {"libzip/junk-at-start.zip", 2, 0},
     {"libzip/lzma-no-eos.zip", 0, 1},
     {"libzip/mtime-dstpoint-deflated.zip", 1, 0},
     {"libzip/mtime-dstpoint.zip", 1, 0},
-    {"libzip/multidisk.zip", kRefused},
+    Refused("libzip/multidisk.zip", Why::MultiDisk),
     {"libzip/stored-no-eos.zip", 1, 0},
     {"libzip/streamed-zip64.zip", 1, 0},
     {"libzip/streamed.zip", 1, 0},
@@ -186,7 +192,7 @@ const CorpusCase kCorpus[] = {
     {"libzip/testfile-cp437.zip", 1, 0},
     {"libzip/testfile-long-comment.zip", 1, 0},
     {"libzip/testfile-lzma.zip", 0, 1},
-    {"libzip/testfile-truncated.zip", kRefused},
+    Refused("libzip/testfile-truncated.zip", Why::NoEndRecord),
     {"libzip/testfile-xz.zip", 0, 1},
     {"libzip/testfile-zstd.zip", 0, 1},
     {"libzip/utf-8-standardization-input.zip", 1, 0},
@@ -202,22 +208,22 @@ const CorpusCase kCorpus[] = {
     {"zip-rs/chinese.zip", 1, 0},
     {"zip-rs/comment_garbage.zip", 0, 0},
     {"zip-rs/data_descriptor.zip", 1, 0},
-    {"zip-rs/deflate64_issue_25.zip", kRefused},
+    Refused("zip-rs/deflate64_issue_25.zip", Why::NoEndRecord),
     {"zip-rs/extended_timestamp.zip", 2, 0},
     {"zip-rs/extended_timestamp_bad.zip", 1, 1},
     {"zip-rs/files_and_dirs.zip", 1, 0},
     {"zip-rs/ignore_encryption_flag.zip", 0, 1},
     {"zip-rs/implode.zip", 0, 1},
-    {"zip-rs/invalid_cde_number_of_files_allocation_greater_offset.zip", kRefused},
+    Refused("zip-rs/invalid_cde_number_of_files_allocation_greater_offset.zip", Why::BadDirectory),
     {"zip-rs/invalid_cde_number_of_files_allocation_smaller_offset.zip", 0, 0},
-    {"zip-rs/invalid_offset.zip", kRefused},
-    {"zip-rs/invalid_offset2.zip", kRefused},
+    Refused("zip-rs/invalid_offset.zip", Why::DirectoryOutsideFile),
+    Refused("zip-rs/invalid_offset2.zip", Why::MultiDisk),
     {"zip-rs/linux-7z.zip", 1, 0},
     {"zip-rs/misaligned_comment.zip", 0, 0},
     {"zip-rs/non_utf8.zip", 2, 0},
     {"zip-rs/ntfs.zip", 2, 0},
     {"zip-rs/ppmd.zip", 0, 1},
-    {"zip-rs/raw_deflate64_index_out_of_bounds.zip", kRefused},
+    Refused("zip-rs/raw_deflate64_index_out_of_bounds.zip", Why::OverlappingEntries),
     {"zip-rs/reduce.zip", 0, 1},
     {"zip-rs/shrink.zip", 0, 1},
     {"zip-rs/symlink.zip", 0, 1},
@@ -227,12 +233,12 @@ const CorpusCase kCorpus[] = {
     {"zip-rs/zip64_magic_in_filename_1.zip", 0, 1},
     {"zip-rs/zip64_magic_in_filename_4.zip", 0, 2},
     {"zip-rs/zip64_magic_in_filename_5.zip", 0, 6},
-    {"libarchive/zip_lzma_alone_leak.zipx", kRefused},
-    {"libarchive/zip_ppmd8_crash_1.zipx", kRefused},
-    {"libarchive/zip_zipx_lzma_oom.zipx", kRefused},
+    Refused("libarchive/zip_lzma_alone_leak.zipx", Why::NoEndRecord),
+    Refused("libarchive/zip_ppmd8_crash_1.zipx", Why::NoEndRecord),
+    Refused("libarchive/zip_zipx_lzma_oom.zipx", Why::NoEndRecord),
     {"libarchive/zip_zstd.zipx", 0, 1},
     {"libarchive/zip_jar.jar", 0, 0},
-    {"go/readme.notzip", kRefused},
+    Refused("go/readme.notzip", Why::NoEndRecord),
 };
 
 fs::path Corpus() { return FromUtf8(UNZIP_CORPUS_DIR); }
@@ -248,7 +254,7 @@ TEST_F(CorpusTest, EveryFileHasItsExpectedOutcome) {
     std::string report = result.detail;
     for (const unzip::Problem& p : result.problems) report += "\n  " + unzip::Describe(p);
     if (c.written == kRefused) {
-      EXPECT_NE(result.error, unzip::ArchiveError::None) << report;
+      EXPECT_EQ(result.error, c.why) << unzip::Describe(result.error) << ": " << report;
       EXPECT_FALSE(fs::exists(target()));
       continue;
     }

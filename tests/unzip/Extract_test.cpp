@@ -126,13 +126,20 @@ TEST_F(ExtractOptionsTest, UpdateWritesOnlyWhenAbsentOrStrictlyNewer) {
   }
 }
 
-#ifndef _WIN32
 // A DOS time is the local time of its own date: a summer time is read with summer's offset
-// even in winter. Pinned here with a zone of known rules.
+// even in winter. Pinned with a zone of known rules. Natively the test sets TZ itself. Wine
+// takes its zone from TZ only when a program starts, so the Windows build runs this test
+// once more in a CTest entry that starts the program with TZ set (see CMakeLists.txt).
 TEST_F(ExtractOptionsTest, DosTimeIsReadAsLocalTimeOfItsDate) {
+#ifdef _WIN32
+  if (getenv("UNZIP_TEST_ZONE") == nullptr) {
+    GTEST_SKIP() << "runs in the CTest entry ...CentralEurope, which starts it in that zone";
+  }
+#else
   std::string saved = getenv("TZ") ? getenv("TZ") : "";
   setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
   tzset();
+#endif
   EntryOptions summer, winter;
   summer.dosTime = {2020, 7, 1, 12, 0, 0};
   winter.dosTime = {2020, 1, 15, 12, 0, 0};
@@ -141,10 +148,11 @@ TEST_F(ExtractOptionsTest, DosTimeIsReadAsLocalTimeOfItsDate) {
   Extract(zip, Overwrite());
   EXPECT_EQ(Modified(target() / "summer.txt"), UnixTicks(kJuly2020));      // 12:00 CEST
   EXPECT_EQ(Modified(target() / "winter.txt"), UnixTicks(1579086000));     // 12:00 CET
+#ifndef _WIN32
   if (saved.empty()) unsetenv("TZ"); else setenv("TZ", saved.c_str(), 1);
   tzset();
-}
 #endif
+}
 
 // A damaged entry over an existing file: the file stays exactly as it was, no temporary
 // file is left, and the next entry is still written.

@@ -1,0 +1,80 @@
+#include "tests/common/FolderLink.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+#include "winlib/Wide.h"
+
+namespace testenv {
+namespace {
+
+// The Unix path of a Windows one, from Wine's own kernel32 export; empty outside Wine.
+std::string UnixPath(const std::string& path) {
+  using ToUnix = char*(CDECL*)(LPCWSTR);
+  FARPROC found = ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+  auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(found));
+  if (toUnix == nullptr) return "";
+  char* converted = toUnix(winlib::ToWide(path).c_str());
+  if (converted == nullptr) return "";
+  std::string result = converted;
+  ::HeapFree(::GetProcessHeap(), 0, converted);
+  return result;
+}
+
+// Starts a Unix program and waits until Done says its work is there: Wine gives no handle
+// for a Unix process, so its end cannot be waited for.
+bool RunUnix(const std::string& program, const std::string& arguments,
+             const std::function<bool()>& done) {
+  std::string line = program + " " + arguments;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::string file = "\\\\?\\unix" + program;
+  for (char& c : file) {
+    if (c == '/') c = '\\';
+  }
+  if (!::CreateProcessA(file.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    return false;
+  }
+  if (process.hProcess) ::CloseHandle(process.hProcess);
+  if (process.hThread) ::CloseHandle(process.hThread);
+  for (int wait = 0; wait < 100; ++wait) {
+    if (done()) return true;
+    ::Sleep(50);
+  }
+  return done();
+}
+
+bool IsLink(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace
+
+FolderLink::FolderLink(std::string link, const std::string& target) : link_(std::move(link)) {
+  std::string unixLink = UnixPath(link_), unixTarget = UnixPath(target);
+  if (unixLink.empty() || unixTarget.empty()) {
+    ADD_FAILURE() << "no Unix path for " << link_;
+    return;
+  }
+  EXPECT_TRUE(RunUnix("/bin/ln", "-s -- \"" + unixTarget + "\" \"" + unixLink + "\"",
+                      [this] { return IsLink(link_); }))
+      << "no link made at " << link_;
+}
+
+FolderLink::~FolderLink() {
+  // Also when the link no longer shows: one whose folder has gone reads as nothing at all.
+  std::string unixLink = UnixPath(link_);
+  if (unixLink.empty()) return;
+  EXPECT_TRUE(RunUnix("/bin/rm", "-f -- \"" + unixLink + "\"", [this] {
+    return ::GetFileAttributesA(link_.c_str()) == INVALID_FILE_ATTRIBUTES;
+  })) << "the link " << link_ << " stays";
+}
+
+}  // namespace testenv

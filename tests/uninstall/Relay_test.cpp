@@ -1,0 +1,225 @@
+// The relay folder end to end: what relay mode makes in the temporary folder, what the next
+// relay run clears there, and what the copy leaves for the next restart.
+#include <windows.h>
+#include <aclapi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "tests/common/FolderLink.h"
+#include "tests/uninstall/InstalledApp.h"
+
+using testenv::FileExists;
+using testenv::FolderExists;
+using uninstall_test::Answer;
+using uninstall_test::InstalledApp;
+using Buttons = std::vector<std::string>;
+using Sid = std::vector<BYTE>;
+
+namespace {
+
+const Buttons kYesNo = {"Yes", "No"};
+const Buttons kOkCancel = {"OK", "Cancel"};
+
+std::string Question(const std::string& appPath) {
+  return "Do you wish to completely uninstall the application in " + appPath +
+         " including any user-created data?";
+}
+
+// Answers the question with No and the closing box, and checks the removal run's end.
+void AnswerNoAndFinish(const InstalledApp& app) {
+  Answer("Uninstall", Question(app.appDir), kYesNo, "No");
+  uninstall_test::WindowOwner removal =
+      Answer("Finished", app.appName + " has been Uninstalled.", kOkCancel, "OK");
+  EXPECT_EQ(removal.WaitExit(), 0u);
+}
+
+Sid SidBytes(PSID sid) {
+  auto* bytes = static_cast<BYTE*>(sid);
+  return Sid(bytes, bytes + ::GetLengthSid(sid));
+}
+
+Sid WellKnown(WELL_KNOWN_SID_TYPE type) {
+  DWORD size = SECURITY_MAX_SID_SIZE;
+  Sid sid(size);
+  EXPECT_TRUE(::CreateWellKnownSid(type, nullptr, sid.data(), &size));
+  sid.resize(size);
+  return sid;
+}
+
+Sid ProcessUser() {
+  HANDLE token = nullptr;
+  EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
+  BYTE buffer[256];
+  DWORD size = 0;
+  EXPECT_TRUE(::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
+  ::CloseHandle(token);
+  return SidBytes(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
+}
+
+// The security of Path as the system reports it: a DACL of allowing entries for the user,
+// Administrators or SYSTEM only, none of them inherited, and one of the first two as owner.
+// Wine keeps no descriptor for files: it reports one made from the Unix permission bits, with
+// the owner and SYSTEM always, and Everyone whenever others may read, which a folder made with
+// the temporary folder's security shows.
+void ExpectOnlyOwnPrincipals(const std::string& path) {
+  const Sid user = ProcessUser(), administrators = WellKnown(WinBuiltinAdministratorsSid);
+  const std::vector<Sid> allowed = {user, administrators, WellKnown(WinLocalSystemSid)};
+  PSID owner = nullptr;
+  ACL* dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ASSERT_EQ(::GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT,
+                                    OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                    nullptr, &dacl, nullptr, &sd),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_NE(dacl, nullptr) << "no DACL grants everyone everything";
+  EXPECT_GT(dacl->AceCount, 0u);
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    ASSERT_TRUE(::GetAce(dacl, i, &ace));
+    auto* entry = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    EXPECT_EQ(entry->Header.AceType, ACCESS_ALLOWED_ACE_TYPE) << "entry " << i;
+    EXPECT_FALSE(entry->Header.AceFlags & INHERITED_ACE) << "entry " << i;
+    Sid sid = SidBytes(&entry->SidStart);
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), sid), allowed.end())
+        << "entry " << i << " grants someone else";
+  }
+  Sid ownerSid = SidBytes(owner);
+  EXPECT_TRUE(ownerSid == user || ownerSid == administrators);
+  ::LocalFree(sd);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The system's list of files to rename or delete at the next restart, as one block of
+// zero-ended names in lower case: each source is followed by its target, empty for a deletion.
+std::string PendingAtRestart() {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return "";
+  }
+  DWORD size = 0;
+  ::RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
+  std::string data(size, '\0');
+  if (::RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
+                         reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS) {
+    data.clear();
+  }
+  ::RegCloseKey(key);
+  return Lower(data);
+}
+
+std::string Deletion(const std::string& path) { return Lower("\\??\\" + path) + '\0' + '\0'; }
+
+bool IsLink(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A folder holding what relay mode puts there: the uninstaller and a configuration.
+void MakeCopy(const std::string& folder, const std::string& config) {
+  testenv::MakeFolders(folder);
+  ASSERT_TRUE(::CopyFileA((testenv::BinDir() + "Uninstall.exe").c_str(),
+                          (folder + "\\uninstall.exe").c_str(), FALSE));
+  testenv::WriteFile(folder + "\\uninstall.cfg", config);
+}
+
+bool HoldsCopy(const std::string& folder) {
+  return FileExists(folder + "\\uninstall.exe") && FileExists(folder + "\\uninstall.cfg");
+}
+
+class RelayTest : public ::testing::Test {
+ protected:
+  InstalledApp app;
+};
+
+TEST_F(RelayTest, RelayFolderAndItsFilesAreOpenToTheRunAlone) {
+  app.Install();
+  EXPECT_EQ(app.Start().WaitExit(), 0u);
+  // The copy waits at its question with its folder as relay mode left it.
+  ASSERT_TRUE(driver::Window::WaitFor("Uninstall"));
+  std::vector<std::string> relay = app.RelayFolders();
+  ASSERT_EQ(relay.size(), 1u);
+  for (const std::string& path :
+       {relay[0], relay[0] + "\\uninstall.exe", relay[0] + "\\uninstall.cfg"}) {
+    SCOPED_TRACE(path);
+    ExpectOnlyOwnPrincipals(path);
+  }
+  AnswerNoAndFinish(app);
+}
+
+TEST_F(RelayTest, NextRelayRemovesOnlyEarlierRelayFoldersNoLongerInUse) {
+  app.Install();
+  const std::string stale = app.tempDir + "\\uninst-00000000000000aa";
+  MakeCopy(stale, app.Config());
+
+  struct LookAlike {
+    const char* name;
+    const char* folder;
+  };
+  const LookAlike lookAlikes[] = {
+      {"15 digits", "uninst-0123456789abcde"},
+      {"17 digits", "uninst-0123456789abcdef0"},
+      {"not a hex digit", "uninst-0123456789abcdeg"},
+      {"an extension", "uninst-0123456789abcdef.old"},
+  };
+  for (const LookAlike& l : lookAlikes) MakeCopy(app.tempDir + "\\" + l.folder, app.Config());
+
+  // A link with a relay folder's name, leading to a folder that holds the same files.
+  const std::string canary = app.root / "canary";
+  MakeCopy(canary, app.Config());
+  testenv::WriteFile(canary + "\\notes.txt", "not the uninstaller's");
+  testenv::FolderLink link(app.tempDir + "\\uninst-fedcba9876543210", canary);
+
+  // A copy still at work: a removal run without AppPath waits at its closing box.
+  const std::string busy = app.tempDir + "\\uninst-1111111111111111";
+  const std::string busyName = testenv::UniqueName("Busy");
+  MakeCopy(busy, "[Settings]\r\nAppName=" + busyName + "\r\n");
+  driver::Process running = driver::Process::Start(busy + "\\uninstall.exe", "", app.root.Path());
+  ASSERT_TRUE(driver::Window::WaitFor("Finished"));
+
+  EXPECT_EQ(app.Start().WaitExit(), 0u);
+  EXPECT_FALSE(FolderExists(stale)) << "an earlier relay folder";
+  for (const LookAlike& l : lookAlikes) {
+    SCOPED_TRACE(l.name);
+    EXPECT_TRUE(HoldsCopy(app.tempDir + "\\" + l.folder));
+  }
+  EXPECT_TRUE(IsLink(link.Path())) << "the link stays";
+  EXPECT_TRUE(HoldsCopy(canary) && FileExists(canary + "\\notes.txt")) << "behind the link";
+  EXPECT_TRUE(HoldsCopy(busy)) << "the folder of the copy at work";
+
+  Answer("Finished", busyName + " has been Uninstalled.", kOkCancel, "OK");
+  EXPECT_EQ(running.WaitExit(), 0u);
+  AnswerNoAndFinish(app);
+}
+
+TEST_F(RelayTest, CopyLeavesItsRelayFolderToTheNextRestartAndNoOtherFolder) {
+  app.Install();
+  EXPECT_EQ(app.Start().WaitExit(), 0u);
+  AnswerNoAndFinish(app);
+  std::vector<std::string> relay = app.RelayFolders();
+  ASSERT_EQ(relay.size(), 1u);
+  // The files first: the system removes a folder at restart only once it is empty.
+  EXPECT_NE(PendingAtRestart().find(Deletion(relay[0] + "\\uninstall.exe") +
+                                    Deletion(relay[0] + "\\uninstall.cfg") + Deletion(relay[0])),
+            std::string::npos);
+
+  // A removal run from the install folder itself (an uninstall.cfg beside the program there)
+  // must leave that folder alone.
+  std::string uninstallCfg = app.appDir + "\\uninstall.cfg";
+  testenv::WriteFile(uninstallCfg, app.Config());
+  ::WritePrivateProfileStringA("Settings", "AppPath", app.appDir.c_str(), uninstallCfg.c_str());
+  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, uninstallCfg.c_str());
+  driver::Process removal = app.Start();
+  AnswerNoAndFinish(app);
+  EXPECT_EQ(removal.WaitExit(), 0u);
+  EXPECT_EQ(PendingAtRestart().find(Lower("\\??\\" + app.appDir)), std::string::npos);
+}
+
+}  // namespace
