@@ -40,14 +40,25 @@ function(_add_delay_import_libraries)
 endfunction()
 
 function(add_gui_program target)
+  _add_windows_program(${target} WIN32 highestAvailable ${ARGN})
+endfunction()
+
+# add_console_program(TARGET OUTPUT_NAME name DESCRIPTION text SOURCES ...): the same for a
+# console program, which runs as the user who starts it (asInvoker): it only reads.
+function(add_console_program target)
+  _add_windows_program(${target} "" asInvoker ${ARGN})
+endfunction()
+
+function(_add_windows_program target kind level)
   cmake_parse_arguments(arg "SYSTEM_FOLDER_IMPORTS_ONLY" "OUTPUT_NAME;DESCRIPTION"
                         "SOURCES;RESOURCES" ${ARGN})
   set(PROGRAM_NAME ${arg_OUTPUT_NAME})
   set(PROGRAM_DESCRIPTION ${arg_DESCRIPTION})
+  set(PROGRAM_EXECUTION_LEVEL ${level})
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
   configure_file(${_windows_program_dir}/program.manifest.in ${gen}/${PROGRAM_NAME}.manifest @ONLY)
   configure_file(${_windows_program_dir}/program.rc.in ${gen}/${PROGRAM_NAME}_program.rc @ONLY)
-  add_executable(${target} WIN32 ${arg_SOURCES} ${arg_RESOURCES} ${gen}/${PROGRAM_NAME}_program.rc)
+  add_executable(${target} ${kind} ${arg_SOURCES} ${arg_RESOURCES} ${gen}/${PROGRAM_NAME}_program.rc)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${PROGRAM_NAME})
   target_include_directories(${target} PRIVATE ${gen})
   if(arg_SYSTEM_FOLDER_IMPORTS_ONLY)

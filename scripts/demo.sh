@@ -26,6 +26,8 @@ bin=$build/win/bin
 "$root/tools/demo/make-kit.sh" "$bin" "$demo/kit"
 echo "Demo kit in $demo/kit:"
 (cd "$demo/kit" && ls -l | sed 1d | awk '{printf "  %-14s %9s bytes\n", $9, $5}')
+echo "Checking the kit as an administrator would before shipping it:"
+"$build/host/kitcheck/kitcheck" "$demo/kit" | sed 's/^/  /'
 
 state=$demo/wine
 # The demo's prefix sees the build folder as Y: and the demo folder (the kit) as D:, nothing

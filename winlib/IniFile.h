@@ -3,7 +3,9 @@
 // system's rules hold: section and key names match without regard to case, the first line
 // of a repeated key wins, a missing file reads as an empty one.
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace winlib {
@@ -38,7 +40,11 @@ class TIniFile {
 // Builds the list of Key=Value lines from the section's key names in file order and a lookup
 // of each name's value. A repeated name (compared without regard to case) keeps the place and
 // value of its first line and takes the letter case of its last one; a name whose value is
-// empty gives no line.
+// empty gives no line. `same` compares two names; without it, SameName does (the portable
+// reader of the kit checker gives its own).
+template <typename Lookup, typename Same>
+std::vector<std::string> BuildValueList(const std::vector<std::string>& names, Lookup valueOf,
+                                        Same same);
 template <typename Lookup>
 std::vector<std::string> BuildValueList(const std::vector<std::string>& names, Lookup valueOf);
 
@@ -52,14 +58,15 @@ int ParseInteger(const std::string& text, int defaultValue);
 // Case-insensitive comparison of two names as the profile functions compare them (ANSI).
 bool SameName(const std::string& a, const std::string& b);
 
-template <typename Lookup>
-std::vector<std::string> BuildValueList(const std::vector<std::string>& names, Lookup valueOf) {
+template <typename Lookup, typename Same>
+std::vector<std::string> BuildValueList(const std::vector<std::string>& names, Lookup valueOf,
+                                        Same same) {
   std::vector<std::string> lines;
   std::vector<std::string> lineNames;
   for (const std::string& name : names) {
     std::string value = valueOf(name);
     size_t found = 0;
-    while (found < lineNames.size() && !SameName(lineNames[found], name)) ++found;
+    while (found < lineNames.size() && !same(lineNames[found], name)) ++found;
     if (value.empty()) {
       if (found < lines.size()) {
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(found));
@@ -74,6 +81,12 @@ std::vector<std::string> BuildValueList(const std::vector<std::string>& names, L
     }
   }
   return lines;
+}
+
+template <typename Lookup>
+std::vector<std::string> BuildValueList(const std::vector<std::string>& names, Lookup valueOf) {
+  return BuildValueList(names, valueOf,
+                        [](const std::string& a, const std::string& b) { return SameName(a, b); });
 }
 
 }  // namespace winlib

@@ -1,0 +1,464 @@
+#include "kitcheck/KitCheck.h"
+
+#include <cstdio>
+#include <set>
+#include <string_view>
+
+#include "kitcheck/AnsiText.h"
+#include "kitcheck/DiscardingFileSystem.h"
+#include "kitcheck/NameRulesStandIn.h"
+#include "kitcheck/PeImage.h"
+#include "kitcheck/ProfileFile.h"
+#include "setup/FileBaseName.h"
+#include "unzip/EntryName.h"
+#include "unzip/Extract.h"
+#include "unzip/UnzDll.h"
+#include "unzip/ZipReader.h"
+
+namespace kitcheck {
+namespace {
+
+constexpr char kSetupCfg[] = "Setup.Cfg";
+constexpr char kSettings[] = "Settings";
+constexpr char kIcons[] = "Icons";
+constexpr char kUnRegistry[] = "UnRegistry";
+constexpr size_t kValueLimit = 1023;
+
+// Keys that Setup or the uninstaller reads, by section.
+const std::set<std::string_view> kSettingsKeys = {
+    "AppName", "Version", "InstallPath", "ZipName", "RegFile", "ReadMe",
+    "DontReplace", "DontReplace2", "CopySetup", "AppPath"};
+const std::set<std::string_view> kUnRegistryKeys = {"RootKey", "OpenKey", "KeyValue"};
+
+std::string Quoted(const std::string& ansi) {
+  std::string text = "\"";
+  text += Cp1252ToUtf8(ansi);
+  text += '"';
+  return text;
+}
+
+bool KnownName(const std::set<std::string_view>& names, const std::string& name) {
+  for (std::string_view known : names) {
+    if (SameProfileName(known, name)) return true;
+  }
+  return false;
+}
+
+// ASCII letter case only: entry names are UTF-8, the settings' text was turned into UTF-8.
+std::string FoldUtf8(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
+// A path below the install folder, in the form used to compare it with entries: UTF-8,
+// folders joined with "/", letter case folded.
+std::string InstallPathKey(const std::string& utf8) {
+  std::string key, part;
+  for (size_t i = 0; i <= utf8.size(); ++i) {
+    if (i == utf8.size() || utf8[i] == '/' || utf8[i] == '\\') {
+      if (!part.empty()) key += (key.empty() ? "" : "/") + part;
+      part.clear();
+    } else {
+      part += utf8[i];
+    }
+  }
+  return FoldUtf8(key);
+}
+
+class Checker {
+ public:
+  explicit Checker(KitFolder& kit) : kit_(kit) {}
+
+  Report Run() {
+    CheckProgram();
+    CheckLibrary();
+    if (!LoadConfig()) return std::move(report_);
+    CheckSections();
+    CheckSettings();
+    CheckMainArchive();
+    CheckExtraArchive("DontReplace", "Data");
+    CheckExtraArchive("DontReplace2", "Reports");
+    CheckUnRegistry();
+    CheckIcons();
+    return std::move(report_);
+  }
+
+ private:
+  void Add(Severity severity, std::string file, std::string section, std::string key,
+           std::string message) {
+    report_.findings.push_back({severity, std::move(file), std::move(section), std::move(key),
+                                std::move(message)});
+  }
+  void Setting(Severity severity, const char* section, const std::string& key, std::string message) {
+    Add(severity, kSetupCfg, section, key, std::move(message));
+  }
+
+  void CheckProgram() {
+    if (!kit_.FindFile("Setup.exe")) Add(Severity::Error, "Setup.exe", "", "", "not in the kit folder");
+  }
+
+  void CheckLibrary() {
+    std::optional<KitFile> file = kit_.FindFile("UNZDLL.DLL");
+    if (!file) {
+      Add(Severity::Error, "UNZDLL.DLL", "", "",
+          "not in the kit folder; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
+      return;
+    }
+    std::string error;
+    std::optional<std::string> bytes = kit_.Read(*file, &error);
+    if (!bytes) {
+      Add(Severity::Error, "UNZDLL.DLL", "", "", "cannot be read: " + error);
+      return;
+    }
+    UnzDllFacts facts = ReadUnzDll(*bytes);
+    for (const std::string& dll : facts.imports) {
+      // The two the loader always takes from the system folder; anything else must come
+      // with the kit or already be on every workstation.
+      if (SameProfileName(dll, "KERNEL32.dll") || SameProfileName(dll, "msvcrt.dll")) continue;
+      if (kit_.FindFile(dll)) continue;
+      Add(Severity::Warning, "UNZDLL.DLL", "", "",
+          "imports " + dll + ", which is not in the kit folder; where a workstation lacks it, Setup "
+          "reports \"UNZDLL.DLL not found!\"");
+    }
+    if (!facts.problem.empty()) {
+      Add(Severity::Error, "UNZDLL.DLL", "", "",
+          facts.problem + "; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
+    } else if (!facts.version) {
+      Add(Severity::Warning, "UNZDLL.DLL", "", "",
+          "the interface version that GetUnzDllVersion returns cannot be read from the file");
+    } else if ((*facts.version >> 16) != UNZDLL_INTERFACE_VERSION) {
+      Add(Severity::Error, "UNZDLL.DLL", "", "",
+          "interface version " + std::to_string(*facts.version >> 16) + ", Setup needs " +
+              std::to_string(UNZDLL_INTERFACE_VERSION) +
+              "; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
+    }
+  }
+
+  bool LoadConfig() {
+    std::optional<KitFile> file = kit_.FindFile(kSetupCfg);
+    if (!file) {
+      Add(Severity::Error, kSetupCfg, "", "",
+          "not in the kit folder; Setup reads every setting as empty and installs nothing");
+      return false;
+    }
+    std::string error;
+    std::optional<std::string> bytes = kit_.Read(*file, &error);
+    if (!bytes) {
+      Add(Severity::Error, kSetupCfg, "", "",
+          "cannot be read (" + error + "); Setup reads every setting as empty and installs nothing");
+      return false;
+    }
+    config_ = ProfileFile::Parse(*bytes);
+    return true;
+  }
+
+  std::string Read(const char* section, const char* key) const { return config_.ReadString(section, key); }
+
+  void CheckSections() {
+    std::set<std::string> seen;
+    for (const ProfileSection& section : config_.Sections()) {
+      bool listed = false;
+      for (const ProfileKey& key : section.keys) listed = listed || key.value.has_value();
+      if (section.line == 0) {
+        if (listed) {
+          Add(Severity::Warning, kSetupCfg, "", "",
+              "lines before the first section header are not read by Setup or the uninstaller");
+        }
+        continue;
+      }
+      const char* known = nullptr;
+      for (const char* name : {kSettings, kIcons, kUnRegistry}) {
+        if (SameProfileName(name, section.name)) known = name;
+      }
+      if (known == nullptr) {
+        Add(Severity::Warning, kSetupCfg, Cp1252ToUtf8(section.name), "",
+            "not a section that Setup or the uninstaller reads (line " + std::to_string(section.line) + ")");
+      } else if (!seen.insert(known).second) {
+        Add(Severity::Warning, kSetupCfg, known, "",
+            "appears again at line " + std::to_string(section.line) +
+                "; only the first one is read, so the lines of this one are ignored");
+      }
+    }
+    for (const char* name : {kSettings, kIcons, kUnRegistry}) CheckCutValues(name);
+  }
+
+  void CheckCutValues(const char* section) {
+    const ProfileSection* found = config_.FindSection(section);
+    if (found == nullptr) return;
+    std::set<std::string> reported;
+    for (const ProfileKey& key : found->keys) {
+      std::optional<std::string> full = config_.FullValue(section, key.name);
+      if (!full || full->size() <= kValueLimit || !reported.insert(FoldUtf8(key.name)).second) continue;
+      Setting(Severity::Warning, section, Cp1252ToUtf8(key.name),
+              "the value has " + std::to_string(full->size()) + " characters; only the first " +
+                  std::to_string(kValueLimit) + " are read");
+    }
+  }
+
+  void CheckSettings() {
+    if (const ProfileSection* settings = config_.FindSection(kSettings)) {
+      for (const ProfileKey& key : settings->keys) {
+        if (!key.value || key.name.empty() || key.name.front() == ';') continue;
+        if (!KnownName(kSettingsKeys, key.name)) {
+          Setting(Severity::Warning, kSettings, Cp1252ToUtf8(key.name),
+                  "not a setting that Setup or the uninstaller reads (line " + std::to_string(key.line) + ")");
+        }
+      }
+    }
+    std::string appName = Read(kSettings, "AppName");
+    if (const char* problem = AppNameProblem(appName)) {
+      Setting(Severity::Error, kSettings, "AppName",
+              (appName.empty() ? std::string("the name") : Quoted(appName)) + " " + problem +
+                  "; the shell step or the uninstaller refuses it");
+    }
+    if (Read(kSettings, "Version").empty()) {
+      Setting(Severity::Warning, kSettings, "Version", "empty; the splash window shows no version");
+    }
+    CheckInstallPath(Read(kSettings, "InstallPath"));
+    for (const char* key : {"RegFile", "ReadMe"}) {
+      std::string name = Read(kSettings, key);
+      if (!name.empty() && !kit_.FindFile(name)) {
+        Setting(Severity::Warning, kSettings, key, Quoted(name) + " is not in the kit folder");
+      }
+    }
+  }
+
+  void CheckInstallPath(const std::string& path) {
+    if (path.empty()) {
+      Setting(Severity::Warning, kSettings, "InstallPath",
+              "empty; Setup proposes the program-files folder itself as the install folder");
+      return;
+    }
+    bool absolute = path.front() == '\\' || path.front() == '/' ||
+                    (path.size() >= 2 && path[1] == ':');
+    if (absolute) {
+      Setting(Severity::Warning, kSettings, "InstallPath",
+              Quoted(path) + " is not relative; it is put after the program-files folder and \"\\\"");
+      return;
+    }
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+      if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+        if (part == "..") {
+          Setting(Severity::Warning, kSettings, "InstallPath",
+                  Quoted(path) + " climbs with \"..\" out of the program-files folder");
+          return;
+        }
+        part.clear();
+      } else {
+        part += path[i];
+      }
+    }
+  }
+
+  struct ArchiveContents {
+    bool usable = false;
+    std::vector<std::string> files;  // the entries an extraction writes, as written
+  };
+
+  // Opens the archive and inflates every entry into the void, as the extraction Setup runs.
+  ArchiveContents CheckArchive(const std::string& name, const KitFile& file) {
+    ArchiveContents contents;
+    DiscardingFileSystem fs(kit_.Engine());
+    unzip::ExtractOptions options;
+    options.directoryNames = true;
+    options.overwrite = true;
+    unzip::ExtractResult result = unzip::ExtractArchive(file.enginePath, "kit", options, fs);
+    const std::string shown = Cp1252ToUtf8(name);
+    if (result.error != unzip::ArchiveError::None) {
+      std::string text = unzip::Describe(result.error);
+      if (!result.detail.empty()) text += ": " + result.detail;
+      Add(Severity::Error, shown, "", "", "refused as a whole (" + text + "); nothing is extracted");
+      return contents;
+    }
+    std::set<uint32_t> failed;
+    for (const unzip::Problem& problem : result.problems) {
+      failed.insert(problem.index);
+      Add(Severity::Error, shown, "", "", unzip::Describe(problem));
+    }
+    std::string error;
+    std::unique_ptr<unzip::ArchiveFile> archive = kit_.Engine().OpenArchive(file.enginePath, &error);
+    if (!archive) return contents;
+    unzip::ArchiveIndex index = unzip::ReadArchiveIndex(*archive);
+    std::set<std::string> seen;
+    for (const unzip::Entry& entry : index.entries) {
+      if (failed.count(entry.index) != 0 || entry.IsDirectory()) continue;
+      unzip::EntryPath path;
+      if (unzip::CheckEntryName(entry.name, &path) != unzip::NameFault::None || path.directory) continue;
+      std::string key = InstallPathKey(entry.name);
+      if (!seen.insert(key).second) {
+        Add(Severity::Warning, shown, "", "",
+            entry.name + ": another entry has the same name but for letter case; on Windows the later one replaces the earlier");
+      }
+      contents.files.push_back(key);
+    }
+    contents.usable = true;
+    return contents;
+  }
+
+  bool HasFile(const ArchiveContents& contents, const std::string& utf8Path) const {
+    std::string key = InstallPathKey(utf8Path);
+    for (const std::string& file : contents.files) {
+      if (file == key) return true;
+    }
+    return false;
+  }
+
+  void CheckMainArchive() {
+    std::string zipName = Read(kSettings, "ZipName");
+    if (zipName.empty()) {
+      Setting(Severity::Error, kSettings, "ZipName", "empty; Setup reports \"Could Not Locate Zip File\"");
+      return;
+    }
+    std::optional<KitFile> file = kit_.FindFile(zipName);
+    if (!file) {
+      Setting(Severity::Error, kSettings, "ZipName",
+              Quoted(zipName) + " is not in the kit folder; Setup reports \"Could Not Locate Zip File\"");
+      return;
+    }
+    main_ = CheckArchive(zipName, *file);
+    mainName_ = Cp1252ToUtf8(zipName);
+    if (!main_.usable) return;
+    if (!HasFile(main_, "Uninstall.Exe")) {
+      Add(Severity::Warning, mainName_, "", "",
+          "no Uninstall.Exe at the top of the archive; the uninstall entry would point at nothing");
+    }
+    if (HasFile(main_, "setup.cfg")) {
+      Add(Severity::Warning, mainName_, "", "",
+          "holds setup.cfg at its top, which replaces the copy of Setup.Cfg that the uninstaller reads");
+    }
+  }
+
+  void CheckExtraArchive(const char* key, const char* folderTested) {
+    std::string name = Read(kSettings, key);
+    if (name.empty()) return;
+    std::optional<KitFile> file = kit_.FindFile(name);
+    if (!file) {
+      Setting(Severity::Error, kSettings, key,
+              Quoted(name) + " is not in the kit folder; Setup reports \"Error - no zip file specified!\"");
+    } else {
+      CheckArchive(name, *file);
+    }
+    std::string base = FileBaseName(name);
+    if (SameName(base, folderTested)) return;
+    std::string folder = base.empty() ? std::string("the install folder itself") : "the folder " + Quoted(base);
+    std::string text = std::string_view(key) == "DontReplace"
+                           ? "the pass tests for the folder Data but fills " + folder +
+                                 "; name the archive Data.zip"
+                           : "the pass tests for and creates " + folder +
+                                 " but fills the folder Reports; name the archive Reports.zip";
+    Setting(Severity::Warning, kSettings, key, text);
+  }
+
+  void CheckUnRegistry() {
+    std::string root = Read(kUnRegistry, "RootKey");
+    if (root.empty()) return;
+    if (root != "HKEY_CURRENT_USER" && root != "HKEY_LOCAL_MACHINE") {
+      Setting(Severity::Error, kUnRegistry, "RootKey",
+              Quoted(root) + " is neither \"HKEY_CURRENT_USER\" nor \"HKEY_LOCAL_MACHINE\" (letter case counts)");
+      return;
+    }
+    if (Read(kUnRegistry, "OpenKey").empty()) {
+      Setting(Severity::Warning, kUnRegistry, "OpenKey",
+              "empty; the uninstaller deletes the value from " + root + " itself");
+    }
+    if (Read(kUnRegistry, "KeyValue").empty()) {
+      Setting(Severity::Warning, kUnRegistry, "KeyValue",
+              "empty; the uninstaller deletes the key's unnamed default value");
+    }
+  }
+
+  void CheckIcons() {
+    for (const std::string& name : config_.NamesLeftOut(kIcons)) {
+      Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),
+              "past the 8192 bytes of key names that are read; no shortcut is made");
+    }
+    std::vector<std::string> names = config_.ReadSection(kIcons);
+    std::vector<std::string> seen;
+    for (const std::string& name : names) {
+      bool repeated = false;
+      for (const std::string& s : seen) repeated = repeated || SameName(s, name);
+      if (repeated) {
+        Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),
+                "repeated; only its first line counts");
+        continue;
+      }
+      seen.push_back(name);
+      std::string shortcut = config_.ReadString(kIcons, name);
+      if (shortcut.empty()) {
+        Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),
+                "no shortcut name after \"=\"; no shortcut is made and the uninstaller keeps the file");
+        continue;
+      }
+      if (const char* problem = AppNameProblem(shortcut)) {
+        Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),
+                "the shortcut name " + Quoted(shortcut) + " " + problem + "; the shortcut cannot be saved");
+      }
+      if (main_.usable && !HasFile(main_, Cp1252ToUtf8(name))) {
+        Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name), "not a file in " + mainName_);
+      }
+    }
+  }
+
+  KitFolder& kit_;
+  Report report_;
+  ProfileFile config_;
+  ArchiveContents main_;
+  std::string mainName_;
+};
+
+}  // namespace
+
+bool ClimbsOut(const std::string& relative) {
+  int depth = 0;
+  std::string part;
+  for (size_t i = 0; i <= relative.size(); ++i) {
+    if (i == relative.size() || relative[i] == '\\' || relative[i] == '/') {
+      if (part == "..") {
+        if (--depth < 0) return true;
+      } else if (!part.empty() && part != ".") {
+        ++depth;
+      }
+      part.clear();
+    } else {
+      part += relative[i];
+    }
+  }
+  return false;
+}
+
+Report CheckKit(KitFolder& kit) { return Checker(kit).Run(); }
+
+int KitCheckMain(int argc, char** argv) {
+  bool json = false;
+  const char* folder = nullptr;
+  bool usage = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--json") {
+      json = true;
+    } else if (folder == nullptr && !arg.starts_with("--")) {
+      folder = argv[i];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage || folder == nullptr) {
+    std::fprintf(stderr, "usage: kitcheck [--json] KIT_FOLDER\n");
+    return kExitCannotRun;
+  }
+  std::unique_ptr<KitFolder> kit = OpenKitFolder(folder);
+  if (!kit) {
+    std::fprintf(stderr, "kitcheck: %s: no such folder\n", folder);
+    return kExitCannotRun;
+  }
+  Report report = CheckKit(*kit);
+  std::string text = json ? FormatJson(report) : FormatText(report);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  return ExitCode(report);
+}
+
+}  // namespace kitcheck

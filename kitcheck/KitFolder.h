@@ -1,0 +1,39 @@
+#pragma once
+// The kit folder as Setup finds files in it. Setup opens SourceDir + a name from Setup.Cfg,
+// and Windows matches names without regard to case, reads "/" as "\" and a doubled "\" as
+// one; the native implementation does the same on a case-sensitive file system. One
+// implementation per platform (KitFolder-posix.cpp, KitFolder-win32.cpp).
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "unzip/FileSystem.h"
+
+namespace kitcheck {
+
+struct KitFile {
+  std::string path;        // for this platform's own file calls
+  std::string enginePath;  // the same file for the archive engine (UTF-8)
+};
+
+class KitFolder {
+ public:
+  virtual ~KitFolder() = default;
+  // The file Setup opens for SourceDir + `relative` (ANSI text from Setup.Cfg), or none when
+  // there is no file by that name (a folder does not count).
+  virtual std::optional<KitFile> FindFile(const std::string& relative) = 0;
+  // The whole file; none, with the reason in *error, when it cannot be read.
+  virtual std::optional<std::string> Read(const KitFile& file, std::string* error) = 0;
+  // The platform's real file system, through which the engine opens archives.
+  virtual unzip::FileSystem& Engine() = 0;
+};
+
+// Whether `relative` climbs above the folder it is relative to ("..\x", "a\..\..\x"): Setup
+// would look outside the kit, where nothing the checker sees can vouch for the file.
+bool ClimbsOut(const std::string& relative);
+
+// Null when `path` is not an existing folder.
+std::unique_ptr<KitFolder> OpenKitFolder(const std::string& path);
+
+}  // namespace kitcheck

@@ -1,0 +1,81 @@
+#include "kitcheck/Report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kitcheck {
+namespace {
+
+std::string Plural(int count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+int Report::Errors() const {
+  return static_cast<int>(std::count_if(findings.begin(), findings.end(), [](const Finding& f) {
+    return f.severity == Severity::Error;
+  }));
+}
+
+int Report::Warnings() const { return static_cast<int>(findings.size()) - Errors(); }
+
+std::string FormatLine(const Finding& f) {
+  std::string line = f.severity == Severity::Error ? "error: " : "warning: ";
+  line += f.file;
+  if (!f.section.empty()) line += " [" + f.section + "]";
+  if (!f.key.empty()) line += " " + f.key;
+  return line + ": " + f.message;
+}
+
+std::string FormatText(const Report& report) {
+  std::string text;
+  for (const Finding& f : report.findings) text += FormatLine(f) + "\n";
+  if (report.findings.empty()) return text + "no problems\n";
+  return text + Plural(report.Errors(), "error") + ", " + Plural(report.Warnings(), "warning") + "\n";
+}
+
+std::string FormatJson(const Report& report) {
+  std::string json = "{\"findings\": [";
+  for (size_t i = 0; i < report.findings.size(); ++i) {
+    const Finding& f = report.findings[i];
+    json += i == 0 ? "\n  " : ",\n  ";
+    json += "{\"severity\": " + Json(f.severity == Severity::Error ? "error" : "warning") +
+            ", \"file\": " + Json(f.file) + ", \"section\": " + Json(f.section) +
+            ", \"key\": " + Json(f.key) + ", \"message\": " + Json(f.message) + "}";
+  }
+  json += report.findings.empty() ? "]" : "\n]";
+  json += ", \"errors\": " + std::to_string(report.Errors()) +
+          ", \"warnings\": " + std::to_string(report.Warnings()) + "}\n";
+  return json;
+}
+
+int ExitCode(const Report& report) {
+  if (report.Errors() > 0) return kExitErrors;
+  if (report.Warnings() > 0) return kExitWarnings;
+  return kExitClean;
+}
+
+}  // namespace kitcheck

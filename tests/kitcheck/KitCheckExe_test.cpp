@@ -1,0 +1,83 @@
+// KitCheck.exe under Wine: the same findings as the native kitcheck on the same kits (the
+// lines both must print come from KitFixture), with the real UNZDLL.DLL of this build.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/common/TestEnv.h"
+#include "tests/kitcheck/KitFixture.h"
+
+namespace {
+
+// A path as one command-line argument.
+std::string Argument(const std::string& path) {
+  std::string quoted(1, '"');
+  quoted += path;
+  quoted += '"';
+  return quoted;
+}
+
+// Runs KitCheck.exe with `arguments`; what it wrote to its standard output, and its exit code.
+std::pair<std::string, DWORD> RunKitCheck(const std::string& arguments, const testenv::TempDir& dir) {
+  std::string outputPath = dir / "output.txt";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE output = ::CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(output, INVALID_HANDLE_VALUE);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  std::string command = Argument(testenv::BinDir() + "KitCheck.exe");
+  command += ' ';
+  command += arguments;
+  PROCESS_INFORMATION process{};
+  BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &process);
+  ::CloseHandle(output);
+  EXPECT_TRUE(started) << command;
+  DWORD code = 0xFFFFFFFF;
+  if (started) {
+    ::WaitForSingleObject(process.hProcess, 60000);
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+  }
+  return {testenv::ReadFile(outputPath), code};
+}
+
+// A Windows console program ends its lines with CR LF; the text is otherwise the same.
+std::string WindowsLines(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string RealUnzDll() { return testenv::ReadFile(testenv::BinDir() + "UNZDLL.DLL"); }
+
+TEST(KitCheckExe, CleanKitWithThisBuildsLibraryIsClean) {
+  testenv::TempDir dir;
+  kitfixture::Kit kit(dir / "kit", RealUnzDll());
+  EXPECT_EQ(RunKitCheck(Argument(kit.Folder().string()), dir),
+            std::make_pair(WindowsLines("no problems\n"), DWORD{0}));
+}
+
+TEST(KitCheckExe, SeveralProblemsGiveTheNativeCommandsLines) {
+  testenv::TempDir dir;
+  kitfixture::Kit kit(dir / "kit", RealUnzDll());
+  kitfixture::BreakSeveralWays(kit);
+  EXPECT_EQ(RunKitCheck(Argument(kit.Folder().string()), dir),
+            std::make_pair(WindowsLines(kitfixture::SeveralProblemsReport()), DWORD{2}));
+}
+
+TEST(KitCheckExe, NoSuchFolderCannotRun) {
+  testenv::TempDir dir;
+  EXPECT_EQ(RunKitCheck(Argument(dir / "absent"), dir).second, DWORD{3});
+}
+
+}  // namespace

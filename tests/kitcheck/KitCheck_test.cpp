@@ -1,0 +1,285 @@
+// The checker natively: one broken kit per problem with the exact line expected, a kit with
+// several problems, the JSON form and the exit statuses of the kitcheck command.
+
+#include "kitcheck/KitCheck.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+#include "tests/kitcheck/KitFixture.h"
+
+namespace {
+
+using kitfixture::Kit;
+namespace fs = std::filesystem;
+
+class KitCheckTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("kitcheck-" + std::to_string(::getpid()) + "-" +
+                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  Kit MakeKit(const std::string& name) {
+    return Kit(root_ / name, kitfixture::MiniUnzDll(0x00010000));
+  }
+
+  std::vector<std::string> Lines(const Kit& kit) {
+    std::unique_ptr<kitcheck::KitFolder> folder = kitcheck::OpenKitFolder(kit.Folder().string());
+    std::vector<std::string> lines;
+    for (const kitcheck::Finding& f : kitcheck::CheckKit(*folder).findings) {
+      lines.push_back(kitcheck::FormatLine(f));
+    }
+    return lines;
+  }
+
+  // Runs the kitcheck command; its output and exit status.
+  std::pair<std::string, int> Run(const std::string& arguments) {
+    std::string command = std::string(KITCHECK_PROGRAM) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    int status = ::pclose(pipe);
+    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  }
+
+  fs::path root_;
+};
+
+struct BrokenKit {
+  const char* name;
+  std::function<void(const Kit&)> change;
+  std::string expected;
+};
+
+testzip::ZipBuilder MainWith(const std::function<void(testzip::ZipBuilder&)>& add) {
+  testzip::ZipBuilder zip = kitfixture::GoodMainArchive();
+  add(zip);
+  return zip;
+}
+
+std::vector<BrokenKit> BrokenKits() {
+  using testzip::EntryOptions;
+  return {
+      {"no Setup.Cfg", [](const Kit& k) { k.Remove("Setup.Cfg"); },
+       "error: Setup.Cfg: not in the kit folder; Setup reads every setting as empty and installs nothing"},
+      {"no Setup.exe", [](const Kit& k) { k.Remove("Setup.exe"); },
+       "error: Setup.exe: not in the kit folder"},
+      {"no UNZDLL.DLL", [](const Kit& k) { k.Remove("UNZDLL.DLL"); },
+       "error: UNZDLL.DLL: not in the kit folder; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing"},
+      {"UNZDLL.DLL of another interface version",
+       [](const Kit& k) { k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00020003)); },
+       "error: UNZDLL.DLL: interface version 2, Setup needs 1; Setup reports \"UNZDLL.DLL not found!\" "
+       "and extracts nothing"},
+      {"UNZDLL.DLL without UnzDllExec",
+       [](const Kit& k) { k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00010000, false)); },
+       "error: UNZDLL.DLL: does not export UnzDllExec; Setup reports \"UNZDLL.DLL not found!\" and "
+       "extracts nothing"},
+      {"UNZDLL.DLL that needs a library the kit lacks",
+       [](const Kit& k) {
+         k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00010000, true, true, {"KERNEL32.dll", "zlib1.dll"}));
+       },
+       "warning: UNZDLL.DLL: imports zlib1.dll, which is not in the kit folder; where a workstation lacks "
+       "it, Setup reports \"UNZDLL.DLL not found!\""},
+      {"UNZDLL.DLL that is no DLL", [](const Kit& k) { k.Write("UNZDLL.DLL", "just text"); },
+       "error: UNZDLL.DLL: not a 32-bit Windows DLL; Setup reports \"UNZDLL.DLL not found!\" and "
+       "extracts nothing"},
+      {"empty ZipName", [](const Kit& k) { k.EditConfig("ZipName=Payroll.zip", "ZipName="); },
+       "error: Setup.Cfg [Settings] ZipName: empty; Setup reports \"Could Not Locate Zip File\""},
+      {"main archive missing", [](const Kit& k) { k.Remove("Payroll.zip"); },
+       "error: Setup.Cfg [Settings] ZipName: \"Payroll.zip\" is not in the kit folder; Setup reports "
+       "\"Could Not Locate Zip File\""},
+      {"main archive refused as a whole", [](const Kit& k) { k.Write("Payroll.zip", "not an archive"); },
+       "error: Payroll.zip: refused as a whole (not a ZIP archive (no end of central directory "
+       "record)); nothing is extracted"},
+      {"entry with an unsafe name",
+       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("../evil.exe", "x"); })); },
+       "error: Payroll.zip: ../evil.exe: unsafe name ('..' in path)"},
+      {"entry that is a link",
+       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddSymlink("Link.exe", "/bin/sh"); })); },
+       "error: Payroll.zip: Link.exe: symbolic link (not extracted)"},
+      {"encrypted entry",
+       [](const Kit& k) {
+         EntryOptions o;
+         o.encrypted = true;
+         k.WriteMain(MainWith([&](auto& z) { z.AddFile("Secret.txt", "x", o); }));
+       },
+       "error: Payroll.zip: Secret.txt: encrypted (not supported)"},
+      {"entry in an unknown method",
+       [](const Kit& k) {
+         EntryOptions o;
+         o.methodCode = 14;
+         k.WriteMain(MainWith([&](auto& z) { z.AddFile("Packed.bin", "x", o); }));
+       },
+       "error: Payroll.zip: Packed.bin: unsupported compression method (method 14)"},
+      {"entry with a wrong CRC",
+       [](const Kit& k) {
+         testzip::ArchiveLayout layout;
+         testzip::EntryOptions stored;
+         stored.method = testzip::Method::Stored;
+         std::string bytes = MainWith([&](auto& z) { z.AddFile("Data.bin", "payload", stored); }).Build(&layout);
+         bytes[layout.entries.back().data] ^= 0x20;
+         k.Write("Payroll.zip", bytes);
+       },
+       "error: Payroll.zip: Data.bin: CRC-32 mismatch"},
+      {"AppName a device", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=aux.txt"); },
+       "error: Setup.Cfg [Settings] AppName: \"aux.txt\" is a device name; the shell step or the "
+       "uninstaller refuses it"},
+      {"AppName with a folder", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=Acme\\Payroll"); },
+       "error: Setup.Cfg [Settings] AppName: \"Acme\\Payroll\" holds \"\\\" or \"/\"; the shell step or "
+       "the uninstaller refuses it"},
+      {"RootKey in other letter case",
+       [](const Kit& k) { k.EditConfig("RootKey=HKEY_CURRENT_USER", "RootKey=HKEY_Current_User"); },
+       "error: Setup.Cfg [UnRegistry] RootKey: \"HKEY_Current_User\" is neither \"HKEY_CURRENT_USER\" "
+       "nor \"HKEY_LOCAL_MACHINE\" (letter case counts)"},
+      {"DontReplace missing", [](const Kit& k) { k.Remove("Data.zip"); },
+       "error: Setup.Cfg [Settings] DontReplace: \"Data.zip\" is not in the kit folder; Setup reports "
+       "\"Error - no zip file specified!\""},
+      {"DontReplace2 refused", [](const Kit& k) { k.Write("Reports.zip", "PK"); },
+       "error: Reports.zip: refused as a whole (not a ZIP archive (no end of central directory "
+       "record)); nothing is extracted"},
+      {"no Uninstall.Exe in the main archive",
+       [](const Kit& k) {
+         testzip::ZipBuilder z;
+         z.AddFile("Payroll.exe", "x").AddFile("Help/Payroll.txt", "x").AddFile("Bin/Uninstall.exe", "x");
+         k.WriteMain(z);
+       },
+       "warning: Payroll.zip: no Uninstall.Exe at the top of the archive; the uninstall entry would "
+       "point at nothing"},
+      {"shortcut to a file the archive lacks",
+       [](const Kit& k) { k.EditConfig("[UnRegistry]", "Tools\\Report.exe=Reports\r\n[UnRegistry]"); },
+       "warning: Setup.Cfg [Icons] Tools\\Report.exe: not a file in Payroll.zip"},
+      {"ReadMe missing", [](const Kit& k) { k.Remove("ReadMe.txt"); },
+       "warning: Setup.Cfg [Settings] ReadMe: \"ReadMe.txt\" is not in the kit folder"},
+      {"ReadMe above the kit folder",
+       [](const Kit& k) {
+         testzip::WriteBytes(k.Folder().parent_path() / "ReadMe.txt", "outside");
+         k.EditConfig("ReadMe=ReadMe.txt", "ReadMe=..\\ReadMe.txt");
+       },
+       "warning: Setup.Cfg [Settings] ReadMe: \"..\\ReadMe.txt\" is not in the kit folder"},
+      {"RegFile missing", [](const Kit& k) { k.Remove("Payroll.reg"); },
+       "warning: Setup.Cfg [Settings] RegFile: \"Payroll.reg\" is not in the kit folder"},
+      {"absolute InstallPath", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=C:\\Payroll"); },
+       "warning: Setup.Cfg [Settings] InstallPath: \"C:\\Payroll\" is not relative; it is put after the "
+       "program-files folder and \"\\\""},
+      {"InstallPath that climbs", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=..\\Payroll"); },
+       "warning: Setup.Cfg [Settings] InstallPath: \"..\\Payroll\" climbs with \"..\" out of the "
+       "program-files folder"},
+      {"value cut at 1023 characters",
+       [](const Kit& k) { k.EditConfig("Version=2.1", "Version=" + std::string(1100, '9')); },
+       "warning: Setup.Cfg [Settings] Version: the value has 1100 characters; only the first 1023 are read"},
+      {"repeated shortcut target",
+       [](const Kit& k) { k.EditConfig("[UnRegistry]", "PAYROLL.EXE=Payroll again\r\n[UnRegistry]"); },
+       "warning: Setup.Cfg [Icons] PAYROLL.EXE: repeated; only its first line counts"},
+      {"DontReplace2 filling another folder",
+       [](const Kit& k) {
+         k.EditConfig("DontReplace2=Reports.zip", "DontReplace2=Forms.zip");
+         std::filesystem::rename(k.Folder() / "Reports.zip", k.Folder() / "Forms.zip");
+       },
+       "warning: Setup.Cfg [Settings] DontReplace2: the pass tests for and creates the folder \"Forms\" "
+       "but fills the folder Reports; name the archive Reports.zip"},
+      {"DontReplace filling another folder",
+       [](const Kit& k) {
+         k.EditConfig("DontReplace=Data.zip", "DontReplace=Common.zip");
+         std::filesystem::rename(k.Folder() / "Data.zip", k.Folder() / "Common.zip");
+       },
+       "warning: Setup.Cfg [Settings] DontReplace: the pass tests for the folder Data but fills the "
+       "folder \"Common\"; name the archive Data.zip"},
+      {"empty Version", [](const Kit& k) { k.EditConfig("Version=2.1", "Version="); },
+       "warning: Setup.Cfg [Settings] Version: empty; the splash window shows no version"},
+      {"a setting Setup does not read", [](const Kit& k) { k.EditConfig("ZipName=", "ZipFile=Payroll.zip\r\nZipName="); },
+       "warning: Setup.Cfg [Settings] ZipFile: not a setting that Setup or the uninstaller reads (line 5)"},
+      {"a misspelt section", [](const Kit& k) { k.EditConfig("[UnRegistry]", "[Setings]\r\nX=1\r\n[UnRegistry]"); },
+       "warning: Setup.Cfg [Setings]: not a section that Setup or the uninstaller reads (line 13)"},
+      {"[Settings] a second time",
+       [](const Kit& k) { k.EditConfig("[Icons]", "[settings]\r\nAppName=Other\r\n[Icons]"); },
+       "warning: Setup.Cfg [Settings]: appears again at line 10; only the first one is read, so the "
+       "lines of this one are ignored"},
+      {"shortcut without a name", [](const Kit& k) { k.EditConfig("=Payroll Help", "="); },
+       "warning: Setup.Cfg [Icons] Help\\Payroll.txt: no shortcut name after \"=\"; no shortcut is made "
+       "and the uninstaller keeps the file"},
+      {"shortcut name Windows cannot save", [](const Kit& k) { k.EditConfig("=Payroll Help", "=Payroll Help?"); },
+       "warning: Setup.Cfg [Icons] Help\\Payroll.txt: the shortcut name \"Payroll Help?\" holds a "
+       "wildcard; the shortcut cannot be saved"},
+      {"setup.cfg inside the main archive",
+       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("SETUP.CFG", "[Settings]\r\n"); })); },
+       "warning: Payroll.zip: holds setup.cfg at its top, which replaces the copy of Setup.Cfg that the "
+       "uninstaller reads"},
+      {"two entries that differ in letter case only",
+       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("help/payroll.TXT", "x"); })); },
+       "warning: Payroll.zip: help/payroll.TXT: another entry has the same name but for letter case; on "
+       "Windows the later one replaces the earlier"},
+      {"registry value without a key",
+       [](const Kit& k) { k.EditConfig("OpenKey=Software\\Payroll", "OpenKey="); },
+       "warning: Setup.Cfg [UnRegistry] OpenKey: empty; the uninstaller deletes the value from "
+       "HKEY_CURRENT_USER itself"},
+      {"registry default value", [](const Kit& k) { k.EditConfig("KeyValue=DataDir", "KeyValue="); },
+       "warning: Setup.Cfg [UnRegistry] KeyValue: empty; the uninstaller deletes the key's unnamed "
+       "default value"},
+      {"lines before the first header", [](const Kit& k) { k.EditConfig("[Settings]", "AppName=Early\r\n[Settings]"); },
+       "warning: Setup.Cfg: lines before the first section header are not read by Setup or the uninstaller"},
+  };
+}
+
+TEST_F(KitCheckTest, CleanKitHasNoFindings) {
+  EXPECT_EQ(Lines(MakeKit("clean")), std::vector<std::string>{});
+}
+
+TEST_F(KitCheckTest, EachBrokenKitGivesItsLine) {
+  int number = 0;
+  for (const BrokenKit& c : BrokenKits()) {
+    SCOPED_TRACE(c.name);
+    Kit kit = MakeKit("kit" + std::to_string(number++));
+    c.change(kit);
+    EXPECT_EQ(Lines(kit), std::vector<std::string>{c.expected});
+  }
+}
+
+TEST_F(KitCheckTest, FilesAreFoundWhateverTheirLetterCase) {
+  Kit kit = MakeKit("case");
+  std::filesystem::rename(kit.Folder() / "Setup.Cfg", kit.Folder() / "SETUP.CFG");
+  std::filesystem::rename(kit.Folder() / "Payroll.zip", kit.Folder() / "payroll.ZIP");
+  std::filesystem::rename(kit.Folder() / "UNZDLL.DLL", kit.Folder() / "unzdll.dll");
+  EXPECT_EQ(Lines(kit), std::vector<std::string>{});
+}
+
+TEST_F(KitCheckTest, CommandReportsEveryProblemAndExitsByTheWorst) {
+  Kit several = MakeKit("several");
+  kitfixture::BreakSeveralWays(several);
+  EXPECT_EQ(Run(several.Folder().string()), std::make_pair(kitfixture::SeveralProblemsReport(), 2));
+
+  Kit clean = MakeKit("clean");
+  EXPECT_EQ(Run(clean.Folder().string()), std::make_pair(std::string("no problems\n"), 0));
+
+  Kit warned = MakeKit("warned");
+  warned.Remove("ReadMe.txt");
+  EXPECT_EQ(Run(warned.Folder().string()).second, 1);
+
+  EXPECT_EQ(Run((root_ / "no such kit").string()).second, 3);
+  EXPECT_EQ(Run("").second, 3) << "no folder given";
+}
+
+TEST_F(KitCheckTest, JsonCarriesTheSameFindings) {
+  Kit kit = MakeKit("json");
+  kit.EditConfig("Version=2.1", "Version=");
+  kit.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00020000));
+  EXPECT_EQ(Run("--json '" + kit.Folder().string() + "'"),
+            std::make_pair(std::string(
+                "{\"findings\": [\n"
+                "  {\"severity\": \"error\", \"file\": \"UNZDLL.DLL\", \"section\": \"\", \"key\": \"\", "
+                "\"message\": \"interface version 2, Setup needs 1; Setup reports \\\"UNZDLL.DLL not "
+                "found!\\\" and extracts nothing\"},\n"
+                "  {\"severity\": \"warning\", \"file\": \"Setup.Cfg\", \"section\": \"Settings\", \"key\": "
+                "\"Version\", \"message\": \"empty; the splash window shows no version\"}\n"
+                "], \"errors\": 1, \"warnings\": 1}\n"), 2));
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// Kits for the checker's tests, made the same way natively and under Wine: a clean kit like
+// the demo's, small changes that break one thing each, and one kit with several problems
+// whose report both kitcheck and KitCheck.exe must print line for line.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/ZipBuilder.h"
+
+namespace kitfixture {
+
+// Setup.Cfg of the clean kit.
+std::string GoodConfig();
+// The clean kit's main archive: Payroll.exe, Uninstall.exe, Help/Payroll.txt.
+testzip::ZipBuilder GoodMainArchive();
+// A file that reads as UNZDLL.DLL does: a 32-bit DLL whose GetUnzDllVersion returns
+// `version` ("mov eax, imm32; ret"), exporting only the names given and importing `imports`.
+std::string MiniUnzDll(uint32_t version, bool exportExec = true, bool exportVersion = true,
+                       const std::vector<std::string>& imports = {"KERNEL32.dll", "msvcrt.dll"});
+
+class Kit {
+ public:
+  // Lays out the clean kit in `folder` with `unzdll` as UNZDLL.DLL.
+  Kit(std::filesystem::path folder, const std::string& unzdll);
+  const std::filesystem::path& Folder() const { return folder_; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  void Remove(const std::string& name) const;
+  // Setup.Cfg with the first occurrence of `from` replaced by `to`.
+  void EditConfig(const std::string& from, const std::string& to) const;
+  void WriteMain(const testzip::ZipBuilder& archive) const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// Breaks the clean kit in several ways at once; the lines the checker must print for it,
+// summary included.
+void BreakSeveralWays(const Kit& kit);
+std::string SeveralProblemsReport();
+
+}  // namespace kitfixture
