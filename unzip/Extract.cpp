@@ -218,27 +218,38 @@ void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, 
   for (std::thread& worker : workers) worker.join();
   if (schedule.failure()) std::rethrow_exception(schedule.failure());
 
-  // Counted in directory order as with one thread. Each file remembers the entry that wrote
-  // it: a replaced file counts as gone only when that entry ran before the one replacing it,
-  // since the system may have given a file that one entry replaced, not of this archive,
-  // the same identity as a new file that another entry wrote meanwhile.
-  std::map<FileId, uint32_t> written;
+  // Counted in directory order as with one thread, by identity. The system may give the
+  // identity of a file that one entry replaced (not a file of this archive, or one that an
+  // earlier entry wrote) to a new file that another entry writes meanwhile, so one identity
+  // can stand for several files here: a replacement takes away only the file of an entry
+  // that ran before the replacing one.
+  std::map<FileId, std::vector<uint32_t>> written;  // identity → the entries that wrote it
+  size_t files = 0;
   for (uint32_t i = 0; i < entries.size(); ++i) {
     const Finished& finished = schedule.finished()[i];
     switch (finished.outcome) {
       case EntryExtractor::Outcome::FileWritten:
         if (const auto& replaced = finished.committed.replaced) {
           auto it = written.find(*replaced);
-          if (it != written.end() && order.Ordered(it->second, i)) written.erase(it);
+          if (it != written.end()) {
+            std::vector<uint32_t>& writers = it->second;
+            auto gone = std::find_if(writers.rbegin(), writers.rend(),
+                                     [&](uint32_t writer) { return order.Ordered(writer, i); });
+            if (gone != writers.rend()) {
+              writers.erase(std::next(gone).base());
+              --files;
+            }
+          }
         }
-        written.insert_or_assign(finished.committed.file, i);
+        written[finished.committed.file].push_back(i);
+        ++files;
         break;
       case EntryExtractor::Outcome::FolderMade: ++result.foldersMade; break;
       case EntryExtractor::Outcome::Skipped: ++result.skipped; break;
       case EntryExtractor::Outcome::Failed: break;
     }
   }
-  result.filesWritten = static_cast<uint32_t>(written.size());
+  result.filesWritten = static_cast<uint32_t>(files);
   result.problems = std::move(schedule.problems());
   std::sort(result.problems.begin(), result.problems.end(),
             [](const Problem& a, const Problem& b) { return a.index < b.index; });

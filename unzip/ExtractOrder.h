@@ -28,10 +28,10 @@ class ExtractOrder {
   // The entries that wait for `entry` (each once per wait counted in Waits).
   const uint32_t* FollowersBegin(uint32_t entry) const { return &followers_[first_[entry]]; }
   const uint32_t* FollowersEnd(uint32_t entry) const { return &followers_[first_[entry + 1]]; }
-  // True when `earlier` ran to its end before `later` began, so that a file `later` found in
-  // its place may be the one `earlier` wrote. Files the system gives one identity to at
-  // different times (a number freed by a replaced file and given to a new one) are told
-  // apart by this.
+  // Of two entries that write files, true when `earlier` ran to its end before `later`
+  // began, so that the file `later` replaced may be the one `earlier` wrote. Files that the
+  // system gave one identity at different times (a number freed by a replaced file and given
+  // to a new one) are told apart by this.
   bool Ordered(uint32_t earlier, uint32_t later) const;
 
  private:

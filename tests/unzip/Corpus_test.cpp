@@ -243,14 +243,16 @@ const CorpusCase kCorpus[] = {
 
 fs::path Corpus() { return FromUtf8(UNZIP_CORPUS_DIR); }
 
-class CorpusTest : public ExtractTest {};
+class CorpusTest : public ThreadedExtractTest {};
+class CorpusSameResultTest : public ExtractTest {};
+UNZIP_INSTANTIATE_THREADED(CorpusTest);
 
-TEST_F(CorpusTest, EveryFileHasItsExpectedOutcome) {
+TEST_P(CorpusTest, EveryFileHasItsExpectedOutcome) {
   for (const CorpusCase& c : kCorpus) {
     SCOPED_TRACE(c.file);
     fs::remove_all(target());
     unzip::ExtractResult result = unzip::ExtractArchive(
-        Utf8(Corpus() / c.file), Utf8(target()), Overwrite(), NativeFileSystem());
+        Utf8(Corpus() / c.file), Utf8(target()), Overwrite(), NativeFileSystem(), threads());
     std::string report = result.detail;
     for (const unzip::Problem& p : result.problems) report += "\n  " + unzip::Describe(p);
     if (c.written == kRefused) {
@@ -265,7 +267,7 @@ TEST_F(CorpusTest, EveryFileHasItsExpectedOutcome) {
   }
 }
 
-TEST_F(CorpusTest, NamesDecodeToTheirLetters) {
+TEST_P(CorpusTest, NamesDecodeToTheirLetters) {
   struct {
     const char* file;
     std::set<std::string> names;
@@ -279,7 +281,7 @@ TEST_F(CorpusTest, NamesDecodeToTheirLetters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     fs::remove_all(target());
-    unzip::ExtractArchive(Utf8(Corpus() / c.file), Utf8(target()), Overwrite(), NativeFileSystem());
+    unzip::ExtractArchive(Utf8(Corpus() / c.file), Utf8(target()), Overwrite(), NativeFileSystem(), threads());
     std::set<std::string> names;
     for (const auto& item : fs::directory_iterator(target())) {
       std::u8string name = item.path().filename().u8string();
@@ -289,9 +291,27 @@ TEST_F(CorpusTest, NamesDecodeToTheirLetters) {
   }
 }
 
+// Whatever the thread count, an archive gives the same files, contents, times, counts and
+// problems in the same order.
+TEST_F(CorpusSameResultTest, OneTwoAndEightThreadsAgree) {
+  for (const CorpusCase& c : kCorpus) {
+    SCOPED_TRACE(c.file);
+    std::string first;
+    for (unsigned threads : {1u, 2u, 8u}) {
+      SCOPED_TRACE(threads);
+      fs::remove_all(target());
+      unzip::ExtractResult result = unzip::ExtractArchive(
+          Utf8(Corpus() / c.file), Utf8(target()), Overwrite(), NativeFileSystem(), threads);
+      std::string outcome = Outcome(result);
+      if (threads == 1) first = outcome;
+      EXPECT_EQ(outcome, first);
+    }
+  }
+}
+
 // The freshen pair: both entries are test.txt, 36 s apart (extended timestamps); a file
 // dated between them is replaced by the newer entry only.
-TEST_F(CorpusTest, UpdateModeAgainstTheFreshenPair) {
+TEST_P(CorpusTest, UpdateModeAgainstTheFreshenPair) {
   const unzip::Ticks between = UnixTicks(1782156470);  // 2026-06-22 19:27:50 UTC
   for (auto [file, replaced] : {std::pair{"libarchive/bsdunzip_test_f_old.zip", false},
                                 std::pair{"libarchive/bsdunzip_test_f_new.zip", true}}) {
@@ -299,7 +319,7 @@ TEST_F(CorpusTest, UpdateModeAgainstTheFreshenPair) {
     Write("target/test.txt", "mine");
     SetModified(target() / "test.txt", between);
     unzip::ExtractResult result =
-        unzip::ExtractArchive(Utf8(Corpus() / file), Utf8(target()), Update(), NativeFileSystem());
+        unzip::ExtractArchive(Utf8(Corpus() / file), Utf8(target()), Update(), NativeFileSystem(), threads());
     EXPECT_EQ(result.filesWritten, replaced ? 1u : 0u);
     EXPECT_EQ(Read("target/test.txt") != "mine", replaced);
   }

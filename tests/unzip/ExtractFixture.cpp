@@ -1,6 +1,7 @@
 #include "tests/unzip/ExtractFixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 
 #ifdef _WIN32
@@ -75,7 +76,8 @@ void ExtractTest::SetUp() {
   root_ = fs::temp_directory_path() /
           ("unzip-" + std::string(info->name()).substr(0, 40) + "-" +
            std::to_string(counter++) + "-" +
-           std::to_string(std::hash<std::string>{}(info->test_suite_name()) % 100000));
+           std::to_string(std::hash<std::string>{}(std::string(info->test_suite_name()) + "." +
+                                                   info->name()) % 100000));
   fs::remove_all(root_);
   fs::create_directories(root_);
 }
@@ -212,7 +214,37 @@ unzip::ExtractResult ExtractTest::Extract(const std::string& archiveBytes,
                                           unzip::ExtractOptions options) {
   fs::path archive = root_ / "archive.zip";
   testzip::WriteBytes(archive, archiveBytes);
-  return unzip::ExtractArchive(Utf8(archive), Utf8(target()), options, NativeFileSystem());
+  return unzip::ExtractArchive(Utf8(archive), Utf8(target()), options, NativeFileSystem(),
+                               threads_);
+}
+
+std::string ExtractTest::Outcome(const unzip::ExtractResult& result) const {
+  std::string text = "error " + std::to_string(static_cast<int>(result.error)) + " " +
+                     result.detail + "\nfiles " + std::to_string(result.filesWritten) +
+                     ", folders " + std::to_string(result.foldersMade) + ", skipped " +
+                     std::to_string(result.skipped) + "\n";
+  for (const unzip::Problem& p : result.problems) {
+    text += std::to_string(p.index) + " " + unzip::Describe(p) + "\n";
+  }
+  if (!fs::exists(target())) return text;
+  std::set<std::string> items;
+  for (const auto& item : fs::recursive_directory_iterator(target())) {
+    std::u8string generic = fs::relative(item.path(), target()).generic_u8string();
+    std::string line(generic.begin(), generic.end());
+    if (item.is_directory()) {
+      line += "/";
+    } else {
+      // An entry without a time gets the moment it was written, which no two runs share.
+      unzip::Ticks modified = Modified(item.path());
+      auto now = std::chrono::system_clock::now().time_since_epoch();
+      bool fresh = modified > UnixTicks(std::chrono::duration_cast<std::chrono::seconds>(now).count() - 86400);
+      line += " " + (fresh ? std::string("(time of writing)") : std::to_string(modified)) + " " +
+              testzip::ReadBytes(item.path());
+    }
+    items.insert(line);
+  }
+  for (const std::string& line : items) text += line + "\n";
+  return text;
 }
 
 std::set<std::string> ExtractTest::Tree() const {

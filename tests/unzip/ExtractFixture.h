@@ -29,7 +29,7 @@ class ExtractTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Writes the archive into the test folder and extracts it into target().
+  // Writes the archive into the test folder and extracts it into target() on threads().
   unzip::ExtractResult Extract(const std::string& archiveBytes, unzip::ExtractOptions options);
   unzip::ExtractResult Extract(const testzip::ZipBuilder& builder, unzip::ExtractOptions options) {
     return Extract(builder.Build(), options);
@@ -44,6 +44,11 @@ class ExtractTest : public ::testing::Test {
 
   const fs::path& root() const { return root_; }
   fs::path target() const { return root_ / "target"; }
+  unsigned threads() const { return threads_; }
+
+  // What an extraction gave, for comparing two of them: every file and folder below the
+  // target with its content and modification time, the counts, the problems in order.
+  std::string Outcome(const unzip::ExtractResult& result) const;
 
   // Makes a symbolic link at `link` that leads to `to`, a folder or file below root(). Under
   // Wine, whose CreateSymbolicLinkW makes nothing, it is a Unix symbolic link, which Wine
@@ -54,8 +59,25 @@ class ExtractTest : public ::testing::Test {
   uint64_t EndedProcessId();
   uint64_t RunningProcessId();
 
+ protected:
+  unsigned threads_ = 1;
+
  private:
   fs::path root_;
   std::vector<fs::path> links_;
   std::vector<uint64_t> running_;
 };
+
+// The same tests on one thread and on several: every expectation holds whatever the count.
+class ThreadedExtractTest : public ExtractTest, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  void SetUp() override {
+    ExtractTest::SetUp();
+    threads_ = GetParam();
+  }
+};
+#define UNZIP_INSTANTIATE_THREADED(suite)                                              \
+  INSTANTIATE_TEST_SUITE_P(Threads, suite, ::testing::Values(1u, 2u, 8u),              \
+                           [](const ::testing::TestParamInfo<unsigned>& info) {        \
+                             return std::to_string(info.param) + "Threads";            \
+                           })

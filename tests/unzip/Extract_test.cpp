@@ -24,9 +24,10 @@ EntryOptions WithUnixTime(int64_t seconds) {
   return o;
 }
 
-class ExtractOptionsTest : public ExtractTest {};
+class ExtractOptionsTest : public ThreadedExtractTest {};
+UNZIP_INSTANTIATE_THREADED(ExtractOptionsTest);
 
-TEST_F(ExtractOptionsTest, DirNamesWritesBelowStoredFoldersOtherwiseFlat) {
+TEST_P(ExtractOptionsTest, DirNamesWritesBelowStoredFoldersOtherwiseFlat) {
   ZipBuilder zip;
   zip.AddDirectory("Empty/").AddFile("Bin/Tools/App.exe", "app").AddFile("top.txt", "top");
   unzip::ExtractResult withNames = Extract(zip, {true, true, false});
@@ -41,7 +42,7 @@ TEST_F(ExtractOptionsTest, DirNamesWritesBelowStoredFoldersOtherwiseFlat) {
   EXPECT_EQ(Tree(), (std::set<std::string>{"target/", "target/App.exe", "target/top.txt"}));
 }
 
-TEST_F(ExtractOptionsTest, OverwriteReplacesAndWithoutItExistingFilesStay) {
+TEST_P(ExtractOptionsTest, OverwriteReplacesAndWithoutItExistingFilesStay) {
   Write("target/a.txt", "old");
   ZipBuilder zip;
   zip.AddFile("a.txt", "new").AddFile("b.txt", "b");
@@ -54,19 +55,19 @@ TEST_F(ExtractOptionsTest, OverwriteReplacesAndWithoutItExistingFilesStay) {
   EXPECT_EQ(replace.filesWritten, 2u);
 }
 
-TEST_F(ExtractOptionsTest, TargetFolderAndItsParentsAreMade) {
+TEST_P(ExtractOptionsTest, TargetFolderAndItsParentsAreMade) {
   ZipBuilder zip;
   zip.AddFile("a.txt", "a");
   fs::path archive = root() / "archive.zip";
   zip.WriteTo(archive);
   fs::path deep = root() / "not" / "there" / "yet";
   unzip::ExtractResult result =
-      unzip::ExtractArchive(Utf8(archive), Utf8(deep), Overwrite(), NativeFileSystem());
+      unzip::ExtractArchive(Utf8(archive), Utf8(deep), Overwrite(), NativeFileSystem(), threads());
   EXPECT_EQ(result.filesWritten, 1u);
   EXPECT_EQ(testzip::ReadBytes(deep / "a.txt"), "a");
 }
 
-TEST_F(ExtractOptionsTest, FilesGetTheirTimesFromNtfsThenExtendedThenDos) {
+TEST_P(ExtractOptionsTest, FilesGetTheirTimesFromNtfsThenExtendedThenDos) {
   EntryOptions both = WithUnixTime(kJuly2020 - 3600);
   both.ntfsTime = static_cast<uint64_t>(UnixTicks(kJuly2020) + 1234567);  // sub-second kept
   ZipBuilder zip;
@@ -101,7 +102,7 @@ const UpdateCase kUpdateCases[] = {
     {"ut, existing 1 s newer", false, true, unzip::kTicksPerSecond, false},
 };
 
-TEST_F(ExtractOptionsTest, UpdateWritesOnlyWhenAbsentOrStrictlyNewer) {
+TEST_P(ExtractOptionsTest, UpdateWritesOnlyWhenAbsentOrStrictlyNewer) {
   for (const UpdateCase& c : kUpdateCases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(target());
@@ -130,7 +131,7 @@ TEST_F(ExtractOptionsTest, UpdateWritesOnlyWhenAbsentOrStrictlyNewer) {
 // even in winter. Pinned with a zone of known rules. Natively the test sets TZ itself. Wine
 // takes its zone from TZ only when a program starts, so the Windows build runs this test
 // once more in a CTest entry that starts the program with TZ set (see CMakeLists.txt).
-TEST_F(ExtractOptionsTest, DosTimeIsReadAsLocalTimeOfItsDate) {
+TEST_P(ExtractOptionsTest, DosTimeIsReadAsLocalTimeOfItsDate) {
 #ifdef _WIN32
   if (getenv("UNZIP_TEST_ZONE") == nullptr) {
     GTEST_SKIP() << "runs in the CTest entry ...CentralEurope, which starts it in that zone";
@@ -199,7 +200,7 @@ const DamageCase kDamageCases[] = {
      true},
 };
 
-TEST_F(ExtractOptionsTest, DamagedEntryKeepsTheExistingFile) {
+TEST_P(ExtractOptionsTest, DamagedEntryKeepsTheExistingFile) {
   const std::string content(1000, 'z');
   for (const DamageCase& c : kDamageCases) {
     SCOPED_TRACE(c.name);
@@ -223,7 +224,7 @@ TEST_F(ExtractOptionsTest, DamagedEntryKeepsTheExistingFile) {
   }
 }
 
-TEST_F(ExtractOptionsTest, CountIsFilesActuallyWritten) {
+TEST_P(ExtractOptionsTest, CountIsFilesActuallyWritten) {
   Write("target/newer.txt", "keep");
   SetModified(target() / "newer.txt", UnixTicks(kJuly2020 + 100));
   EntryOptions encrypted, lzma;
@@ -268,7 +269,7 @@ const DuplicateCase kDuplicateCases[] = {
     {"a file there before, then one name twice", {"a.txt", "a.txt"}, true, 1, 1, "a.txt"},
 };
 
-TEST_F(ExtractOptionsTest, CountIsOfFilesOnDisk) {
+TEST_P(ExtractOptionsTest, CountIsOfFilesOnDisk) {
   for (const DuplicateCase& c : kDuplicateCases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(target());
@@ -323,7 +324,7 @@ const LeftoverCase kLeftoverCases[] = {
     {"the archive's own file of such a name is written", UNZ_TEMP "{dead}-9.tmp", false},
 };
 
-TEST_F(ExtractOptionsTest, LeftoversOfAKilledRunAreRemoved) {
+TEST_P(ExtractOptionsTest, LeftoversOfAKilledRunAreRemoved) {
   const std::string dead = std::to_string(EndedProcessId());
   const std::string running = std::to_string(RunningProcessId());
 #ifdef _WIN32
@@ -358,7 +359,7 @@ TEST_F(ExtractOptionsTest, LeftoversOfAKilledRunAreRemoved) {
   }
 }
 
-TEST_F(ExtractOptionsTest, DataDescriptorsInTheirForms) {
+TEST_P(ExtractOptionsTest, DataDescriptorsInTheirForms) {
   EntryOptions signed32, bare32, zip64;
   signed32.dataDescriptor = true;
   bare32.dataDescriptor = true;
@@ -421,7 +422,7 @@ const LinkCase kLinkCases[] = {
     {"link's name in other letter case", "data", "DATA/new.txt", {true, true, false}, kCaseFolded},
 };
 
-TEST_F(ExtractOptionsTest, LinksBelowTheTargetAreNeverEntered) {
+TEST_P(ExtractOptionsTest, LinksBelowTheTargetAreNeverEntered) {
   for (const LinkCase& c : kLinkCases) {
     SCOPED_TRACE(c.name);
     // Links go before the folders holding them are removed.
@@ -466,7 +467,7 @@ TEST_F(ExtractOptionsTest, LinksBelowTheTargetAreNeverEntered) {
   }
 }
 
-TEST_F(ExtractOptionsTest, TargetThatIsALinkIsWrittenThrough) {
+TEST_P(ExtractOptionsTest, TargetThatIsALinkIsWrittenThrough) {
   fs::create_directories(root() / "chosen");
   MakeLink(target(), root() / "chosen");
   ZipBuilder zip;
@@ -478,7 +479,102 @@ TEST_F(ExtractOptionsTest, TargetThatIsALinkIsWrittenThrough) {
   EXPECT_EQ(Read("chosen/top.txt"), "top");
 }
 
-TEST_F(ExtractOptionsTest, ExistingFolderOfTheFilesNameIsAProblem) {
+// An archive of many entries that lean on each other: one name many times over (with times
+// out of order, for update mode), names that differ in letter case, a file in the way of a
+// folder and the other way round, names that may be short names, damaged and refused
+// entries among them. Any thread count leaves what one thread leaves, on an empty target and
+// over the files of an earlier extraction, in each mode.
+std::string ManyEntries() {
+  ZipBuilder zip;
+  for (int i = 0; i < 600; ++i) {
+    EntryOptions o = WithUnixTime(kJuly2020 + (i * 7919) % 1000);
+    o.method = i % 3 == 0 ? testzip::Method::Stored : testzip::Method::Deflated;
+    o.dataDescriptor = i % 5 == 0;
+    std::string n = std::to_string(i);
+    std::string content(static_cast<size_t>((i * 37) % 3000), static_cast<char>('a' + i % 26));
+    content += n;
+    switch (i % 12) {
+      case 0: case 1: case 2: case 3: case 4:
+        zip.AddFile("d" + std::to_string(i % 7) + "/f" + n + ".txt", content, o);
+        break;
+      case 5: zip.AddFile("dup/same" + std::to_string(i % 4) + ".txt", content, o); break;
+      case 6: zip.AddFile((i % 24 == 6 ? "Case/Name" : "CASE/name") + std::to_string(i % 5), content, o); break;
+      case 7: {
+        EntryOptions utf8 = o;
+        utf8.utf8 = true;
+        zip.AddFile((i % 24 == 7 ? "\xC3\x9C" "ber" : "\xC3\xBC" "ber") + std::to_string(i % 3), content, utf8);
+        break;
+      }
+      case 8:
+        // A file, then a folder of that name, then the file again.
+        if (i % 36 == 8) zip.AddFile("clash" + std::to_string(i % 5), content, o);
+        else if (i % 36 == 20) zip.AddFile("clash" + std::to_string(i % 5) + "/in.txt", content, o);
+        else zip.AddDirectory("clash" + std::to_string(i % 5) + "/");
+        break;
+      case 9: zip.AddFile(i % 24 == 9 ? "LONGNA~1.TXT" : "longname.txt", content, o); break;
+      case 10: {
+        EntryOptions bad = o;
+        if (i % 36 == 10) bad.encrypted = true;
+        else if (i % 36 == 22) bad.methodCode = 14;
+        zip.AddFile(i % 36 == 34 ? "../up" + n : "bad/e" + n, content, bad);
+        break;
+      }
+      case 11: zip.AddFile("flat" + n, content, o); break;
+    }
+  }
+  testzip::ArchiveLayout layout;
+  std::string bytes = zip.Build(&layout);
+  for (size_t i = 1; i < layout.entries.size(); i += 50) {
+    if (layout.entries[i].compressedSize > 4) bytes[layout.entries[i].data + 2] ^= 0x55;
+  }
+  return bytes;
+}
+
+class ThreadCountTest : public ExtractTest {};
+
+TEST_F(ThreadCountTest, ManyEntriesGiveTheSameResultOnAnyCount) {
+  const std::string archive = ManyEntries();
+  struct {
+    const char* name;
+    bool existing;  // over the files of an earlier extraction
+    unzip::ExtractOptions options;
+  } modes[] = {
+      {"empty target", false, Overwrite()},
+      {"flat", false, {false, true, false}},
+      {"over an earlier extraction", true, Overwrite()},
+      {"update over an earlier extraction", true, Update()},
+      {"keep existing files", true, {true, false, false}},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    std::string first;
+    for (unsigned threads : {1u, 2u, 8u}) {
+      SCOPED_TRACE(threads);
+      fs::remove_all(target());
+      if (mode.existing) {
+        threads_ = 1;
+        Extract(archive, Overwrite());
+        // Older than the archive's times, so that update mode writes again.
+        for (const auto& item : fs::recursive_directory_iterator(target())) {
+          if (item.is_regular_file()) SetModified(item.path(), UnixTicks(kJuly2020 + 500));
+        }
+      }
+      threads_ = threads;
+      unzip::ExtractResult result = Extract(archive, mode.options);
+      std::string outcome = Outcome(result);
+      if (threads == 1) first = outcome;
+      EXPECT_EQ(outcome, first);
+      if (mode.options.overwrite) {
+        // Every file on disk comes from the archive here, so the count is all of them.
+        uint32_t onDisk = 0;
+        for (const auto& item : fs::recursive_directory_iterator(target())) onDisk += item.is_regular_file();
+        EXPECT_EQ(result.filesWritten, onDisk);
+      }
+    }
+  }
+}
+
+TEST_P(ExtractOptionsTest, ExistingFolderOfTheFilesNameIsAProblem) {
   fs::create_directories(target() / "name.txt");
   unzip::ExtractResult result = Extract(ZipBuilder().AddFile("name.txt", "x"), Overwrite());
   ASSERT_EQ(result.problems.size(), 1u);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -104,7 +106,8 @@ TEST_F(UnzDllTest, RequestsThatBreakTheContractAreRefused) {
     const char* name;
     void (*breakIt)(UnzDllRequest&);
   } cases[] = {
-      {"struct size", [](UnzDllRequest& r) { r.structSize = sizeof r - 4; }},
+      {"struct size below the first release's",
+       [](UnzDllRequest& r) { r.structSize = UNZDLL_REQUEST_SIZE_0 - 4; }},
       {"interface version", [](UnzDllRequest& r) { r.interfaceVersion = 99; }},
       {"no archive path", [](UnzDllRequest& r) { r.archivePath = nullptr; }},
       {"no target", [](UnzDllRequest& r) { r.targetFolder = nullptr; }},
@@ -121,14 +124,100 @@ TEST_F(UnzDllTest, RequestsThatBreakTheContractAreRefused) {
   EXPECT_FALSE(testenv::FolderExists(dir_ / "out"));
 }
 
+// A caller built for the first release sends the shorter request: it still works, and the
+// library reads and writes nothing past its end (here bytes that would make a thread count
+// and a progress function that must never be called).
+TEST_F(UnzDllTest, FirstReleaseRequestStillWorks) {
+  EXPECT_GE(real_.Version() & 0xFFFF, 1u);
+  testzip::ZipBuilder().AddFile("Data/a.txt", "a").AddFile("b.txt", "b").WriteTo(dir_ / "a.zip");
+  UnzDllRequest request = Request();
+  request.structSize = UNZDLL_REQUEST_SIZE_0;
+  auto* past = reinterpret_cast<unsigned char*>(&request) + UNZDLL_REQUEST_SIZE_0;
+  const size_t pastSize = sizeof request - UNZDLL_REQUEST_SIZE_0;
+  std::memset(past, 0xA5, pastSize);
+  EXPECT_EQ(real_.Exec(&request), UNZDLL_OK);
+  EXPECT_EQ(request.filesWritten, 2u);
+  EXPECT_EQ(testenv::ReadFile(dir_ / "out\\Data\\a.txt"), "a");
+  for (size_t i = 0; i < pastSize; ++i) EXPECT_EQ(past[i], 0xA5) << "byte " << i;
+}
+
+// What a progress function sees, from whichever thread calls it.
+struct ProgressSeen {
+  std::mutex mutex;
+  std::vector<std::pair<uint32_t, uint64_t>> calls;  // entries done, bytes done
+  uint32_t entriesTotal = 0;
+  uint64_t bytesTotal = 0;
+  std::atomic<int> inside{0};
+  bool overlapped = false;
+  std::atomic<bool> returned{false};
+  bool afterReturn = false;
+
+  static void UNZDLL_CALL Record(void* context, uint32_t entriesDone, uint32_t entriesTotal,
+                                 uint64_t bytesDone, uint64_t bytesTotal) {
+    auto* seen = static_cast<ProgressSeen*>(context);
+    if (seen->inside.fetch_add(1) != 0) seen->overlapped = true;
+    {
+      std::lock_guard<std::mutex> lock(seen->mutex);
+      if (seen->returned) seen->afterReturn = true;
+      seen->calls.emplace_back(entriesDone, bytesDone);
+      seen->entriesTotal = entriesTotal;
+      seen->bytesTotal = bytesTotal;
+    }
+    ::Sleep(0);  // lets another thread in, were the library to allow two calls at once
+    seen->inside.fetch_sub(1);
+  }
+};
+
+TEST_F(UnzDllTest, ProgressCountsUpToTheTotalOnAnyThreadCount) {
+  testzip::ZipBuilder zip;
+  uint64_t bytes = 0;
+  for (int i = 0; i < 200; ++i) {
+    std::string content(static_cast<size_t>(i * 13), 'x');
+    bytes += content.size();
+    zip.AddFile("d" + std::to_string(i % 5) + "/f" + std::to_string(i), content);
+  }
+  zip.AddFile("../refused.txt", "xyz");
+  bytes += 3;
+  zip.WriteTo(dir_ / "a.zip");
+  for (uint32_t threads : {0u, 1u, 4u}) {
+    SCOPED_TRACE(threads);
+    ProgressSeen seen;
+    UnzDllRequest request = Request(1);
+    request.threads = threads;
+    request.progress = &ProgressSeen::Record;
+    request.progressContext = &seen;
+    EXPECT_EQ(real_.Exec(&request), UNZDLL_NOT_ALL_WRITTEN);
+    seen.returned = true;
+    EXPECT_EQ(request.filesWritten, 200u);
+    EXPECT_EQ(seen.entriesTotal, 201u);
+    EXPECT_EQ(seen.bytesTotal, bytes);
+    ASSERT_EQ(seen.calls.size(), 202u);  // nothing done, then once per entry
+    EXPECT_EQ(seen.calls.front(), (std::pair<uint32_t, uint64_t>{0, 0}));
+    EXPECT_EQ(seen.calls.back(), (std::pair<uint32_t, uint64_t>{201, bytes}));
+    for (size_t i = 1; i < seen.calls.size(); ++i) {
+      EXPECT_EQ(seen.calls[i].first, seen.calls[i - 1].first + 1);
+      EXPECT_GE(seen.calls[i].second, seen.calls[i - 1].second);
+    }
+    EXPECT_FALSE(seen.overlapped);
+    ::Sleep(50);
+    EXPECT_FALSE(seen.afterReturn);
+  }
+}
+
 TEST_F(UnzDllTest, AFailureInsideIsTheFaultStatus) {
   Library faulty(testenv::BinDir() + "faulty\\UNZDLL.DLL");
   ASSERT_TRUE(faulty);
-  testzip::ZipBuilder().AddFile("a.txt", "a").WriteTo(dir_ / "a.zip");
-  UnzDllRequest request = Request();
-  EXPECT_EQ(faulty.Exec(&request), UNZDLL_FAULT);
-  EXPECT_STREQ(request.message, "abort exception: injected fault");
-  EXPECT_EQ(request.filesWritten, 0u);
+  testzip::ZipBuilder().AddFile("a.txt", "a").AddFile("b.txt", "b").AddFile("c.txt", "c")
+      .WriteTo(dir_ / "a.zip");
+  // On one thread the fault comes from the caller's own; on four, from a worker.
+  for (uint32_t threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    UnzDllRequest request = Request();
+    request.threads = threads;
+    EXPECT_EQ(faulty.Exec(&request), UNZDLL_FAULT);
+    EXPECT_STREQ(request.message, "abort exception: injected fault");
+    EXPECT_EQ(request.filesWritten, 0u);
+  }
 }
 
 }  // namespace
