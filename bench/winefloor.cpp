@@ -2,7 +2,10 @@
 // CreateFileW/WriteFile/CloseHandle loop, spread over T threads, in folders of 500 as an
 // installation kit lays them out. Whatever an installer does on top (reading, inflating,
 // checking, renaming into place) it cannot make files faster than this in the same prefix.
-//   winefloor.exe FOLDER N [THREADS]
+//   winefloor.exe FOLDER N [THREADS [engine]]
+// "engine" makes each file with the calls UNZDLL.DLL makes per file instead (a temporary
+// name, the time set, the identity read back, the move into place), to tell the cost of those
+// calls from the rest of an extraction.
 // Prints the seconds from the first file to the last one closed.
 #include <windows.h>
 #include <process.h>
@@ -24,6 +27,7 @@ struct Job {
   std::atomic<int> next{0};
   std::atomic<int> failed{0};
   std::vector<char> data;
+  bool engineCalls = false;
 };
 
 std::wstring FolderOf(const Job& job, int index) {
@@ -34,7 +38,9 @@ unsigned __stdcall Write(void* argument) {
   auto* job = static_cast<Job*>(argument);
   for (int i = job->next++; i < job->count; i = job->next++) {
     std::wstring path = FolderOf(*job, i) + L"\\file" + std::to_wstring(i) + L".dat";
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    std::wstring temp = path + L".tmp";
+    HANDLE file = ::CreateFileW((job->engineCalls ? temp : path).c_str(), GENERIC_WRITE, 0,
+                                nullptr, job->engineCalls ? CREATE_NEW : CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     if (file == INVALID_HANDLE_VALUE) {
@@ -44,7 +50,14 @@ unsigned __stdcall Write(void* argument) {
     if (!::WriteFile(file, job->data.data(), kFileSize, &written, nullptr) || written != kFileSize) {
       ++job->failed;
     }
+    if (job->engineCalls) {
+      FILETIME time{0xD53E8000u, 0x01D5C4A0u};  // 2020
+      BY_HANDLE_FILE_INFORMATION info;
+      ::SetFileTime(file, nullptr, nullptr, &time);
+      if (!::GetFileInformationByHandle(file, &info)) ++job->failed;
+    }
     ::CloseHandle(file);
+    if (job->engineCalls && !::MoveFileExW(temp.c_str(), path.c_str(), 0)) ++job->failed;
   }
   return 0;
 }
@@ -53,13 +66,14 @@ unsigned __stdcall Write(void* argument) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: winefloor FOLDER N [THREADS]\n");
+    std::fprintf(stderr, "usage: winefloor FOLDER N [THREADS [engine]]\n");
     return 2;
   }
   Job job;
   job.folder = argv[1];
   job.count = _wtoi(argv[2]);
   int threads = argc > 3 ? _wtoi(argv[3]) : 1;
+  job.engineCalls = argc > 4 && std::wstring(argv[4]) == L"engine";
   if (job.count <= 0 || threads <= 0) return 2;
   job.data.resize(kFileSize);
   for (DWORD i = 0; i < kFileSize; ++i) job.data[i] = static_cast<char>('a' + i % 26);
