@@ -73,5 +73,7 @@ s=$(median "${install[@]}")
   echo "floor, 1 thread: $f1 s"
   echo "floor with the library's calls per file, $threads threads: $fe s"
   echo "Setup.exe install: $s s"
-  awk -v s="$s" -v f="$f" 'BEGIN {printf "installer / floor (%s threads): %.2fx (goal <= 1.2x)\n", "'"$threads"'", s / f}'
+  awk -v s="$s" -v f="$f" -v e="$fe" -v t="$threads" 'BEGIN {
+    printf "installer / floor (%s threads): %.2fx (goal <= 1.2x)\n", t, s / f
+    printf "installer / floor with the library'"'"'s calls per file: %.2fx\n", s / e }'
 } | tee "$out/results.txt"

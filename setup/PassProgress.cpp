@@ -16,6 +16,8 @@ void TPassProgress::Begin(int pass) {
 
 void TPassProgress::Report(uint32_t entriesDone, uint32_t entriesTotal) {
   if (running_ < 0) return;
+  // A report before the library has read the archive's directory says nothing yet.
+  if (entriesTotal == 0 && entriesDone == 0) return;
   Pass& p = passes_[running_];
   p.entries = entriesTotal;
   p.done = std::min<uint64_t>(std::max<uint64_t>(p.done, entriesDone), p.entries);

@@ -91,7 +91,6 @@ void TForm1::CloseBothWindows() {
   Form1->Close();
 }
 
-
 void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
   // The extraction runs on beside the window; the program must not end under it.
   if (extracting_) CanClose = false;
@@ -103,9 +102,9 @@ void TForm1::SetExtracting(bool on, TPassProgress* progress) {
   if (on) focusBeforeExtracting_ = ::GetFocus();
   // The bar shows only while the buttons are off: on after them, off before them.
   if (!on) pbExtract.SetVisible(false);
-  for (TButton* button : {&btnBrowse, static_cast<TButton*>(&bitbtnOK), static_cast<TButton*>(&bitbtnCancel)}) {
-    button->SetEnabled(!on);
-  }
+  btnBrowse.SetEnabled(!on);
+  bitbtnOK.SetEnabled(!on);
+  bitbtnCancel.SetEnabled(!on);
   ::EnableMenuItem(::GetSystemMenu(Handle(), FALSE), SC_CLOSE,
                    MF_BYCOMMAND | (on ? MF_GRAYED : MF_ENABLED));
   if (on) {

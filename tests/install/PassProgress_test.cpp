@@ -34,6 +34,8 @@ TEST(PassProgress, CountsEveryPassThatRunsAndOnlyThose) {
       {"the library's count replaces the estimate",
        [](TPassProgress& p) { p.Plan(0, 10); p.Plan(1, 5); p.Begin(0); p.Report(4, 12); },
        {4, 17}},
+      {"a report of nothing keeps the estimate",
+       [](TPassProgress& p) { p.Plan(0, 10); p.Begin(0); p.Report(0, 0); }, {0, 10}},
       {"reports out of order never go back",
        [](TPassProgress& p) { p.Plan(0, 10); p.Begin(0); p.Report(7, 10); p.Report(5, 10); },
        {7, 10}},
