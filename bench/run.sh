@@ -2,6 +2,7 @@
 # Times the engine against Info-ZIP unzip and bsdtar on the corpora of make-corpora.sh, in
 # one hyperfine run per archive, on one disk, and measures peak memory with GNU time.
 #   bench/run.sh [FOLDER] [RUNS]      (default build/bench, 5 runs)
+# BASELINE=path/to/zipextract adds an older build of the tool (one thread) to each run.
 # Results: FOLDER/results/<archive>.md and .json (hyperfine), FOLDER/results/memory.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,22 +17,31 @@ zipinflate=$host/bench/zipinflate
 mkdir -p "$out/results"
 cd "$out"
 
+# The engine on 1, 2 and 4 threads; the in-memory floor on 1 and 4.
 for archive in small large stored; do
+  baseline=()
+  if [ -n "${BASELINE:-}" ]; then baseline=(-n baseline "$BASELINE $archive.zip x"); fi
   hyperfine --warmup 1 --runs "$runs" --export-markdown "results/$archive.md" \
     --export-json "results/$archive.json" \
     --prepare "rm -rf x && mkdir x" \
-    -n engine "$zipextract $archive.zip x" \
+    -n engine-1 "$zipextract -j 1 $archive.zip x" \
+    -n engine-2 "$zipextract -j 2 $archive.zip x" \
+    -n engine-4 "$zipextract -j 4 $archive.zip x" \
     -n unzip "unzip -q -o $archive.zip -d x" \
     -n bsdtar "bsdtar -xf $archive.zip -C x" \
-    -n engine-in-memory "$zipinflate $archive.zip"
+    -n in-memory-1 "$zipinflate -j 1 $archive.zip" \
+    -n in-memory-4 "$zipinflate -j 4 $archive.zip" \
+    "${baseline[@]}"
 done
 rm -rf x
 
 {
   for archive in small large huge; do
-    rm -rf x && mkdir x
-    printf '%s (%s bytes): ' "$archive" "$(stat -c %s $archive.zip)"
-    /usr/bin/time -v "$zipextract" $archive.zip x 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2 " KB peak"}'
+    for threads in 1 4; do
+      rm -rf x && mkdir x
+      printf '%s (%s bytes), %s thread(s): ' "$archive" "$(stat -c %s $archive.zip)" $threads
+      /usr/bin/time -v "$zipextract" -j $threads $archive.zip x 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2 " KB peak"}'
+    done
   done
   rm -rf x && mkdir x
   printf 'unzip huge: '
@@ -39,12 +49,13 @@ rm -rf x
   rm -rf x
 } | tee results/memory.txt
 
+uptime | tee results/uptime.txt
 python3 - "$out/results" <<'PY'
 import json, sys, os
 d = sys.argv[1]
 for name in ("small", "large", "stored"):
-    r = {x["command"]: x for x in json.load(open(os.path.join(d, name + ".json")))["results"]}
-    e, u, b, m = (r[k]["mean"] for k in ("engine", "unzip", "bsdtar", "engine-in-memory"))
-    print(f"{name}: engine {e:.3f}s, unzip {u:.3f}s, bsdtar {b:.3f}s, in-memory {m:.3f}s; "
-          f"engine/unzip speed-up {u/e:.2f}x, bsdtar {u/b:.2f}x, engine vs in-memory {e/m:.2f}x")
+    r = {x["command"]: x["mean"] for x in json.load(open(os.path.join(d, name + ".json")))["results"]}
+    u = r["unzip"]
+    print(f"{name}: unzip {u:.3f}s; " + ", ".join(
+        f"{k} {v:.3f}s ({u / v:.2f}x)" for k, v in r.items() if k != "unzip"))
 PY

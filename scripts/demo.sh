@@ -37,17 +37,17 @@ trap '"$root/tests/wine/stop-wine.sh" "$state"' EXIT
 run cmd /c exit 0 >/dev/null   # makes the Wine prefix on the first run
 # A fresh Wine prefix knows no program for .txt files; every Windows opens them in Notepad.
 run reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
-kit=$(WINEPREFIX=$state/wineprefix winepath -w "$demo/kit")
+kit=$(cd "$demo" && WINEPREFIX=$state/wineprefix winepath -w "$demo/kit")
 
 if $by_hand; then
   echo "Setup.exe is starting on your display: install Payroll."
   run "$demo/kit/Setup.exe" || true
-  folder=$(WINEPREFIX=$state/wineprefix wine reg query \
+  folder=$(cd "$demo" && WINEPREFIX=$state/wineprefix wine reg query \
     'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Payroll' /v UninstallString 2>/dev/null |
     tr -d '\r' | sed -n 's/.*REG_SZ *"\(.*\)Uninstall.Exe"/\1/p')
   run "$bin/DemoTour.exe" --show Payroll "${folder:-C:\\Program Files\\Payroll}"
   read -r -p "Press Enter to run the uninstaller from the uninstall entry ... " _
-  command=$(WINEPREFIX=$state/wineprefix wine reg query \
+  command=$(cd "$demo" && WINEPREFIX=$state/wineprefix wine reg query \
     'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Payroll' /v UninstallString |
     tr -d '\r' | sed -n 's/.*REG_SZ *//p')
   run cmd /c "$command" || true

@@ -1,7 +1,7 @@
 #pragma once
 // Extracts single entries. One extractor owns its buffers, its decompressor and the folders
-// it has open, and keeps no other state between entries, so several extractors can work on
-// one archive side by side, each on its own entries.
+// it has open, and shares only the record of cleared folders, so several extractors work on
+// one archive side by side, one per thread, each on its own entries.
 
 #include <memory>
 #include <mutex>
