@@ -187,7 +187,9 @@ bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& reques
     progress.End();
     services.ProgressChanged();
 
-    if (!request.networkMode) services.InstallShellEntries();
+    // A refused shell step has said why; without the entries the installation is not
+    // complete, so it stops here as after a failed pass.
+    if (!request.networkMode && !services.InstallShellEntries()) return false;
 
     if (dataPassRuns()) {
       std::string folder = installDir + "\\" + FileBaseName(dataArchive);
@@ -259,7 +261,7 @@ class TFormServices : public TInstallServices {
     *filesWritten = zip.ExtractedCount();
     return zip.Complete();
   }
-  void InstallShellEntries() override { ::InstallShellEntries(); }
+  bool InstallShellEntries() override { return ::InstallShellEntries(); }
   void OpenDocument(const std::string& path) override {
     ::ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   }

@@ -23,7 +23,8 @@ class TInstallServices {
   virtual bool Extract(const std::string& archive, const std::string& target, ExtrOption mode,
                        int* filesWritten) = 0;
   // The Start-menu shortcuts and the uninstall entry; raises what the shell step raises.
-  virtual void InstallShellEntries() = 0;
+  // False when the shell step refused the settings and has told the user why.
+  virtual bool InstallShellEntries() = 0;
   // Opens a document with its associated program, without waiting.
   virtual void OpenDocument(const std::string& path) = 0;
   // Ends the installer: both windows closed.

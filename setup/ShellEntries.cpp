@@ -4,24 +4,37 @@
 
 #include "setup/SetupSettings.h"
 #include "setup/ShellLink.h"
+#include "uninstall/NameRules.h"
 #include "winlib/IniFile.h"
 #include "winlib/Registry.h"
+#include "winlib/ui/Dialogs.h"
 
-std::string StartMenuProgramsFolder() {
-  winlib::TRegistry registry(KEY_ALL_ACCESS);
-  registry.SetRootKey(HKEY_CURRENT_USER);
-  // The Explorer key is opened with create semantics and the outcome is not looked at; the
-  // subkey then opens relative to it.
-  registry.OpenKey("Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer", true);
-  // A user without write access to Shell Folders can still read it.
-  bool opened = registry.OpenKey("Shell Folders", false) || registry.OpenKeyReadOnly("Shell Folders");
-  // Without the subkey the Explorer key is still current; its own values are not ours to read.
-  if (!opened) return {};
-  return registry.ReadString("Programs");
+namespace {
+
+const char* kNothingMade = "No Start-menu shortcuts and no uninstall entry were made: ";
+
+}  // namespace
+
+std::string ShellEntriesRefusal(const std::string& programsFolder, const std::string& appName) {
+  if (programsFolder.empty()) {
+    return std::string(kNothingMade) + "the registry names no Start-menu Programs folder.";
+  }
+  if (const char* problem = AppNameProblem(appName)) {
+    return std::string(kNothingMade) + "the application name \"" + appName + "\" " + problem +
+           ", so it cannot name their folder and key.";
+  }
+  return {};
 }
 
-void InstallShellEntries() {
-  const std::string groupFolder = StartMenuProgramsFolder() + "\\" + SetupSettings.AppName;
+bool InstallShellEntries() {
+  const std::string programs = winlib::ProgramsFolder();
+  // What the uninstaller could not remove again is not made: an AppName of "..", "*" or ""
+  // would name the Programs folder, every group or the Uninstall key itself.
+  if (std::string refusal = ShellEntriesRefusal(programs, SetupSettings.AppName); !refusal.empty()) {
+    winlib::ui::ShowMessage(refusal);
+    return false;
+  }
+  const std::string groupFolder = programs + "\\" + SetupSettings.AppName;
   // An existing folder is fine, and a missing parent means the shortcuts will quietly fail to
   // save: neither stops the uninstall entry from being written.
   ::CreateDirectoryA(groupFolder.c_str(), nullptr);
@@ -30,6 +43,9 @@ void InstallShellEntries() {
     const winlib::TIniFile config(SetupSettings.SourceDir + kSetupCfg);
     for (const std::string& line : config.ReadSectionValues("Icons")) {
       const auto [target, name] = winlib::SplitEntry(line);
+      // A name may lead into a subfolder of the group, never out of it ("..\..\x") nor into
+      // a stream or a device.
+      if (RelativePathProblem(name) != nullptr) continue;
       CreateShellLink(SetupSettings.InstallDir + target, name, "", groupFolder);
     }
   }
@@ -42,4 +58,5 @@ void InstallShellEntries() {
   // The system runs this value as a command line: unquoted, a path with blanks
   // (C:\Program Files\...) would let C:\Program.exe run in its place.
   registry.WriteString("UninstallString", "\"" + SetupSettings.InstallDir + "Uninstall.Exe\"");
+  return true;
 }

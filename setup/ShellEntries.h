@@ -5,22 +5,26 @@
 
 #include <string>
 
-// The current user's Start-menu Programs folder: HKEY_CURRENT_USER
-// "Software\MicroSoft\Windows\CurrentVersion\Explorer\Shell Folders" value "Programs", as
-// stored (REG_EXPAND_SZ is not expanded, a trailing "\" is kept). Empty when the subkey or the
-// value is absent. A value that is not text raises "Invalid data type for 'Programs'".
-std::string StartMenuProgramsFolder();
+#include "winlib/ShellFolders.h"
 
-// The uninstall entry's key below HKEY_LOCAL_MACHINE: this prefix followed by AppName.
-inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+using winlib::kUninstallKey;
+
+// Why the shell step must not run for this Programs folder and AppName, as the text of the
+// box that says so, or empty when it may. It refuses what the uninstaller would refuse to
+// remove again (an AppName that is empty, holds "\" or "/", is made of dots, or is not a name
+// Windows allows) and an empty Programs folder, which would put the group at a drive's root.
+std::string ShellEntriesRefusal(const std::string& programsFolder, const std::string& appName);
 
 // Reads SetupSettings.AppName, InstallDir and SourceDir; COM must be initialised on this thread.
-// Creates the folder Programs + "\" + AppName (one level; failure ignored), calls
+// When ShellEntriesRefusal refuses, shows its text in a plain box, makes nothing and returns
+// false. Else creates the folder Programs + "\" + AppName (one level; failure ignored), calls
 // CreateShellLink(InstallDir + Target, Name, "", group folder) for each [Icons] entry of
-// SourceDir + "Setup.Cfg" in list order, then writes "DisplayName" = AppName and
-// "UninstallString" = the quoted InstallDir + "Uninstall.Exe" as REG_SZ into
-// kUninstallKey + AppName, created when missing; other values there are kept.
+// SourceDir + "Setup.Cfg" in list order (an entry whose Name is not a relative path of
+// acceptable names is passed over, so no shortcut lands outside the group), then writes
+// "DisplayName" = AppName and "UninstallString" = the quoted InstallDir + "Uninstall.Exe" as
+// REG_SZ into kUninstallKey + AppName, created when missing; other values there are kept; and
+// returns true.
 // Catches nothing: an error from the Programs lookup, from CreateShellLink or
 // "Failed to set data for 'DisplayName'" when the key cannot be opened ends the routine at that
 // step, with what was made before left in place.
-void InstallShellEntries();
+bool InstallShellEntries();

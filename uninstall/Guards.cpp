@@ -1,111 +1,192 @@
 #include "uninstall/Guards.h"
 
-#include <windows.h>
+#include "uninstall/NameRules.h"
+#include "winlib/Error.h"
+#include "winlib/Owner.h"
+#include "winlib/Wide.h"
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool LooksFull(const std::string& path) {
-  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && IsSeparator(path[2])) {
-    return true;
+// The folders above Full (a path as GetFullPathName gives it), nearest first, down to the
+// drive or share root: C:\a\b gives C:\a and C:\; \\server\share\a gives \\server\share.
+std::vector<std::wstring> FoldersAbove(std::wstring full) {
+  std::vector<std::wstring> above;
+  while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
+  size_t rootEnd = 3;  // C:\ keeps its separator
+  if (full.size() >= 2 && IsSeparator(full[0]) && IsSeparator(full[1])) {
+    size_t server = full.find_first_of(L"\\/", 2);
+    size_t share = server == std::wstring::npos ? server : full.find_first_of(L"\\/", server + 1);
+    if (share == std::wstring::npos) return above;
+    rootEnd = share;
   }
-  // \\server\share...; \\?\ and \\.\ name devices and raw paths, which nothing installs to.
-  return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
-         !IsSeparator(path[2]) && path[2] != '?' && path[2] != '.';
+  while (full.size() > rootEnd) {
+    size_t cut = full.find_last_of(L"\\/");
+    if (cut == std::wstring::npos || cut < rootEnd - 1) break;
+    full.resize(cut < rootEnd ? rootEnd : cut);
+    above.push_back(full);
+  }
+  return above;
 }
 
-std::string Upper(std::string text) {
-  if (!text.empty()) ::CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-  return text;
+std::wstring FullWide(const std::wstring& path) {
+  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  size = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return {};
+  full.resize(size);
+  while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
+  return full;
 }
 
-// A drive root (C:\) or a UNC path of fewer than three names (\\server, \\server\share).
+const std::string* Find(const std::vector<std::pair<FileIdentity, std::string>>& list,
+                        const FileIdentity& identity) {
+  for (const auto& [known, path] : list) {
+    if (known == identity) return &path;
+  }
+  return nullptr;
+}
+
+// Path's identity, named by Kept (the kept folder itself, also for the folders above it).
+void AddIdentity(std::vector<std::pair<FileIdentity, std::string>>& list, const std::wstring& path,
+                 const std::wstring& kept) {
+  std::optional<FileIdentity> identity = IdentityOf(path, true);
+  if (identity && !Find(list, *identity)) list.emplace_back(*identity, winlib::FromWide(kept));
+}
+
 bool IsRoot(const std::string& full) {
-  if (full.size() >= 2 && full[1] == ':') return full.size() <= 3;
-  size_t names = 0;
-  size_t i = 2;
-  while (i < full.size()) {
-    size_t next = full.find('\\', i);
-    if (next == std::string::npos) next = full.size();
-    if (next > i) ++names;
-    i = next + 1;
-  }
-  return names < 3;
+  std::wstring wide = winlib::ToWide(full);
+  return FoldersAbove(wide).empty();
 }
 
-// The system drops trailing dots and blanks of a file name, so a name made of nothing else
-// ("." and ".." too) stands for the folder it is in or the one above.
-bool OnlyDotsAndBlanks(const std::string& name) {
-  return name.find_first_not_of(". ") == std::string::npos;
-}
-
-std::string WithBackslash(const std::string& folder) {
-  return (!folder.empty() && folder.back() == '\\') ? folder : folder + "\\";
-}
+DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(winlib::ToWide(path).c_str()); }
 
 }  // namespace
 
+std::optional<FileIdentity> IdentityOf(const std::wstring& path, bool followLink) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  winlib::FileHandle file(::CreateFileW(path.c_str(), 0,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, flags, nullptr));
+  if (!file) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+ProtectedSet::ProtectedSet(const std::vector<std::wstring>& folders,
+                           const std::vector<std::wstring>& windows) {
+  for (const std::wstring& folder : folders) {
+    std::wstring full = FullWide(folder);
+    if (full.empty()) continue;
+    AddIdentity(kept_, full, full);
+    for (const std::wstring& above : FoldersAbove(full)) AddIdentity(kept_, above, full);
+  }
+  for (const std::wstring& folder : windows) {
+    std::wstring full = FullWide(folder);
+    if (!full.empty()) AddIdentity(windows_, full, full);
+  }
+}
+
+const std::string* ProtectedSet::Kept(const FileIdentity& identity) const {
+  return Find(kept_, identity);
+}
+
+const std::string* ProtectedSet::Windows(const FileIdentity& identity) const {
+  return Find(windows_, identity);
+}
+
 std::optional<std::string> FullPath(const std::string& path) {
-  if (!LooksFull(path)) return std::nullopt;
+  if (FolderPathProblem(path) != nullptr) return std::nullopt;
   DWORD size = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
   if (size == 0) return std::nullopt;
   std::string full(size, '\0');
   size = ::GetFullPathNameA(path.c_str(), size, full.data(), nullptr);
   if (size == 0 || size >= full.size()) return std::nullopt;
   full.resize(size);
-  // Short names (PROGRA~1) and long ones must compare equal; only existing paths have both.
-  DWORD longSize = ::GetLongPathNameA(full.c_str(), nullptr, 0);
-  if (longSize != 0) {
-    std::string longer(longSize, '\0');
-    longSize = ::GetLongPathNameA(full.c_str(), longer.data(), longSize);
-    if (longSize != 0 && longSize < longer.size()) full = longer.substr(0, longSize);
-  }
   while (full.size() > 3 && full.back() == '\\') full.pop_back();
-  if (!LooksFull(full)) return std::nullopt;
   return full;
 }
 
-bool SameOrAbove(const std::string& outer, const std::string& inner) {
-  std::string o = Upper(outer);
-  std::string i = Upper(inner);
-  if (o == i) return true;
-  std::string prefix = WithBackslash(o);
-  return i.size() > prefix.size() && i.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::optional<std::string> FolderToDelete(const std::string& path,
-                                          const std::vector<std::string>& protectedFolders) {
+FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept) {
+  if (const char* problem = FolderPathProblem(path)) return {{}, problem};
   std::optional<std::string> full = FullPath(path);
-  if (!full || IsRoot(*full)) return std::nullopt;
-  for (const std::string& kept : protectedFolders) {
-    if (!kept.empty() && SameOrAbove(*full, kept)) return std::nullopt;
+  if (!full) return {{}, "it is not a full path"};
+  if (IsRoot(*full)) return {{}, "it is the root of a drive or a share"};
+
+  const std::wstring wide = winlib::ToWide(*full);
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {*full, {}};
+    return {{}, "it cannot be examined: " + winlib::SystemMessage(error)};
   }
-  return full;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    return {{}, "it is a link to another place, not a folder of its own"};
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {{}, "it is not a folder"};
+
+  std::optional<FileIdentity> identity = IdentityOf(wide, false);
+  if (!identity) {
+    return {{}, "it cannot be examined: " + winlib::SystemMessage(::GetLastError())};
+  }
+  if (const std::string* windows = kept.Windows(*identity)) {
+    return {{}, "it is the Windows folder " + *windows};
+  }
+  if (const std::string* keptFolder = kept.Kept(*identity)) {
+    return {{}, "it is, or holds, the folder " + *keptFolder + ", which Windows or a user keeps"};
+  }
+  // Folders above are opened following links: whatever way leads there, a folder that lies
+  // inside the Windows folder stays.
+  for (const std::wstring& above : FoldersAbove(wide)) {
+    std::optional<FileIdentity> aboveIdentity = IdentityOf(above, true);
+    if (!aboveIdentity) continue;
+    if (const std::string* windows = kept.Windows(*aboveIdentity)) {
+      return {{}, "it lies inside the Windows folder " + *windows};
+    }
+  }
+  return {*full, {}};
 }
 
 std::optional<std::string> ProgramGroupFolder(const std::string& programs,
                                               const std::string& appName) {
-  if (programs.empty() || appName.empty()) return std::nullopt;
-  if (appName.find_first_of("\\/") != std::string::npos) return std::nullopt;
-  if (OnlyDotsAndBlanks(appName)) return std::nullopt;
-  return programs + "\\" + appName;
+  if (AppNameProblem(appName) != nullptr) return std::nullopt;
+  std::optional<std::string> folder = FullPath(programs);
+  if (!folder || programs.empty()) return std::nullopt;
+  if (folder->back() != '\\') *folder += '\\';
+  return *folder + appName;
 }
 
 std::optional<std::string> UninstallEntryKey(const std::string& appName) {
-  if (appName.empty() || appName.find('\\') != std::string::npos) return std::nullopt;
-  // The registry takes "." and ".." as plain names; they are refused all the same, so the
-  // rule for the entry is no looser than the one for the program group.
-  if (OnlyDotsAndBlanks(appName)) return std::nullopt;
+  if (AppNameProblem(appName) != nullptr) return std::nullopt;
   return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + appName;
 }
 
 std::optional<std::string> IconTargetPath(const std::string& appPath, const std::string& target) {
+  if (RelativePathProblem(target) != nullptr) return std::nullopt;
   std::optional<std::string> base = FullPath(appPath);
   if (!base) return std::nullopt;
-  std::optional<std::string> file = FullPath(appPath + "\\" + target);
-  if (!file || Upper(*file) == Upper(*base) || !SameOrAbove(*base, *file)) return std::nullopt;
+  // The folders from AppPath down, each without a trailing "\" (with one, the system looks
+  // at what a link leads to): a link among them would lead the deletion elsewhere.
+  std::string file = *base;
+  if (file.back() == '\\') file.pop_back();
+  for (size_t from = 0;;) {
+    DWORD attributes = Attributes(from == 0 ? *base : file);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return std::nullopt;
+    }
+    size_t end = target.find_first_of("\\/", from);
+    file += '\\';
+    file += target.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  DWORD attributes = Attributes(file);
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+    return std::nullopt;
+  }
   return file;
 }

@@ -3,41 +3,84 @@
 // deletes the wrong folder destroys a user's data, so each path or name taken from the
 // configuration or the registry passes one of these before anything is removed. They only
 // decide; the callers delete.
+//
+// The order is always the same: the text is judged by the name rules (NameRules.h) before the
+// system resolves anything, so a wildcard, a device or a stream never reaches a file call;
+// then the folder is compared with the protected folders by what it is on disk (volume and
+// file index), so another spelling of a kept folder (8.3 names, "/" for "\", a link, a
+// drive letter made with subst, a mapped drive or an administrative share) cannot pass.
+
+#include <windows.h>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-// Path as the system resolves it (GetFullPathNameA: "/" becomes "\", "." and ".." are
-// resolved, trailing dots and blanks of a name are dropped; then the long form of names that
-// exist), without a trailing "\" except at a drive root. Nothing when Path is not a full
-// path: it must begin with a drive letter, ":" and "\", or be a UNC path "\\server\share...";
-// drive-relative (C:x), root-relative (\x), relative and device (\\?\, \\.\) paths are not.
+// What a file or folder is on disk, whatever path reaches it.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file or folder Path names (opened with FILE_FLAG_BACKUP_SEMANTICS, and
+// FILE_FLAG_OPEN_REPARSE_POINT unless FollowLink), or nothing when it cannot be opened.
+std::optional<FileIdentity> IdentityOf(const std::wstring& path, bool followLink);
+
+// The folders a deletion must leave alone, by identity.
+class ProtectedSet {
+ public:
+  // Folders: each of them and each folder above it (found by its path's parts) is kept.
+  // Windows: nothing inside these folders is deleted either. Paths that do not exist are
+  // passed over. Links are followed, so a kept folder reached through a link keeps what the
+  // link leads to.
+  ProtectedSet(const std::vector<std::wstring>& folders, const std::vector<std::wstring>& windows);
+  ProtectedSet() = default;
+
+  // The path of the kept folder that has this identity (a folder itself or one above it),
+  // or nullptr.
+  const std::string* Kept(const FileIdentity& identity) const;
+  // The path of the Windows folder with this identity, or nullptr.
+  const std::string* Windows(const FileIdentity& identity) const;
+
+ private:
+  std::vector<std::pair<FileIdentity, std::string>> kept_;
+  std::vector<std::pair<FileIdentity, std::string>> windows_;
+};
+
+// Path as the system resolves it (GetFullPathNameA: "/" becomes "\"), without a trailing "\"
+// except at a drive root. Nothing unless Path passes FolderPathProblem (NameRules.h).
 std::optional<std::string> FullPath(const std::string& path);
 
-// Whether Outer is Inner or one of the folders above it, both as FullPath gives them,
-// without regard to letter case.
-bool SameOrAbove(const std::string& outer, const std::string& inner);
+// What DeleteFolder may do with a folder: Folder is the full path to remove when Refusal is
+// empty; else Refusal says why it stays, as a phrase ("it is a link to another place").
+struct FolderVerdict {
+  std::string folder;
+  std::string refusal;
+  bool allowed() const { return refusal.empty(); }
+};
 
-// The folder DeleteFolder removes for Path, or nothing when it must not remove it: Path is
-// empty or not a full path, is a drive or share root, or is or contains one of Protected
-// (full paths of folders the system or the user keeps, see ProtectedFolders.h).
-std::optional<std::string> FolderToDelete(const std::string& path,
-                                          const std::vector<std::string>& protectedFolders);
+// Judges Path for removal with everything in it. Refused: a text that FolderPathProblem
+// refuses; a drive or share root; a file, or a folder that is a link (junction, symbolic link,
+// mount point); one of Kept's folders or a folder above one; a folder inside a Windows
+// folder; a folder that cannot be examined. A path that does not exist is allowed: there is
+// nothing to remove, and nothing kept can be there.
+FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept);
 
-// Programs + "\" + AppName, or nothing unless that names one folder directly inside a known
-// Programs folder: Programs not empty, AppName not empty, without "\" or "/", and not made
-// of dots and blanks only ("." and ".." included; the system drops trailing dots and blanks,
-// so such a name would mean the Programs folder itself or its parent).
+// Programs + "\" + AppName (without a trailing "\" of Programs), or nothing unless that names
+// one folder directly inside a known Programs folder: Programs passes FolderPathProblem and
+// AppName passes AppNameProblem. FolderToDelete still judges the folder itself.
 std::optional<std::string> ProgramGroupFolder(const std::string& programs,
                                               const std::string& appName);
 
-// The uninstall entry's key below HKEY_LOCAL_MACHINE for AppName, or nothing when AppName is
-// not one key name (empty, holding "\", or made of dots and blanks only), so no other key
-// below Uninstall is touched.
+// The uninstall entry's key below HKEY_LOCAL_MACHINE for AppName, or nothing when AppName
+// fails AppNameProblem, so no other key below Uninstall is touched.
 std::optional<std::string> UninstallEntryKey(const std::string& appName);
 
-// The file AppPath + "\" + Target as a full path, or nothing unless AppPath is a full path
-// and that file lies inside it (a Target such as ..\x or one that resolves to AppPath itself
-// is refused).
+// The file AppPath + "\" + Target as a full path, or nothing unless AppPath passes
+// FolderPathProblem, Target passes RelativePathProblem (so it stays inside AppPath by its
+// text), and neither a folder on the way from AppPath down to it nor the file itself is a
+// link or a folder.
 std::optional<std::string> IconTargetPath(const std::string& appPath, const std::string& target);

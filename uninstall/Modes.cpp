@@ -57,22 +57,41 @@ void DeleteUninstallEntry() {
   registry.DeleteKey(*key);
 }
 
-// Asks about the whole install folder when there is one that may be deleted; true when the
-// user said Yes.
-bool CompleteRemovalWanted() {
-  const std::string& appPath = UninstallSettings.AppPath;
-  if (appPath.empty() || !FolderToDelete(appPath, ProtectedFolders())) return false;
-  std::string question = "Do you wish to completely uninstall the application in " + appPath +
-                         " including any user-created data?";
-  return ::MessageBoxA(nullptr, question.c_str(), "Uninstall", MB_YESNO) == IDYES;
-}
-
 void DeleteIconTargets(const TExInifile& ini) {
   for (const std::string& entry : ini.ReadSectionValues("Icons")) {
     std::optional<std::string> file =
         IconTargetPath(UninstallSettings.AppPath, winlib::SplitEntry(entry).first);
-    if (file) ::DeleteFileA(file->c_str());
+    if (file) DeleteFileItself(*file);
   }
+}
+
+std::string RemainingText(const std::string& appPath, const FolderRemoval& removal) {
+  std::string items = std::to_string(removal.remaining) +
+                      (removal.remaining == 1 ? " item remains" : " items remain");
+  return "The folder " + appPath + " could not be removed completely. " + items +
+         "; the first is " + removal.firstRemaining + ": " + removal.firstReason;
+}
+
+// The install folder: the question, then the whole folder or only the [Icons] targets. A
+// folder that the guard refuses is not offered, and nothing below it is deleted, its targets
+// neither: they are named relative to a folder just judged not the application's. Returns
+// what the user must be told before the closing message: why the folder stayed, or what of
+// it stayed; empty when there is nothing to tell.
+std::string RemoveInstallFolder(const TExInifile& ini) {
+  const std::string& appPath = UninstallSettings.AppPath;
+  if (appPath.empty()) return {};
+  FolderVerdict verdict = FolderToDelete(appPath, ProtectedFolders());
+  if (!verdict.allowed()) return "The folder " + appPath + " was left in place: " + verdict.refusal + ".";
+  std::string question = "Do you wish to completely uninstall the application in " + appPath +
+                         " including any user-created data?";
+  if (::MessageBoxA(nullptr, question.c_str(), "Uninstall", MB_YESNO) != IDYES) {
+    DeleteIconTargets(ini);
+    return {};
+  }
+  FolderRemoval removal = DeleteFolder(appPath);
+  if (!removal.refusal.empty()) return "The folder " + appPath + " was left in place: " + removal.refusal + ".";
+  if (removal.remaining != 0) return RemainingText(appPath, removal);
+  return {};
 }
 
 }  // namespace
@@ -114,18 +133,16 @@ void RemovalMode(const std::string& ownFolder) {
   ::SetCurrentDirectoryA(ownFolder.c_str());
   // First, so that an error in a later step still leaves the folder to go.
   ScheduleRelayFolderRemoval(ownFolder);
+  std::string told;
   {
     TExInifile ini(ownFolder + "uninstall.Cfg");
     LoadUninstallSettings(ini);
     DeleteRegistryValue();
     DeleteUninstallEntry();
     RemoveProgramGroup();
-    if (CompleteRemovalWanted()) {
-      DeleteFolder(UninstallSettings.AppPath);
-    } else {
-      DeleteIconTargets(ini);
-    }
+    told = RemoveInstallFolder(ini);
   }
+  if (!told.empty()) ::MessageBoxA(nullptr, told.c_str(), "Uninstall", MB_OK);
   std::string closing = UninstallSettings.AppName + " has been Uninstalled.";
   ::MessageBoxA(nullptr, closing.c_str(), "Finished", MB_OKCANCEL);
 }

@@ -22,9 +22,11 @@ Mode ChooseMode(const std::string& folder);
 void RelayMode(const std::string& ownFolder);
 
 // Arranges for its own folder to be removed at the next restart when it is a relay folder,
-// removes the [UnRegistry] value, the uninstall entry and the program group, asks whether
-// the whole install folder goes (only when AppPath passes FolderToDelete), deletes it or the
-// [Icons] targets only, and shows the closing message.
+// removes the [UnRegistry] value, the uninstall entry and the program group. Then, for an
+// AppPath that FolderToDelete allows, asks whether the whole install folder goes and deletes
+// it or the [Icons] targets only; for one it refuses, asks nothing and deletes nothing in it.
+// When the folder was refused or not all of it could be removed, a box captioned "Uninstall"
+// says so before the closing message.
 void RemovalMode(const std::string& ownFolder);
 
 // Tells the user the file may be deleted.

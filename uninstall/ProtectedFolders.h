@@ -1,18 +1,24 @@
 #pragma once
-// The folders the system and the user keep, which the uninstaller never deletes nor deletes
-// a folder above: the Windows and system folders, both program-files folders, the user's
-// profile, the Start-menu Programs folder (the shell's and the one the registry names), the
-// temporary folder, the desktop and documents, and their all-users counterparts.
+// The folders the system and its users keep, which the uninstaller never deletes nor deletes
+// a folder above: every folder the shell knows (its known folders where the system lists
+// them, its CSIDL folders everywhere), the Windows and system folders, the native and the
+// 32-bit Program Files and both Common Files, ProgramData, the profiles root, every profile
+// and Public, the temporary folder, every folder named under the Explorer keys "Shell Folders"
+// and "User Shell Folders" (of the user and of the machine), and the Programs folder the
+// registry names.
 
 #include <string>
 #include <vector>
 
-// Full paths (see FullPath in Guards.h) of those that this system has, collected once per
-// run at the first call, so that every deletion of a run is judged by the same list.
-const std::vector<std::string>& ProtectedFolders();
+#include "uninstall/Guards.h"
 
-// The same list, collected afresh. The registry's Programs value is read before the shell is
-// asked for its folders: asking for the Programs folder rewrites that value with the shell's
-// own (Wine does, as Windows keeps the old Shell Folders key current for programs that read
-// it), and the value the program group was found by must stay protected.
-std::vector<std::string> CollectProtectedFolders();
+// Collected once per run at the first call, so that every deletion of a run is judged by
+// the same set.
+const ProtectedSet& ProtectedFolders();
+
+// The same set, collected afresh.
+ProtectedSet CollectProtectedFolders();
+
+// The paths that set is made from (kept folders first, then the Windows folders), as the
+// system gives them; for tests and for reading.
+std::vector<std::wstring> ProtectedFolderPaths(std::vector<std::wstring>* windows = nullptr);

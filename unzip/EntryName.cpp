@@ -62,7 +62,9 @@ bool IsReservedDeviceName(std::string_view part) {
   return false;
 }
 
-NameFault CheckPart(std::string_view part) {
+}  // namespace
+
+NameFault CheckNamePart(std::string_view part) {
   if (part.empty()) return NameFault::EmptyPart;
   if (part == "..") return NameFault::DotDot;
   for (char ch : part) {
@@ -77,8 +79,6 @@ NameFault CheckPart(std::string_view part) {
   if (IsReservedDeviceName(part)) return NameFault::ReservedDevice;
   return NameFault::None;
 }
-
-}  // namespace
 
 bool IsValidUtf8(std::string_view text) {
   size_t i = 0;
@@ -164,7 +164,7 @@ NameFault CheckEntryName(std::string_view name, EntryPath* path) {
     size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
     std::string_view part = name.substr(start, end - start);
-    if (NameFault fault = CheckPart(part); fault != NameFault::None) return fault;
+    if (NameFault fault = CheckNamePart(part); fault != NameFault::None) return fault;
     result.parts.emplace_back(part);
     if (end == name.size()) break;
     start = end + 1;

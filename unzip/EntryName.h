@@ -44,4 +44,9 @@ struct EntryPath {
 // Checks a decoded name and splits it at / and \. Fills *path only when the name is safe.
 NameFault CheckEntryName(std::string_view name, EntryPath* path);
 
+// Checks one part of a path (no separators in it) against what Windows stores as a name:
+// empty, "..", control characters, ":", < > " | ? *, a trailing dot or blank, a device name.
+// The uninstaller judges its configured folder and file names by the same rule.
+NameFault CheckNamePart(std::string_view part);
+
 }  // namespace unzip

@@ -50,9 +50,13 @@ bool RunUnix(const std::string& program, const std::string& arguments,
   return done();
 }
 
-bool IsLink(const std::string& path) {
+// A link to a folder shows as a folder with FILE_ATTRIBUTE_REPARSE_POINT; one to a file as
+// that file.
+bool IsLink(const std::string& path, bool toFolder) {
   DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  return toFolder ? (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                  : (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 }  // namespace
@@ -63,8 +67,10 @@ FolderLink::FolderLink(std::string link, const std::string& target) : link_(std:
     ADD_FAILURE() << "no Unix path for " << link_;
     return;
   }
+  DWORD attributes = ::GetFileAttributesA(target.c_str());
+  bool toFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_TRUE(RunUnix("/bin/ln", "-s -- \"" + unixTarget + "\" \"" + unixLink + "\"",
-                      [this] { return IsLink(link_); }))
+                      [this, toFolder] { return IsLink(link_, toFolder); }))
       << "no link made at " << link_;
 }
 

@@ -42,7 +42,10 @@ class ScriptedWindow : public TInstallServices {
     messages.push_back("(the component's box for " + name + ")");
     return false;
   }
-  void InstallShellEntries() override { shellEntries = true; }
+  bool InstallShellEntries() override {
+    shellEntries = true;
+    return true;
+  }
   void OpenDocument(const std::string&) override {}
   void CloseBothWindows() override { closed = true; }
 };

@@ -391,6 +391,30 @@ TEST(InstallTest, ErrorInTheShellStepReachesTheErrorBoxAndTheWindowStays) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
 }
 
+// An AppName that the uninstaller could not remove again: the shell step says why and makes
+// nothing, and the installation is not called complete.
+TEST(InstallTest, AppNameTheUninstallerRefusesMakesNoShellEntriesAndIsNotCalledComplete) {
+  InstallKit kit;
+  kit.appName = "Books*";
+  kit.dontReplace = "Data.zip";
+  kit.archives["Data.zip"] = {{"people.csv", "Ada"}};
+  kit.Write();
+
+  driver::Process setup = kit.Start();
+  driver::Window form = kit.Form(setup);
+  ASSERT_TRUE(form);
+  TypeAndPressOk(form, kit.installDir);
+  Confirm(setup, "OK");
+  EXPECT_EQ(AnswerMessages(setup, "install-appname-refused"),
+            Texts{"No Start-menu shortcuts and no uninstall entry were made: the application name "
+                  "\"Books*\" holds a wildcard, so it cannot name their folder and key."});
+  ExpectStillOpen(setup, form);
+  EXPECT_EQ(Content(kit.Dir() + "Books.exe"), "books program") << "pass 1 ran before";
+  EXPECT_FALSE(FolderExists(kit.Dir() + "Data")) << "pass 2 does not run";
+  EXPECT_TRUE(shelltest::FolderContents(kit.programs).empty()) << "nothing in Programs";
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
+}
+
 TEST(InstallTest, RoundTripInstallThenUninstallByTheEntryLeavesNothing) {
   InstallKit kit;
   kit.archives["Books.zip"]["Uninstall.exe"] = testenv::ReadFile(testenv::BinDir() + "Uninstall.exe");

@@ -14,6 +14,8 @@
 #include "tests/common/ShortcutReader.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
+#include "winlib/ui/Application.h"
+#include "tests/driver/WindowDriver.h"
 
 namespace {
 
@@ -224,29 +226,69 @@ TEST_F(ShellEntriesTest, SecondRunReplacesOwnValuesAndShortcutsAndKeepsOthers) {
   EXPECT_EQ(fields->target, SetupSettings.InstallDir + "Books.exe");
 }
 
-// With no AppName the group "folder" is the Programs folder itself and the entry's key is the
-// Uninstall key: only the two values written there are put back afterwards.
-TEST_F(ShellEntriesTest, EmptyAppNameUsesProgramsFolderAndUninstallKeyItself) {
+// What the uninstaller would refuse to remove again is not made: a plain box says why, and
+// neither the Programs folder nor the Uninstall key gets anything.
+TEST_F(ShellEntriesTest, RefusesAnAppNameTheUninstallerRefusesAndAMissingProgramsValue) {
   std::string uninstallKey = kUninstallKey;
   uninstallKey.pop_back();
   const RawValue savedName = ReadRaw(HKEY_LOCAL_MACHINE, uninstallKey, "DisplayName");
-  const RawValue savedCommand = ReadRaw(HKEY_LOCAL_MACHINE, uninstallKey, "UninstallString");
-  SetupSettings.AppName.clear();
-  apps_.clear();
-  WriteConfig("Books.exe=Books\r\n");
+  const std::string programs = programs_;
+  winlib::ui::Application.SetTitle("Setup");  // as Setup.exe titles it
+  struct Case {
+    const char* name;
+    std::string appName;
+    bool programsValue;
+    std::string text;
+  };
+  const std::string made = "No Start-menu shortcuts and no uninstall entry were made: ";
+  const Case cases[] = {
+      {"empty AppName", "", true,
+       made + "the application name \"\" is empty, so it cannot name their folder and key."},
+      {"AppName ..", "..", true,
+       made + "the application name \"..\" is made of dots only, so it cannot name their folder and key."},
+      {"AppName *", "*", true,
+       made + "the application name \"*\" holds a wildcard, so it cannot name their folder and "
+              "key."},
+      {"AppName with a backslash", "Books\\..\\..", true,
+       made + "the application name \"Books\\..\\..\" holds \"\\\" or \"/\", so it cannot name "
+              "their folder and key."},
+      {"no Programs value", "Books", false,
+       made + "the registry names no Start-menu Programs folder."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupSettings.AppName = c.appName;
+    SetPrograms(c.programsValue ? Text(REG_SZ, programs) : RawValue{});
+    WriteConfig("Books.exe=Books\r\n..\\..\\Escaped.exe=..\\..\\Escaped\r\n");
+    bool made = true;
+    std::thread worker([&] { made = InstallShellEntries(); });
+    driver::Window box = driver::Window::WaitFor("Setup");
+    if (box) {
+      EXPECT_EQ(box.MessageText(), c.text);
+      EXPECT_EQ(box.ButtonTexts(), std::vector<std::string>{"OK"});
+      box.Click("OK");
+    } else {
+      ADD_FAILURE() << "no box";
+    }
+    worker.join();
+    EXPECT_FALSE(made);
+    EXPECT_EQ(shelltest::FolderContents(programs), std::set<std::string>{}) << "nothing in Programs";
+    EXPECT_EQ(ReadRaw(HKEY_LOCAL_MACHINE, uninstallKey, "DisplayName").data, savedName.data);
+    if (!c.appName.empty()) {
+      winlib::RegKey entry;
+      EXPECT_NE(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, EntryKey().c_str(), 0, KEY_READ, entry.receive()),
+                ERROR_SUCCESS);
+    }
+  }
+}
 
-  InstallShellEntries();
-
-  const RawValue name = ReadRaw(HKEY_LOCAL_MACHINE, uninstallKey, "DisplayName");
-  const RawValue command = ReadRaw(HKEY_LOCAL_MACHINE, uninstallKey, "UninstallString");
-  WriteRaw(HKEY_LOCAL_MACHINE, uninstallKey, "DisplayName", savedName);
-  WriteRaw(HKEY_LOCAL_MACHINE, uninstallKey, "UninstallString", savedCommand);
-
-  EXPECT_TRUE(name.present && name.type == REG_SZ && name.data.size() == 1) << "empty REG_SZ";
-  EXPECT_EQ(command.Text(), "\"" + SetupSettings.InstallDir + "Uninstall.Exe\"");
-  auto fields = shelltest::ReadShortcut(programs_ + "\\Books.lnk");
-  ASSERT_TRUE(fields.has_value());
-  EXPECT_EQ(fields->target, SetupSettings.InstallDir + "Books.exe");
+// A shortcut's name may lead into the group's subfolders, never out of the group.
+TEST_F(ShellEntriesTest, ShortcutNameThatLeavesTheGroupMakesNoShortcut) {
+  WriteConfig("Books.exe=Books\r\nOut.exe=..\\Out\r\nStream.exe=Books:Stream\r\n");
+  EXPECT_TRUE(InstallShellEntries());
+  EXPECT_EQ(shelltest::FolderContents(GroupFolder()), std::set<std::string>{"Books.lnk"});
+  EXPECT_EQ(shelltest::FolderContents(programs_), std::set<std::string>{SetupSettings.AppName});
+  ExpectUninstallEntry();
 }
 
 TEST_F(ShellEntriesTest, MissingProgramsFolderStillWritesEntry) {
@@ -317,7 +359,7 @@ TEST_F(ShellEntriesTest, ProgramsFolderIsTakenAsStored) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetPrograms(c.value);
-    EXPECT_EQ(StartMenuProgramsFolder(), c.expected);
+    EXPECT_EQ(winlib::ProgramsFolder(), c.expected);
   }
   ::SetEnvironmentVariableA("WST_SHELL_VAR", nullptr);
 }

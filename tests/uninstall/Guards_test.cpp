@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/FolderLink.h"
 #include "tests/common/TestEnv.h"
+#include "uninstall/NameRules.h"
 #include "uninstall/ProtectedFolders.h"
 #include "uninstall/UninstallSettings.h"
+#include "winlib/Wide.h"
 
 namespace {
 
@@ -22,6 +25,16 @@ std::string Shell(int csidl) {
   return path;
 }
 
+std::string Known(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  std::string text;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path))) {
+    text = winlib::FromWide(path);
+  }
+  ::CoTaskMemFree(path);
+  return text;
+}
+
 std::string WithoutSlash(std::string path) {
   while (path.size() > 3 && path.back() == '\\') path.pop_back();
   return path;
@@ -32,73 +45,219 @@ std::string Lower(std::string text) {
   return text;
 }
 
-TEST(FolderGuardTest, RefusesRootsRelativePathsAndWhatTheSystemKeeps) {
+std::string Slashes(std::string text) {
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  return text;
+}
+
+std::string Parent(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+
+struct NameCase {
+  const char* name;
+  const char* text;
+  bool accepted;
+};
+
+void ExpectRule(const char* (*rule)(std::string_view), std::initializer_list<NameCase> cases) {
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.text);
+    const char* problem = rule(c.text);
+    EXPECT_EQ(problem == nullptr, c.accepted) << (problem ? problem : "accepted");
+  }
+}
+
+TEST(NameRulesTest, AppNameIsOneNameWindowsAllows) {
+  ExpectRule(AppNameProblem, {
+      {"plain", "Books", true},
+      {"with blank and dot", "Books 2.0", true},
+      {"leading dot", ".hidden", true},
+      {"empty", "", false},
+      {"dot", ".", false},
+      {"dot dot", "..", false},
+      {"dots", "...", false},
+      {"dots and blanks", " . ", false},
+      {"backslash", "Books\\Sub", false},
+      {"slash", "Books/Sub", false},
+      {"star", "*", false},
+      {"question mark", "Bo?ks", false},
+      {"angle bracket", "A<B", false},
+      {"bar", "A|B", false},
+      {"quote", "A\"B", false},
+      {"control character", "Tab\tName", false},
+      {"trailing dot", "Books.", false},
+      {"trailing blank", "Books ", false},
+      {"device", "CON", false},
+      {"device with extension", "nul.txt", false},
+      {"serial port", "COM1", false},
+      {"printer port in other case", "lpt9.log", false},
+      {"console input", "CONIN$", false},
+      {"stream", "Books:data", false},
+  });
+}
+
+TEST(NameRulesTest, FolderPathIsFullAndMadeOfNames) {
+  ExpectRule(FolderPathProblem, {
+      {"drive path", "C:\\Apps\\Books", true},
+      {"trailing backslash", "C:\\Apps\\Books\\", true},
+      {"slashes", "C:/Apps/Books", true},
+      {"drive root", "C:\\", true},
+      {"share", "\\\\server\\share\\Books", true},
+      {"empty", "", false},
+      {"bare drive", "C:", false},
+      {"drive-relative", "C:Apps", false},
+      {"root-relative", "\\Apps", false},
+      {"relative", "Apps\\Books", false},
+      {"wildcard ?", "C:\\Program File?", false},
+      {"wildcard *", "C:\\vic*", false},
+      {"trailing blank", "C:\\windows \\", false},
+      {"trailing dot", "C:\\windows.", false},
+      {"dot dot", "C:\\Apps\\..\\windows", false},
+      {"dot", "C:\\Apps\\.\\Books", false},
+      {"empty part", "C:\\Apps\\\\Books", false},
+      {"two trailing backslashes", "C:\\Apps\\Books\\\\", false},
+      {"stream", "C:\\Apps\\Books:stream", false},
+      {"device", "C:\\Apps\\CON", false},
+      {"device with extension inside", "C:\\Apps\\aux.txt\\Books", false},
+      {"raw path", "\\\\?\\C:\\Apps", false},
+      {"device path", "\\\\.\\C:\\Apps", false},
+      {"administrative share is a name, judged on disk", "\\\\localhost\\c$\\windows", true},
+  });
+}
+
+TEST(NameRulesTest, TargetIsRelativeAndMadeOfNames) {
+  ExpectRule(RelativePathProblem, {
+      {"file", "Books.exe", true},
+      {"in a subfolder", "Bin\\Books.exe", true},
+      {"with slash", "Bin/Books.exe", true},
+      {"empty", "", false},
+      {"rooted", "\\Books.exe", false},
+      {"drive-relative", "C:Books.exe", false},
+      {"full path", "C:\\Books.exe", false},
+      {"up", "..\\Books.exe", false},
+      {"up inside", "Bin\\..\\Books.exe", false},
+      {"a folder", "Bin\\", false},
+      {"stream", "regedit.exe:s", false},
+      {"wildcard", "*.exe", false},
+      {"trailing dot in a folder", "Bin.\\Books.exe", false},
+  });
+}
+
+// Folders the system or a user keeps, each by one way in. None is refused for its text.
+TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
   char windows[MAX_PATH];
   ::GetWindowsDirectoryA(windows, MAX_PATH);
   char temp[MAX_PATH + 1];
   ::GetTempPathA(MAX_PATH, temp);
   std::string profile = Shell(CSIDL_PROFILE);
   std::string programFiles = Shell(CSIDL_PROGRAM_FILES);
+  testenv::TempDir dir("guard");
+  // A link to the Windows folder: the link itself is refused for being one, and a folder
+  // reached through it for what it is.
+  testenv::FolderLink toWindows(dir / "ToWindows", windows);
+  testenv::MakeFolders(std::string(windows) + "\\GuardTestInside");
   struct Case {
     const char* name;
     std::string path;
   };
-  const Case refused[] = {
-      {"empty", ""},
+  std::vector<Case> refused = {
       {"drive root", "C:\\"},
       {"drive root with slash", "C:/"},
-      {"bare drive", "C:"},
-      {"drive-relative", "C:Apps\\Books"},
-      {"root-relative", "\\Apps\\Books"},
-      {"relative", "Apps\\Books"},
-      {"dot", "."},
       {"share root", "\\\\server\\share"},
-      {"share root with backslash", "\\\\server\\share\\"},
-      {"server only", "\\\\server"},
-      {"device path", "\\\\?\\C:\\Apps\\Books"},
-      {"resolves to a root", "C:\\Apps\\.."},
       {"Windows folder", windows},
-      {"Windows folder in other case and with backslash", Lower(windows) + "\\"},
-      {"Windows folder by a detour", std::string(windows) + "\\system32\\.."},
+      {"Windows folder in other case, with slashes", Slashes(Lower(windows)) + "/"},
+      {"inside the Windows folder", std::string(windows) + "\\GuardTestInside"},
+      {"Fonts", std::string(windows) + "\\Fonts"},
       {"system folder", Shell(CSIDL_SYSTEM)},
       {"program files", programFiles},
-      {"program files (x86)", Shell(CSIDL_PROGRAM_FILESX86)},
+      {"common files", Known(FOLDERID_ProgramFilesCommon)},
+      {"ProgramData", Known(FOLDERID_ProgramData)},
       {"profile", profile},
-      {"above the profile", profile.substr(0, profile.find_last_of('\\'))},
+      {"profiles root", Parent(profile)},
+      {"Public", Known(FOLDERID_Public)},
+      {"Downloads", Known(FOLDERID_Downloads)},
+      {"Favorites", Known(FOLDERID_Favorites)},
+      {"Pictures", Known(FOLDERID_Pictures)},
       {"temporary folder", temp},
       {"Programs folder", Shell(CSIDL_PROGRAMS)},
+      {"Startup inside Programs", Shell(CSIDL_STARTUP)},
+      {"above the Programs folder", Parent(Shell(CSIDL_PROGRAMS))},
       {"desktop", Shell(CSIDL_DESKTOPDIRECTORY)},
       {"documents", Shell(CSIDL_PERSONAL)},
   };
-  std::vector<std::string> kept = ProtectedFolders();
+  refused.push_back({"link to the Windows folder", dir / "ToWindows"});
+  refused.push_back({"Fonts through a link", dir / "ToWindows\\Fonts"});
+  refused.push_back({"inside Windows through a link", dir / "ToWindows\\GuardTestInside"});
+  const ProtectedSet& kept = ProtectedFolders();
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(FolderToDelete(c.path, kept), kNone);
+    ASSERT_FALSE(c.path.empty());
+    FolderVerdict verdict = FolderToDelete(c.path, kept);
+    EXPECT_FALSE(verdict.allowed()) << verdict.folder;
+    EXPECT_EQ(FolderPathProblem(c.path), nullptr) << "refused on disk, not for its text";
   }
+  // And the texts that never reach the disk.
+  for (std::string path : {std::string(), std::string("C:"), std::string("C:Apps\\Books"),
+                           std::string("\\Apps\\Books"), std::string("Apps\\Books"), std::string("."),
+                           std::string("\\\\server"), std::string("\\\\?\\C:\\Apps\\Books"),
+                           std::string("C:\\Apps\\.."), std::string(windows) + "\\system32\\..",
+                           std::string(windows) + " \\", Shell(CSIDL_PROGRAM_FILESX86) + "\\.",
+                           std::string("C:\\Program File?"), std::string("C:\\vic*")}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(FolderToDelete(path, kept).allowed());
+  }
+  testenv::RemoveTree(std::string(windows) + "\\GuardTestInside");
 
-  testenv::TempDir dir("guard");
+  testenv::MakeFolders(dir / "App");
+  testenv::MakeFolders(programFiles + "\\GuardTestVendor");
   const std::pair<std::string, std::string> allowed[] = {
       {dir / "App", dir / "App"},
       {dir / "App\\", dir / "App"},
-      {dir / "Bin\\..\\App", dir / "App"},
-      {programFiles + "\\Books", WithoutSlash(programFiles) + "\\Books"},
-      {"\\\\server\\share\\Books", "\\\\server\\share\\Books"},
+      {Slashes(dir / "App"), dir / "App"},
+      {dir / "Missing", dir / "Missing"},
+      {programFiles + "\\GuardTestVendor", WithoutSlash(programFiles) + "\\GuardTestVendor"},
   };
   for (const auto& [path, folder] : allowed) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(FolderToDelete(path, kept), Maybe(folder));
+    FolderVerdict verdict = FolderToDelete(path, kept);
+    EXPECT_EQ(verdict.refusal, "");
+    EXPECT_EQ(verdict.folder, folder);
   }
+  testenv::RemoveTree(programFiles + "\\GuardTestVendor");
 }
 
-TEST(FolderGuardTest, ComparesProtectedFoldersByWholeNamesWithoutRegardToCase) {
-  const std::vector<std::string> kept = {"C:\\Keep\\Inner"};
-  EXPECT_EQ(FolderToDelete("C:\\Keep", kept), kNone) << "holds a kept folder";
-  EXPECT_EQ(FolderToDelete("c:\\keep\\INNER", kept), kNone);
-  EXPECT_EQ(FolderToDelete("C:\\Keep\\Inner\\App\\..", kept), kNone);
-  EXPECT_EQ(FolderToDelete("C:\\Keep\\Inner\\App", kept), Maybe("C:\\Keep\\Inner\\App"));
-  EXPECT_EQ(FolderToDelete("C:\\Keep\\Inner2", kept), Maybe("C:\\Keep\\Inner2"));
-  EXPECT_EQ(FolderToDelete("C:/Keep/Other/", kept), Maybe("C:\\Keep\\Other"));
+TEST(FolderGuardTest, ComparesIdentitiesOfKeptFoldersAndTheFoldersAboveThem) {
+  testenv::TempDir dir("identity");
+  for (const char* folder : {"Keep\\Inner\\App", "Keep\\Inner2", "Win\\Sub", "Other"}) {
+    testenv::MakeFolders(dir / folder);
+  }
+  ProtectedSet kept({winlib::ToWide(dir / "Keep\\Inner")}, {winlib::ToWide(dir / "Win")});
+  testenv::FolderLink toKeep(dir / "Other\\ToKeep", dir / "Keep");
+  struct Case {
+    const char* name;
+    std::string path;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"above a kept folder", dir / "Keep", false},
+      {"kept folder in other case", Lower(dir / "Keep\\INNER"), false},
+      {"inside a kept folder", dir / "Keep\\Inner\\App", true},
+      {"beside a kept folder", dir / "Keep\\Inner2", true},
+      {"Windows folder", dir / "Win", false},
+      {"inside the Windows folder", dir / "Win\\Sub", false},
+      {"a link", dir / "Other\\ToKeep", false},
+      {"kept folder through a link", dir / "Other\\ToKeep\\Inner", false},
+      {"the folder holding a link", dir / "Other", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FolderToDelete(c.path, kept).allowed(), c.allowed) << FolderToDelete(c.path, kept).refusal;
+  }
+  testenv::WriteFile(dir / "Keep\\Inner\\App\\x.txt", "a file");
+  EXPECT_FALSE(FolderToDelete(dir / "Keep\\Inner\\App\\x.txt", kept).allowed()) << "a file";
 }
 
 TEST(FolderGuardTest, KeepsTheProgramsFolderTheRegistryNames) {
@@ -115,18 +274,19 @@ TEST(FolderGuardTest, KeepsTheProgramsFolderTheRegistryNames) {
   bool had = ::RegQueryValueExA(key, "Programs", nullptr, &type, reinterpret_cast<BYTE*>(old),
                                 &size) == ERROR_SUCCESS;
   std::string programs = dir / "Start Menu\\Programs";
+  testenv::MakeFolders(programs + "\\Books");
   ::RegSetValueExA(key, "Programs", 0, REG_SZ, reinterpret_cast<const BYTE*>(programs.c_str()),
                    static_cast<DWORD>(programs.size() + 1));
-  std::vector<std::string> kept = CollectProtectedFolders();
+  ProtectedSet kept = CollectProtectedFolders();
   if (had) {
     ::RegSetValueExA(key, "Programs", 0, type, reinterpret_cast<BYTE*>(old), size);
   } else {
     ::RegDeleteValueA(key, "Programs");
   }
   ::RegCloseKey(key);
-  EXPECT_EQ(FolderToDelete(programs, kept), kNone);
-  EXPECT_EQ(FolderToDelete(dir / "Start Menu", kept), kNone);
-  EXPECT_EQ(FolderToDelete(programs + "\\Books", kept), Maybe(programs + "\\Books"));
+  EXPECT_FALSE(FolderToDelete(programs, kept).allowed());
+  EXPECT_FALSE(FolderToDelete(dir / "Start Menu", kept).allowed());
+  EXPECT_EQ(FolderToDelete(programs + "\\Books", kept).folder, programs + "\\Books");
 }
 
 TEST(NameGuardTest, ProgramGroupAndUninstallEntryNeedOneName) {
@@ -137,7 +297,7 @@ TEST(NameGuardTest, ProgramGroupAndUninstallEntryNeedOneName) {
   const Case cases[] = {
       {"Books", true},       {"Books 2.0", true}, {".hidden", true}, {"", false},
       {".", false},          {"..", false},       {"...", false},    {" . ", false},
-      {"Books\\Sub", false}, {"..\\..", false},
+      {"Books\\Sub", false}, {"..\\..", false},   {"*", false},      {"Books?", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.appName);
@@ -149,30 +309,45 @@ TEST(NameGuardTest, ProgramGroupAndUninstallEntryNeedOneName) {
                           c.appName)
                   : kNone);
   }
+  EXPECT_EQ(ProgramGroupFolder("C:\\Menu\\Programs\\", "Books"), Maybe("C:\\Menu\\Programs\\Books"));
   EXPECT_EQ(ProgramGroupFolder("C:\\Menu\\Programs", "Books/Sub"), kNone);
   EXPECT_EQ(ProgramGroupFolder("", "Books"), kNone) << "unknown Programs folder";
+  EXPECT_EQ(ProgramGroupFolder("C:\\Menu\\Program?", "Books"), kNone);
 }
 
-TEST(IconTargetGuardTest, TargetMustStayInsideAppPath) {
+TEST(IconTargetGuardTest, TargetMustStayInsideAppPathAndNotPassALink) {
+  testenv::TempDir dir("targets");
+  testenv::MakeFolders(dir / "App\\Bin");
+  testenv::MakeFolders(dir / "Victim");
+  testenv::FolderLink linked(dir / "App\\Linked", dir / "Victim");
+  std::string app = dir / "App";
   struct Case {
-    const char* appPath;
+    const char* name;
+    std::string appPath;
     const char* target;
     Maybe file;
   };
   const Case cases[] = {
-      {"C:\\Apps\\Books", "Books.exe", "C:\\Apps\\Books\\Books.exe"},
-      {"C:\\Apps\\Books\\", "Bin\\Books.exe", "C:\\Apps\\Books\\Bin\\Books.exe"},
-      {"C:\\Apps\\Books", "Bin/../Books.exe", "C:\\Apps\\Books\\Books.exe"},
-      {"C:\\", "Books.exe", "C:\\Books.exe"},
-      {"C:\\Apps\\Books", "..\\Other.exe", kNone},
-      {"C:\\Apps\\Books", "Bin\\..\\..\\Books2\\x.exe", kNone},
-      {"C:\\Apps\\Books", ".", kNone},
-      {"C:\\Apps\\Books", "", kNone},
-      {"", "Books.exe", kNone},
-      {"Apps\\Books", "Books.exe", kNone},
+      {"file", "C:\\Apps\\Books", "Books.exe", "C:\\Apps\\Books\\Books.exe"},
+      {"in a subfolder", "C:\\Apps\\Books\\", "Bin\\Books.exe", "C:\\Apps\\Books\\Bin\\Books.exe"},
+      {"with slash", "C:\\Apps\\Books", "Bin/Books.exe", "C:\\Apps\\Books\\Bin\\Books.exe"},
+      {"at a drive root", "C:\\", "Books.exe", "C:\\Books.exe"},
+      {"existing subfolder", app, "Bin\\Tool.exe", app + "\\Bin\\Tool.exe"},
+      {"through a link", app, "Linked\\Tool.exe", kNone},
+      {"a link itself", app, "Linked", kNone},
+      {"a folder", app, "Bin", kNone},
+      {"AppPath a link", app + "\\Linked", "Tool.exe", kNone},
+      {"up and out", "C:\\Apps\\Books", "..\\Other.exe", kNone},
+      {"up inside", "C:\\Apps\\Books", "Bin\\..\\Books.exe", kNone},
+      {"dot", "C:\\Apps\\Books", ".", kNone},
+      {"empty", "C:\\Apps\\Books", "", kNone},
+      {"no AppPath", "", "Books.exe", kNone},
+      {"relative AppPath", "Apps\\Books", "Books.exe", kNone},
+      {"wildcard AppPath", "C:\\Apps\\Boo?s", "Books.exe", kNone},
+      {"stream", "C:\\Windows", "regedit.exe:x", kNone},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.appPath) + " + " + c.target);
+    SCOPED_TRACE(c.name);
     EXPECT_EQ(IconTargetPath(c.appPath, c.target), c.file);
   }
 }

@@ -137,6 +137,17 @@ void InstalledApp::Install() {
 
 driver::Process InstalledApp::Start() const { return StartIn(appDir, "Uninstall.exe"); }
 
+driver::Process InstalledApp::StartRemoval(const std::string& appPath) const {
+  std::string copy = root / "copy";
+  testenv::MakeFolders(copy);
+  ::CopyFileA((appDir + "\\Uninstall.exe").c_str(), (copy + "\\uninstall.exe").c_str(), FALSE);
+  std::string cfg = copy + "\\uninstall.cfg";
+  testenv::WriteFile(cfg, Config());
+  ::WritePrivateProfileStringA("Settings", "AppPath", appPath.c_str(), cfg.c_str());
+  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, cfg.c_str());
+  return StartIn(copy, "uninstall.exe");
+}
+
 driver::Process InstalledApp::StartIn(const std::string& folder, const std::string& program) const {
   TempVariables temp(tempDir);
   return driver::Process::Start(folder + "\\" + program, "", folder);

@@ -86,6 +86,9 @@ struct InstalledApp {
   driver::Process Start() const;
   // Starts Folder\Program in Folder with TEMP and TMP set to tempDir.
   driver::Process StartIn(const std::string& folder, const std::string& program) const;
+  // Starts a removal run as relay mode would leave it, but with AppPath as given: a copy of
+  // the uninstaller in root\copy beside an uninstall.cfg of Config() plus that AppPath.
+  driver::Process StartRemoval(const std::string& appPath) const;
   // The folders relay mode made inside tempDir.
   std::vector<std::string> RelayFolders() const { return SubFolders(tempDir); }
 };

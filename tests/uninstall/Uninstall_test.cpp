@@ -3,8 +3,16 @@
 // the disk and the registry.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <windows.h>
+#include <shlobj.h>
 
+#include <functional>
+#include <memory>
+
+#include "winlib/Error.h"
+#include "winlib/Owner.h"
+
+#include "tests/common/FolderLink.h"
 #include "tests/uninstall/InstalledApp.h"
 
 using testenv::FileExists;
@@ -246,12 +254,40 @@ TEST_F(UninstallTest, ProgramsValueOfTheWrongTypeEndsTheRemovalRunWithTheError) 
   EXPECT_TRUE(FileExists(app.appDir + "\\Books.exe"));
 }
 
+// The box that tells why the install folder stayed, or what of it stayed: caption
+// "Uninstall", one OK button, its text beginning with Told.
+void ExpectTold(const std::string& told, const std::string& screenshot = "") {
+  driver::Window box = driver::Window::WaitFor("Uninstall");
+  if (!box) {
+    ADD_FAILURE() << "no box saying why the folder stayed";
+    return;
+  }
+  EXPECT_EQ(box.MessageText().substr(0, told.size()), told) << box.MessageText();
+  EXPECT_EQ(box.ButtonTexts(), Buttons{"OK"});
+  if (!screenshot.empty()) driver::SaveScreenshot(screenshot);
+  box.Click("OK");
+  EXPECT_TRUE(box.WaitGone());
+}
+
+std::string LeftInPlace(const std::string& folder, const std::string& why) {
+  return "The folder " + folder + " was left in place: " + why;
+}
+
+const char* kKept = "it is, or holds, the folder ";
+
+// Everything but the install folder's own files after a refused AppPath: nothing in it goes.
+void ExpectInstallFolderUntouched(const InstalledApp& app) {
+  EXPECT_TRUE(FileExists(app.appDir + "\\Books.exe"));
+  EXPECT_TRUE(FileExists(app.appDir + "\\Bin\\Tool.exe"));
+  EXPECT_TRUE(FileExists(app.appDir + "\\Data\\notes.txt"));
+}
+
 // Each guard refusing, in a run that is otherwise a normal one answered with No where a
 // question comes. Prepare changes the installation before Install; Check looks at what the
 // guard must have kept.
 struct GuardCase {
   const char* name;
-  bool question;
+  bool question;  // without one, the install folder was refused and the box says so
   std::function<void(InstalledApp&)> prepare;
   std::function<void(const InstalledApp&)> check;
 };
@@ -260,11 +296,11 @@ TEST(UninstallGuardTest, EachGuardKeepsWhatIsNotTheApplicationsOwn) {
   const GuardCase cases[] = {
       {"install folder holds the temporary folder", false,
        [](InstalledApp& a) { a.tempDir = a.appDir + "\\tmp"; },
-       [](const InstalledApp& a) { ExpectOnlyListedTargetsDeleted(a); }},
+       [](const InstalledApp& a) { ExpectInstallFolderUntouched(a); }},
       {"install folder holds the Programs folder", false,
        [](InstalledApp& a) { a.programs = a.appDir + "\\Start Menu"; },
        [](const InstalledApp& a) {
-         ExpectOnlyListedTargetsDeleted(a);
+         ExpectInstallFolderUntouched(a);
          EXPECT_FALSE(FolderExists(a.Group())) << "the group itself may go";
        }},
       {"AppName is ..", true, [](InstalledApp& a) { a.cfgAppName = ".."; },
@@ -311,16 +347,247 @@ TEST(UninstallGuardTest, EachGuardKeepsWhatIsNotTheApplicationsOwn) {
     c.prepare(app);
     app.Install();
     EXPECT_EQ(app.Start().WaitExit(), 0u);
-    if (c.question) Answer("Uninstall", Question(app.appDir), kYesNo, "No");
+    if (c.question) {
+      Answer("Uninstall", Question(app.appDir), kYesNo, "No");
+    } else {
+      ExpectTold(LeftInPlace(app.appDir, kKept));
+    }
     std::string closing = app.cfgAppName + " has been Uninstalled.";
     uninstall_test::WindowOwner removal = Answer("Finished", closing, kOkCancel, "OK");
     EXPECT_EQ(removal.WaitExit(), 0u);
-    if (!c.question) {
-      EXPECT_FALSE(driver::Window::Find("Uninstall"));
-    }
     EXPECT_TRUE(FolderExists(app.appDir));
     if (!app.programs.empty()) ExpectNothingElseTouched(app);
     c.check(app);
+  }
+}
+
+// What lies outside the install folder and must survive any configuration: a victim folder
+// beside it, another vendor's folder in Program Files, another program group (InstalledApp's
+// Neighbour), and files in the Windows folder, Fonts, Downloads and the profile.
+class Canaries {
+ public:
+  explicit Canaries(const InstalledApp& app) : app_(app) {
+    std::string tag = testenv::UniqueName("canary");
+    char windows[MAX_PATH];
+    ::GetWindowsDirectoryA(windows, MAX_PATH);
+    victim = app.root / "Victim";
+    files_ = {victim + "\\victim.txt",
+              "C:\\vic" + tag + "\\victim.txt",
+              Folder(CSIDL_PROGRAM_FILES) + "\\Vendor " + tag + "\\vendor.txt",
+              std::string(windows) + "\\" + tag + ".txt",
+              std::string(windows) + "\\Fonts\\" + tag + ".ttf",
+              Downloads() + "\\" + tag + ".txt",
+              Folder(CSIDL_PROFILE) + "\\" + tag + ".txt"};
+    for (const std::string& file : files_) {
+      testenv::MakeFolders(file.substr(0, file.find_last_of('\\')));
+      testenv::WriteFile(file, "not the application's");
+    }
+  }
+  ~Canaries() {
+    for (const std::string& file : files_) ::DeleteFileA(file.c_str());
+    for (size_t i : {1, 2}) testenv::RemoveTree(files_[i].substr(0, files_[i].find_last_of('\\')));
+  }
+
+  void ExpectIntact() const {
+    for (const std::string& file : files_) EXPECT_TRUE(FileExists(file)) << file;
+    EXPECT_TRUE(FileExists(app_.Neighbour() + "\\Other.lnk")) << "another program group";
+    EXPECT_TRUE(FileExists(app_.outsideFile));
+  }
+
+  // Links made by a row, removed (as links) before the fixture's folders go.
+  void Link(const std::string& at, const std::string& to) {
+    links_.push_back(std::make_unique<testenv::FolderLink>(at, to));
+  }
+
+  std::string victim;
+
+ private:
+  static std::string Folder(int csidl) {
+    char path[MAX_PATH] = "";
+    ::SHGetFolderPathA(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+  }
+  static std::string Downloads() {
+    PWSTR path = nullptr;
+    std::string text;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &path))) {
+      text = std::string(path, path + wcslen(path));
+    }
+    ::CoTaskMemFree(path);
+    return text;
+  }
+
+  const InstalledApp& app_;
+  std::vector<std::string> files_;
+  std::vector<std::unique_ptr<testenv::FolderLink>> links_;
+};
+
+std::string WindowsFolder() {
+  char windows[MAX_PATH];
+  ::GetWindowsDirectoryA(windows, MAX_PATH);
+  return windows;
+}
+
+std::string KnownFolder(int csidl) {
+  char path[MAX_PATH] = "";
+  ::SHGetFolderPathA(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
+// One way in per row. AppPath null: the uninstaller runs from the install folder as a user
+// starts it (AppPath is that folder); else a removal run is started with that AppPath as a
+// hand-edited uninstall.cfg would give it. Answers: the rows whose folder is offered run once
+// per answer; the others have no question and run once. Told: the beginning of the box that
+// says why the folder stayed, or empty when none may come. Check: what the row adds to the
+// canaries, which every run checks.
+struct HostileCase {
+  const char* name;
+  std::function<void(InstalledApp&, Canaries&)> prepare;
+  std::function<std::string(const InstalledApp&)> appPath;
+  std::vector<std::string> answers;
+  std::function<std::string(const std::string& appPath, const std::string& answer)> told;
+  std::function<void(const InstalledApp&, const Canaries&, const std::string& answer)> check;
+};
+
+const char* kNameRefused = "a name in it holds a wildcard.";
+
+std::vector<HostileCase> HostileCases() {
+  auto nothing = [](InstalledApp&, Canaries&) {};
+  auto fixed = [](std::string path) { return [path](const InstalledApp&) { return path; }; };
+  auto leftInPlace = [](std::string why) {
+    return [why](const std::string& appPath, const std::string&) { return LeftInPlace(appPath, why); };
+  };
+  auto untouched = [](const InstalledApp& a, const Canaries&, const std::string&) {
+    ExpectInstallFolderUntouched(a);
+  };
+  return {
+      {"wildcard ? matching Program Files", nothing, fixed("C:\\Program File?"), {},
+       leftInPlace(kNameRefused), untouched},
+      {"wildcard * matching a victim folder", nothing, fixed("C:\\vic*"), {},
+       leftInPlace(kNameRefused), untouched},
+      {"AppName * naming every program group", [](InstalledApp& a, Canaries&) { a.cfgAppName = "*"; },
+       nullptr, {"Yes", "No"}, nullptr,
+       [](const InstalledApp& a, const Canaries&, const std::string& answer) {
+         EXPECT_TRUE(FileExists(a.Group() + "\\Books.lnk")) << "no group named *";
+         EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, a.EntryKey()));
+         if (answer == "Yes") {
+           EXPECT_FALSE(FolderExists(a.appDir));
+         } else {
+           ExpectOnlyListedTargetsDeleted(a);
+         }
+       }},
+      {"link inside the install folder to a victim folder",
+       [](InstalledApp& a, Canaries& c) {
+         a.Install();
+         c.Link(a.appDir + "\\Linked", c.victim);
+       },
+       nullptr, {"Yes", "No"},
+       [](const std::string& appDir, const std::string& answer) {
+         return answer == "No" ? std::string()
+                               : "The folder " + appDir + " could not be removed completely. 1 item "
+                                 "remains; the first is " + appDir + "\\Linked: ";
+       },
+       [](const InstalledApp& a, const Canaries&, const std::string& answer) {
+         if (answer == "Yes") {
+           EXPECT_FALSE(FileExists(a.appDir + "\\Books.exe"));
+           EXPECT_FALSE(FolderExists(a.appDir + "\\Data"));
+           EXPECT_FALSE(FileExists(a.appDir + "\\Uninstall.exe"));
+         }
+       }},
+      {"link inside the install folder to a victim file, also listed in [Icons]",
+       [](InstalledApp& a, Canaries& c) {
+         a.icons.push_back("Linked.txt=Linked");
+         a.Install();
+         c.Link(a.appDir + "\\Linked.txt", c.victim + "\\victim.txt");
+       },
+       nullptr, {"Yes", "No"},
+       [](const std::string& appDir, const std::string& answer) {
+         return answer == "No" ? std::string()
+                               : "The folder " + appDir + " could not be removed completely. 1 item "
+                                 "remains; the first is " + appDir + "\\Linked.txt: ";
+       },
+       [](const InstalledApp& a, const Canaries&, const std::string& answer) {
+         if (answer == "No") ExpectOnlyListedTargetsDeleted(a);
+       }},
+      {"install folder that is a link",
+       [](InstalledApp& a, Canaries& c) { c.Link(a.root / "LinkedApp", c.victim); },
+       [](const InstalledApp& a) { return a.root / "LinkedApp"; }, {},
+       leftInPlace("it is a link to another place, not a folder of its own."), untouched},
+      {"[Icons] target through a link",
+       [](InstalledApp& a, Canaries& c) {
+         a.icons.push_back("Linked\\victim.txt=Victim");
+         a.Install();
+         c.Link(a.appDir + "\\Linked", c.victim);
+       },
+       nullptr, {"No"}, nullptr,
+       [](const InstalledApp& a, const Canaries&, const std::string&) {
+         ExpectOnlyListedTargetsDeleted(a);
+       }},
+      {"Fonts", nothing, [](const InstalledApp&) { return WindowsFolder() + "\\Fonts"; }, {},
+       leftInPlace(kKept), untouched},
+      {"Common Files", nothing,
+       [](const InstalledApp&) { return KnownFolder(CSIDL_PROGRAM_FILES_COMMON); }, {},
+       leftInPlace(kKept), untouched},
+      {"Downloads", nothing,
+       [](const InstalledApp&) { return KnownFolder(CSIDL_PROFILE) + "\\Downloads"; }, {},
+       leftInPlace(kKept), untouched},
+      {"the Windows folder with [Icons] regedit.exe",
+       [](InstalledApp& a, Canaries&) { a.icons.push_back("regedit.exe=R"); },
+       [](const InstalledApp&) { return WindowsFolder(); }, {}, leftInPlace("it is the Windows folder"),
+       [](const InstalledApp& a, const Canaries&, const std::string&) {
+         EXPECT_TRUE(FileExists(WindowsFolder() + "\\regedit.exe"));
+         ExpectInstallFolderUntouched(a);
+       }},
+      {"Windows folder with a trailing blank", nothing,
+       [](const InstalledApp&) { return WindowsFolder() + " \\"; }, {},
+       leftInPlace("a name in it ends with a blank or a dot, which Windows drops."), untouched},
+      {"a file in use stops the removal half way", nothing, nullptr, {"Yes"},
+       [](const std::string& appDir, const std::string&) {
+         return "The folder " + appDir + " could not be removed completely. 1 item remains; the "
+                "first is " + appDir + "\\Data\\notes.txt: " +
+                winlib::SystemMessage(ERROR_SHARING_VIOLATION);
+       },
+       [](const InstalledApp& a, const Canaries&, const std::string&) {
+         EXPECT_TRUE(FileExists(a.appDir + "\\Data\\notes.txt"));
+         EXPECT_FALSE(FileExists(a.appDir + "\\Books.exe"));
+         EXPECT_FALSE(FolderExists(a.appDir + "\\Bin"));
+       }},
+  };
+}
+
+// Wine has no administrative shares (\\localhost\c$\windows does not open), so that way in
+// is judged by the identity check on Windows only and has no row here.
+TEST(UninstallHostileTest, EachWayInDeletesNothingButTheApplicationsOwn) {
+  const std::vector<HostileCase> cases = HostileCases();
+  for (size_t row = 0; row < cases.size(); ++row) {
+    const HostileCase& c = cases[row];
+    std::vector<std::string> answers = c.answers.empty() ? std::vector<std::string>{""} : c.answers;
+    for (const std::string& answer : answers) {
+      SCOPED_TRACE(std::string(c.name) + (answer.empty() ? "" : ", answered " + answer));
+      InstalledApp app;
+      Canaries canaries(app);
+      c.prepare(app, canaries);
+      if (!FolderExists(app.appDir)) app.Install();
+      std::string appPath = c.appPath ? c.appPath(app) : app.appDir;
+      driver::Process removal = c.appPath ? app.StartRemoval(appPath) : app.Start();
+      // The file in use: held without sharing, so that its deletion fails.
+      winlib::FileHandle held;
+      if (std::string(c.name).find("in use") != std::string::npos) {
+        held.reset(::CreateFileA((app.appDir + "\\Data\\notes.txt").c_str(), GENERIC_READ, 0,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        EXPECT_TRUE(held) << "the file to hold";
+      }
+      if (!answer.empty()) Answer("Uninstall", Question(appPath), kYesNo, answer);
+      std::string told = c.told ? c.told(appPath, answer) : std::string();
+      if (!told.empty()) ExpectTold(told, "uninstall_told_" + std::to_string(row));
+      Finish(app.cfgAppName);
+      held.reset();
+      if (told.empty()) {
+        EXPECT_FALSE(driver::Window::Find("Uninstall", driver::milliseconds{0}));
+      }
+      canaries.ExpectIntact();
+      c.check(app, canaries, answer);
+    }
   }
 }
 

@@ -7,11 +7,12 @@
 #include "tests/common/ShortcutReader.h"
 #include "tests/common/TestEnv.h"
 #include "winlib/Registry.h"
+#include "winlib/ShellFolders.h"
 
 namespace demo {
 namespace {
 
-const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+using winlib::kUninstallKey;
 
 void ListTree(const std::string& folder, const std::string& indent) {
   WIN32_FIND_DATAA data;
@@ -39,12 +40,7 @@ std::string ReadValue(HKEY root, const std::string& key, const std::string& name
 
 }  // namespace
 
-std::string ProgramsFolder() {
-  bool exists = false;
-  return ReadValue(HKEY_CURRENT_USER,
-                   "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                   "Programs", &exists);
-}
+std::string ProgramsFolder() { return winlib::ProgramsFolderIfText(); }
 
 std::string UninstallCommand(const std::string& appName) {
   bool exists = false;

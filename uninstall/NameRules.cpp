@@ -1,0 +1,101 @@
+#include "uninstall/NameRules.h"
+
+#include "unzip/EntryName.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Why Part cannot be one name, in two forms: said of the name itself ("is a device name") and
+// said of a path that holds it ("a name in it is a device name").
+struct PartReason {
+  const char* ofName;
+  const char* ofPath;
+};
+
+const PartReason* PartProblemOf(std::string_view part) {
+  static const PartReason kEmpty{"is empty", "it has an empty name between two separators"};
+  static const PartReason kDotDot{"is \"..\"", "it steps up with \"..\""};
+  static const PartReason kWildcard{"holds a wildcard", "a name in it holds a wildcard"};
+  static const PartReason kCharacter{"holds a character Windows does not allow in names",
+                                     "a name in it holds a character Windows does not allow in names"};
+  static const PartReason kColon{"holds \":\"", "a name in it holds \":\", which names a stream"};
+  static const PartReason kTrailing{"ends with a blank or a dot",
+                                    "a name in it ends with a blank or a dot, which Windows drops"};
+  static const PartReason kDevice{"is a device name", "a name in it is a device name"};
+  switch (unzip::CheckNamePart(part)) {
+    case unzip::NameFault::None:
+      return nullptr;
+    case unzip::NameFault::EmptyPart:
+      return &kEmpty;
+    case unzip::NameFault::DotDot:
+      return &kDotDot;
+    case unzip::NameFault::ReservedCharacter:
+      return part.find_first_of("*?") != std::string_view::npos ? &kWildcard : &kCharacter;
+    case unzip::NameFault::Colon:
+      return &kColon;
+    case unzip::NameFault::TrailingDotOrBlank:
+      return &kTrailing;
+    case unzip::NameFault::ReservedDevice:
+      return &kDevice;
+    default:
+      return &kCharacter;
+  }
+}
+
+const char* PartProblem(std::string_view part) {
+  const PartReason* reason = PartProblemOf(part);
+  return reason ? reason->ofPath : nullptr;
+}
+
+// Checks the names of Path from Start on, each ended by a separator or the end of the text.
+const char* PartsProblem(std::string_view path, size_t start, bool trailingSeparatorAllowed) {
+  if (trailingSeparatorAllowed && path.size() > start && IsSeparator(path.back())) {
+    path.remove_suffix(1);
+  }
+  while (start < path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (const char* problem = PartProblem(path.substr(start, end - start))) return problem;
+    if (end == path.size()) return nullptr;
+    start = end + 1;
+    if (start == path.size()) return PartProblem({});
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* AppNameProblem(std::string_view appName) {
+  if (appName.empty()) return "is empty";
+  for (char c : appName) {
+    if (IsSeparator(c)) return "holds \"\\\" or \"/\"";
+  }
+  // The system drops trailing dots and blanks, so such a name would mean the folder it is
+  // given in ("." and ".." the folder itself or its parent).
+  if (appName.find_first_not_of(". ") == std::string_view::npos) return "is made of dots only";
+  const PartReason* reason = PartProblemOf(appName);
+  return reason ? reason->ofName : nullptr;
+}
+
+const char* FolderPathProblem(std::string_view path) {
+  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && IsSeparator(path[2])) {
+    return PartsProblem(path, 3, true);
+  }
+  // A UNC path: the server and the share are names like any other. The raw and device
+  // forms, which begin with two separators and "?" or ".", fail on those.
+  if (path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2])) {
+    return PartsProblem(path, 2, true);
+  }
+  return "it is not a full path";
+}
+
+const char* RelativePathProblem(std::string_view path) {
+  if (path.empty()) return "it is empty";
+  if (IsSeparator(path.front())) return "it starts at the root";
+  if (path.size() >= 2 && path[1] == ':') return "it holds a drive";
+  if (IsSeparator(path.back())) return "it names a folder";
+  return PartsProblem(path, 0, false);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Whether a configured name can be taken as Windows takes it, judged on the text alone before
+// anything is resolved: a wildcard would be expanded by the shell, a trailing dot or blank is
+// dropped by the system, a device name opens a device, and a ":" after the drive names a
+// stream. Portable (no Windows headers), so the kit checker applies the same rules as the
+// programs; the rule for one name is the archive engine's (unzip/EntryName.h), so entry names
+// and configured names are judged alike. Each function returns nullptr when the text is
+// acceptable, else a short reason.
+
+#include <string_view>
+
+// AppName, which names one folder inside the Programs folder and one key below the Uninstall
+// key: not empty, no "\" or "/", not made of dots and blanks only, and one acceptable name.
+// The reason is said of the name, to follow it in a sentence: "is a device name".
+const char* AppNameProblem(std::string_view appName);
+
+// A folder given as a full path (AppPath): a drive letter, ":" and "\" (or "/"), or a UNC path
+// \\server\share, then names separated by "\" or "/" each of which is acceptable; one
+// trailing separator is allowed. "." and ".." parts are refused, as is any empty part. The
+// reason is a clause of its own: "a name in it holds a wildcard".
+const char* FolderPathProblem(std::string_view path);
+
+// A file named relative to a folder ([Icons] targets): not empty, not rooted, no drive
+// letter, names separated by "\" or "/" each of which is acceptable, not ending with a
+// separator.
+const char* RelativePathProblem(std::string_view path);

@@ -1,0 +1,35 @@
+#include "winlib/ShellFolders.h"
+
+#include <windows.h>
+
+#include <exception>
+
+#include "winlib/Registry.h"
+
+namespace winlib {
+
+std::string ProgramsFolder() {
+  TRegistry registry(KEY_ALL_ACCESS);
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  // The subkey opens relative to the current key, so without the Explorer key there is no
+  // Programs folder to find; its own values are not ours to read.
+  if (!registry.OpenKey(kExplorerKey, true) && !registry.OpenKeyReadOnly(kExplorerKey)) return {};
+  // A user without write access to Shell Folders can still read it.
+  if (!registry.OpenKey("Shell Folders", false) && !registry.OpenKeyReadOnly("Shell Folders")) {
+    return {};
+  }
+  return registry.ReadString("Programs");
+}
+
+std::string ProgramsFolderIfText() {
+  TRegistry registry(KEY_READ);
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  if (!registry.OpenKeyReadOnly(std::string(kExplorerKey) + "\\Shell Folders")) return {};
+  try {
+    return registry.ReadString("Programs");
+  } catch (const std::exception&) {
+    return {};  // not text: it names no folder
+  }
+}
+
+}  // namespace winlib

@@ -1,0 +1,25 @@
+#pragma once
+// Where the shell keeps the folders both programs name: the current user's Start-menu
+// Programs folder, which the installer puts the program group in and the uninstaller finds it
+// by, and the key below which the system lists removable programs.
+
+#include <string>
+
+namespace winlib {
+
+// Below HKEY_CURRENT_USER; its subkey "Shell Folders" holds the value "Programs".
+inline constexpr const char* kExplorerKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer";
+// Below HKEY_LOCAL_MACHINE; the uninstall entry is this followed by AppName.
+inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// The Programs folder as stored: REG_SZ or REG_EXPAND_SZ taken unexpanded, a trailing "\"
+// kept. The Explorer key is opened with create semantics (the outcome is not looked at);
+// "Shell Folders" is opened with full access or else for reading. Empty when the subkey or the
+// value is absent. A value that is not text raises "Invalid data type for 'Programs'".
+std::string ProgramsFolder();
+
+// The same value read for reading only, never creating a key: empty when it is absent or not
+// text. For callers that must go on whatever the value holds.
+std::string ProgramsFolderIfText();
+
+}  // namespace winlib
