@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "setup/ArchiveEntries.h"
 #include "setup/FileBaseName.h"
 #include "setup/FoldersMade.h"
 #include "setup/InstallProcedure.h"
@@ -150,39 +151,70 @@ bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& reques
       return false;
     }
 
+    // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
+    // into the settings: after a stop in one of them OK runs the pass again.
+    // Pass 2 tests for the fixed Data folder but fills the folder named after its archive.
+    const std::string dataArchive = source + settings.DontReplace;
+    auto dataPassRuns = [&] {
+      return !settings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data");
+    };
+    // Pass 3 tests for and makes the folder named after its archive but fills Reports.
+    const std::string reportsArchive = source + settings.DontReplace2;
+    auto reportsPassRuns = [&] {
+      return !settings.DontReplace2.empty() &&
+             !DirectoryExists(installDir + "\\" + FileBaseName(settings.DontReplace2));
+    };
+
+    // One progress for all the passes expected to run, sized before the first starts.
+    TPassProgress progress;
+    progress.Plan(0, ArchiveEntryCount(settings.ZipFile));
+    if (dataPassRuns()) progress.Plan(1, ArchiveEntryCount(dataArchive));
+    if (reportsPassRuns()) progress.Plan(2, ArchiveEntryCount(reportsArchive));
+    struct ExtractingScope {
+      TInstallServices& services;
+      ExtractingScope(TInstallServices& s, TPassProgress& p) : services(s) { services.SetExtracting(true, &p); }
+      ~ExtractingScope() { services.SetExtracting(false, nullptr); }
+    } extracting(services, progress);
+
     // Every pass either writes all its entries or the user has been told why and the run
     // stops there, with both windows open for another OK: no shortcuts to missing files and
     // no completion message after a failure.
+    progress.Begin(0);
     if (!RunPass(services, settings.ZipFile, installDir, ExtrOverWrite,
                  "Error in Extract; Fatal DLL Exception in mainunit", &filesExtracted)) {
       return false;
     }
+    progress.End();
+    services.ProgressChanged();
 
     // A refused shell step has said why; without the entries the installation is not
     // complete, so it stops here as after a failed pass.
     if (!request.networkMode && !services.InstallShellEntries()) return false;
 
-    // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
-    // into the settings: after a stop in one of them OK runs the pass again.
-    // Pass 2 tests for the fixed Data folder but fills the folder named after its archive.
-    if (!settings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data")) {
-      std::string archive = source + settings.DontReplace;
-      std::string folder = installDir + "\\" + FileBaseName(archive);
-      if (!RunDataPass(services, archive, folder, folder,
+    if (dataPassRuns()) {
+      std::string folder = installDir + "\\" + FileBaseName(dataArchive);
+      progress.Begin(1);
+      if (!RunDataPass(services, dataArchive, folder, folder,
                        "Error in Extract; Fatal DLL Exception in main unit")) {
         return false;
       }
+      progress.End();
+    } else {
+      progress.Skip(1);
     }
-    // Pass 3 tests for and makes the folder named after its archive but fills Reports.
-    if (!settings.DontReplace2.empty() &&
-        !DirectoryExists(installDir + "\\" + FileBaseName(settings.DontReplace2))) {
-      std::string archive = source + settings.DontReplace2;
-      std::string folder = installDir + "\\" + FileBaseName(archive);
-      if (!RunDataPass(services, archive, folder, installDir + "\\Reports",
+    services.ProgressChanged();
+    if (reportsPassRuns()) {
+      std::string folder = installDir + "\\" + FileBaseName(reportsArchive);
+      progress.Begin(2);
+      if (!RunDataPass(services, reportsArchive, folder, installDir + "\\Reports",
                        "Error in Extract; Fatal DLL Exception in mainunit")) {
         return false;
       }
+      progress.End();
+    } else {
+      progress.Skip(2);
     }
+    services.ProgressChanged();
   }
 
   // Said once everything that could fail has run, so it is never followed by an error.
@@ -234,6 +266,8 @@ class TFormServices : public TInstallServices {
     ::ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   }
   void CloseBothWindows() override { form_.CloseBothWindows(); }
+  void SetExtracting(bool on, TPassProgress* progress) override { form_.SetExtracting(on, progress); }
+  void ProgressChanged() override { form_.ShowProgress(); }
 
  private:
   TForm1& form_;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "setup/PassProgress.h"
 #include "setup/SetupSettings.h"
 #include "setup/ZipMaster.h"
 
@@ -28,6 +29,11 @@ class TInstallServices {
   virtual void OpenDocument(const std::string& path) = 0;
   // Ends the installer: both windows closed.
   virtual void CloseBothWindows() = 0;
+  // The extraction passes begin (On, with the progress over all of them, which Extract
+  // feeds while it runs) or are over, after the last pass or a stop.
+  virtual void SetExtracting(bool /*on*/, TPassProgress* /*progress*/) {}
+  // Progress has changed between passes.
+  virtual void ProgressChanged() {}
 };
 
 struct TInstallRequest {

@@ -3,12 +3,17 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
+#include "setup/WorkerCall.h"
 #include "unzip/UnzDll.h"
 #include "winlib/Owner.h"
 #include "winlib/ProgramPath.h"
 #include "winlib/Wide.h"
+#include "winlib/ui/BaseWindow.h"
 #include "winlib/ui/Dialogs.h"
 #include "winlib/ui/Folders.h"
 
@@ -56,6 +61,55 @@ std::string ProblemsText(const std::string& archive, const UnzDllRequest& reques
   return text;
 }
 
+// The first library release that takes a thread count and reports progress.
+constexpr uint32_t kProgressRelease = 1;
+// What the first release's request holds: everything up to its message.
+constexpr uint32_t kFirstRequestSize = UNZDLL_REQUEST_SIZE_0;
+constexpr UINT kProgressMessage = WM_APP + 1;
+
+// Carries the library's progress from its worker threads to the window thread: the workers
+// keep the highest counts in atomics and post one message to a message-only window when none
+// is waiting, which the window thread's dispatching (also a modal move loop's) delivers.
+class ProgressRelay : public winlib::ui::BaseWindow {
+ public:
+  explicit ProgressRelay(const std::function<void(uint32_t, uint32_t)>& handler) : handler_(handler) {
+    CreateHandle({.className = "TZipMasterProgress", .owner = HWND_MESSAGE});
+  }
+  ~ProgressRelay() override { DestroyHandle(); }
+
+  static void UNZDLL_CALL Report(void* context, uint32_t entriesDone, uint32_t entriesTotal,
+                                 uint64_t, uint64_t) {
+    auto* relay = static_cast<ProgressRelay*>(context);
+    // Workers finish entries in any order; the bar only moves forward.
+    uint32_t seen = relay->done_.load();
+    while (seen < entriesDone && !relay->done_.compare_exchange_weak(seen, entriesDone)) {
+    }
+    relay->total_.store(entriesTotal);
+    if (!relay->posted_.exchange(true)) ::PostMessageA(relay->Handle(), kProgressMessage, 0, 0);
+  }
+
+  // On the window thread: hands the latest counts to the handler.
+  void Deliver() {
+    posted_.store(false);
+    handler_(done_.load(), total_.load());
+  }
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kProgressMessage) {
+      Deliver();
+      return 0;
+    }
+    return BaseWindow::HandleMessage(message, wParam, lParam);
+  }
+
+ private:
+  const std::function<void(uint32_t, uint32_t)>& handler_;
+  std::atomic<uint32_t> done_{0};
+  std::atomic<uint32_t> total_{0};
+  std::atomic<bool> posted_{false};
+};
+
 }  // namespace
 
 void TZipMaster::Extract() {
@@ -95,7 +149,9 @@ void TZipMaster::Extract() {
   std::wstring targetPath = winlib::ToWide(target);
   std::vector<UnzDllProblem> problems(kProblemsShown);
   UnzDllRequest request{};
-  request.structSize = sizeof request;
+  // An older library refuses a request larger than its own: it is sent the size it knows.
+  bool reportsProgress = (version() & 0xFFFF) >= kProgressRelease;
+  request.structSize = reportsProgress ? sizeof request : kFirstRequestSize;
   request.interfaceVersion = UNZDLL_INTERFACE_VERSION;
   request.archivePath = archivePath.c_str();
   request.targetFolder = targetPath.c_str();
@@ -105,7 +161,18 @@ void TZipMaster::Extract() {
   request.problems = problems.data();
   request.problemCapacity = kProblemsShown;
 
-  int32_t status = exec(&request);
+  std::optional<ProgressRelay> relay;
+  if (reportsProgress && OnProgress) {
+    relay.emplace(OnProgress);
+    request.progress = &ProgressRelay::Report;
+    request.progressContext = &*relay;
+  }
+
+  int32_t status = UNZDLL_FAULT;
+  // The library's C interface lets nothing through; it runs beside the window thread, which
+  // keeps answering messages meanwhile.
+  RunWhileDispatching([&] { status = exec(&request); });
+  if (relay) relay->Deliver();
   if (status != UNZDLL_OK && status != UNZDLL_NOT_ALL_WRITTEN && status != UNZDLL_REFUSED) {
     winlib::ui::ShowMessage(kLibraryFault);
     return;

@@ -3,6 +3,8 @@
 // through UNZDLL.DLL and shows the user what went wrong in plain "Setup" boxes. Nothing it
 // does raises; the install procedure only reads ExtractedCount afterwards.
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -46,7 +48,14 @@ class TZipMaster {
   // - a fault inside the library: "Fatal Error in UnzDLL.DLL: abort exception";
   // - entries not written (unsafe name, damaged, encrypted, unsupported, not writable), or
   //   an archive refused as a whole, are named in one box after the extraction.
+  // The library works on a worker thread while this, the window thread, dispatches messages;
+  // every box is shown here once it has ended.
   void Extract();
+
+  // Called on the window thread while Extract runs, with the entries of this archive dealt
+  // with so far and the archive's entry count; last with the final counts. A library too old
+  // to report progress never calls it.
+  std::function<void(uint32_t entriesDone, uint32_t entriesTotal)> OnProgress;
 
   int ExtractedCount() const { return extractedCount_; }
   // True when the last Extract reached the library and every entry of the archive was

@@ -47,7 +47,10 @@ TForm1::TForm1(TApplication* Owner)
       bitbtnOK(*this, {88, 120, 75, 25}, TBitBtnKind::bkOK),
       bitbtnCancel(*this, {168, 120, 75, 25}, TBitBtnKind::bkCancel),
       edtPath(*this, {24, 72, 257, 22}),
+      // In the strip of the client area below the buttons (they end at 145 of 163).
+      pbExtract(*this, {24, 152, 297, 8}),
       startFolder_(CurrentDirectory()) {
+  pbExtract.SetVisible(false);
   edtPath.SetColor(clAqua);
   edtPath.SetFont(TFont{"Arial", 11, true});
   btnBrowse.SetFont(TFont{"Arial", 9});
@@ -57,6 +60,12 @@ TForm1::TForm1(TApplication* Owner)
   btnBrowse.OnClick = [this](TObject* s) { btnBrowseClick(s); };
   bitbtnOK.OnClick = [this](TObject* s) { bitbtnOKClick(s); };
   bitbtnCancel.OnClick = [this](TObject* s) { bitbtnCancelClick(s); };
+  OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+  ZipMaster1.OnProgress = [this](uint32_t done, uint32_t total) {
+    if (progress_ == nullptr) return;
+    progress_->Report(done, total);
+    ShowProgress();
+  };
   DoCreate([this] { FormCreate(this); });
 }
 
@@ -82,3 +91,43 @@ void TForm1::CloseBothWindows() {
   Form1->Close();
 }
 
+void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
+  // The extraction runs on beside the window; the program must not end under it.
+  if (extracting_) CanClose = false;
+}
+
+void TForm1::SetExtracting(bool on, TPassProgress* progress) {
+  extracting_ = on;
+  progress_ = on ? progress : nullptr;
+  if (on) focusBeforeExtracting_ = ::GetFocus();
+  // The bar shows only while the buttons are off: on after them, off before them.
+  if (!on) pbExtract.SetVisible(false);
+  btnBrowse.SetEnabled(!on);
+  bitbtnOK.SetEnabled(!on);
+  bitbtnCancel.SetEnabled(!on);
+  ::EnableMenuItem(::GetSystemMenu(Handle(), FALSE), SC_CLOSE,
+                   MF_BYCOMMAND | (on ? MF_GRAYED : MF_ENABLED));
+  if (on) {
+    ShowProgress();
+    pbExtract.SetVisible(true);
+    return;
+  }
+  // Disabling the focused button took the focus away; give it back where it was.
+  if (::GetFocus() == nullptr && ::GetActiveWindow() == Handle() &&
+      ::IsWindow(focusBeforeExtracting_) && ::IsWindowEnabled(focusBeforeExtracting_)) {
+    ::SetFocus(focusBeforeExtracting_);
+  }
+}
+
+void TForm1::ShowProgress() {
+  if (progress_ == nullptr) return;
+  uint64_t total = progress_->Total();
+  uint64_t done = progress_->Done();
+  // The bar counts in int; more entries than that are shown in proportion.
+  while (total > 0x7FFFFFFF) {
+    total >>= 1;
+    done >>= 1;
+  }
+  if (pbExtract.Max() != static_cast<int>(total)) pbExtract.SetMax(static_cast<int>(total));
+  pbExtract.SetPosition(static_cast<int>(done));
+}

@@ -2,14 +2,18 @@
 // The install-folder window, the program's main window: it proposes the install folder,
 // lets the user browse for another, and offers OK (the install procedure) and Cancel.
 
+#include <windows.h>
+
 #include <string>
 
+#include "setup/PassProgress.h"
 #include "setup/ZipMaster.h"
 #include "winlib/ui/Application.h"
 #include "winlib/ui/Button.h"
 #include "winlib/ui/Edit.h"
 #include "winlib/ui/Form.h"
 #include "winlib/ui/Label.h"
+#include "winlib/ui/ProgressBar.h"
 
 class TForm1 : public winlib::ui::TForm {
  public:
@@ -21,6 +25,8 @@ class TForm1 : public winlib::ui::TForm {
   winlib::ui::TBitBtn bitbtnCancel;
   TZipMaster ZipMaster1;
   winlib::ui::TEdit edtPath;
+  // Below the buttons, shown only while archives are extracted.
+  winlib::ui::TProgressBar pbExtract;
 
   void btnBrowseClick(winlib::ui::TObject* Sender);
   void bitbtnCancelClick(winlib::ui::TObject* Sender);
@@ -31,8 +37,19 @@ class TForm1 : public winlib::ui::TForm {
   // How Cancel and a completed installation end the program: the window back to its normal
   // state, the splash hidden, then this window closed, which ends the message loop.
   void CloseBothWindows();
+  // While archives are extracted the window keeps answering, but OK, Cancel, Browse and the
+  // close box do nothing, and the progress bar shows Progress, which the archive component's
+  // reports feed; off puts everything back.
+  void SetExtracting(bool on, TPassProgress* progress);
+  // Shows the progress again after a change outside an extraction (a pass ended or skipped).
+  void ShowProgress();
 
  private:
+  void FormCloseQuery(winlib::ui::TObject* Sender, bool& CanClose);
+
+  bool extracting_ = false;
+  HWND focusBeforeExtracting_ = nullptr;
+  TPassProgress* progress_ = nullptr;
   // The current folder when Setup started, against which a relative install folder is taken.
   std::string startFolder_;
 };

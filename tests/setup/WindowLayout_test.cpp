@@ -67,6 +67,21 @@ TEST_F(SetupTest, InstallFolderWindowLayout) {
     EXPECT_EQ(font.charset, ANSI_CHARSET);
   }
 
+  // The progress bar waits hidden in the strip below the buttons, clear of every control
+  // above, inside the client area, and out of the tab order.
+  driver::Control bar = main.ControlByClass("msctls_progress32");
+  ASSERT_TRUE(bar.hwnd);
+  EXPECT_FALSE(bar.visible);
+  EXPECT_FALSE(bar.style & WS_TABSTOP);
+  RECT clientRect{0, 0, client.cx, client.cy}, within;
+  ::IntersectRect(&within, &bar.rect, &clientRect);
+  EXPECT_EQ(Describe(within), Describe(bar.rect)) << "the bar reaches out of the client area";
+  for (const ControlCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RECT overlap;
+    EXPECT_FALSE(::IntersectRect(&overlap, &bar.rect, &c.rect)) << Describe(bar.rect);
+  }
+
   std::vector<std::string> tabOrder;
   for (const driver::Control& c : main.Controls()) {
     if (c.style & WS_TABSTOP) tabOrder.push_back(c.className == "Edit" ? "edtPath" : c.text);

@@ -34,6 +34,18 @@ bool TApplication::HandleMessage() {
   return true;
 }
 
+bool TApplication::ProcessMessages(int& exitCode) {
+  MSG message;
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      exitCode = static_cast<int>(message.wParam);
+      return false;
+    }
+    Dispatch(message);
+  }
+  return true;
+}
+
 void TApplication::Dispatch(MSG& message) {
   HWND root = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
   if (dynamic_cast<TForm*>(BaseWindow::FromHandle(root)) != nullptr &&

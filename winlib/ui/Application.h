@@ -39,6 +39,10 @@ class TApplication {
   void Terminate();
   // Gets and dispatches one message, waiting for it; false on WM_QUIT (posted again).
   bool HandleMessage();
+  // Dispatches the messages waiting now, without waiting for more. Returns false when one of
+  // them was WM_QUIT, whose exit code goes into ExitCode: the caller posts it again
+  // (PostQuitMessage) once the loop may end, and until then nothing else sees it.
+  bool ProcessMessages(int& exitCode);
 
   // The standard error box: the error's text, the title as caption, an error icon, one OK.
   void ShowException(const std::exception& error);

@@ -22,7 +22,9 @@ void TButton::SetDefaultFrame(bool on) {
 }
 
 void TButton::Notify(WORD code) {
-  if (code == BN_CLICKED) Click();
+  // A click can be on its way when the button is disabled (queued before, or BM_CLICK sent
+  // by another program); a disabled button does nothing.
+  if (code == BN_CLICKED && Enabled()) Click();
   if (code == BN_SETFOCUS) Parent().ControlFocused(this);
 }
 

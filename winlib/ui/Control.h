@@ -29,6 +29,11 @@ class TControl : public TObject {
   TBounds Bounds() const;
   bool Focused() const { return ::GetFocus() == hwnd_; }
   void SetFocus() { ::SetFocus(hwnd_); }
+  // A disabled control takes neither clicks nor keys; the system greys it.
+  bool Enabled() const { return ::IsWindowEnabled(hwnd_) != FALSE; }
+  void SetEnabled(bool enabled) { ::EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
+  bool Visible() const { return (::GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
+  void SetVisible(bool visible) { ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
 
   // A control uses its form's font until it is given one of its own.
   const TFont& Font() const;

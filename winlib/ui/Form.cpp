@@ -82,6 +82,9 @@ void TForm::Show() {
 void TForm::Hide() { ::ShowWindow(Handle(), SW_HIDE); }
 
 void TForm::Close() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (!canClose) return;
   if (modal_) {
     modalResult_ = mrCancel;
   } else if (owner_ != nullptr && owner_->MainForm() == this) {

@@ -55,9 +55,10 @@ class TForm : public BaseWindow {
   // Makes the form visible in its window state and brings it to the front.
   void Show();
   void Hide();
-  // The main form ends the application; a modal form ends its ShowModal with mrCancel; any
-  // other form is hidden.
+  // Unless OnCloseQuery says no: the main form ends the application; a modal form ends its
+  // ShowModal with mrCancel; any other form is hidden.
   void Close();
+  TCloseQueryEvent OnCloseQuery;
   // Paints what is invalid now, without waiting for the message loop.
   void Update();
   // Shows the form with its owner disabled and runs messages until ModalResult is set.

@@ -16,6 +16,8 @@ class TObject {
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+// Asked before a window closes; setting CanClose to false keeps it open.
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 // A colour is an RGB value, or a system colour index with the top bit set (as GetSysColor
 // takes it), or clDefault for "whatever the parent window uses".

@@ -1,0 +1,104 @@
+// The floor for making files under Wine: N files of 14 KB written with a plain
+// CreateFileW/WriteFile/CloseHandle loop, spread over T threads, in folders of 500 as an
+// installation kit lays them out. Whatever an installer does on top (reading, inflating,
+// checking, renaming into place) it cannot make files faster than this in the same prefix.
+//   winefloor.exe FOLDER N [THREADS [engine]]
+// "engine" makes each file with the calls UNZDLL.DLL makes per file instead (a temporary
+// name, the time set, the identity read back, the move into place), to tell the cost of those
+// calls from the rest of an extraction.
+// Prints the seconds from the first file to the last one closed.
+#include <windows.h>
+#include <process.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kFileSize = 14 * 1024;
+constexpr int kPerFolder = 500;
+
+struct Job {
+  std::wstring folder;
+  int count = 0;
+  std::atomic<int> next{0};
+  std::atomic<int> failed{0};
+  std::vector<char> data;
+  bool engineCalls = false;
+};
+
+std::wstring FolderOf(const Job& job, int index) {
+  return job.folder + L"\\" + std::to_wstring(index / kPerFolder);
+}
+
+unsigned __stdcall Write(void* argument) {
+  auto* job = static_cast<Job*>(argument);
+  for (int i = job->next++; i < job->count; i = job->next++) {
+    std::wstring path = FolderOf(*job, i) + L"\\file" + std::to_wstring(i) + L".dat";
+    std::wstring temp = path + L".tmp";
+    HANDLE file = ::CreateFileW((job->engineCalls ? temp : path).c_str(), GENERIC_WRITE, 0,
+                                nullptr, job->engineCalls ? CREATE_NEW : CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    if (file == INVALID_HANDLE_VALUE) {
+      ++job->failed;
+      continue;
+    }
+    if (!::WriteFile(file, job->data.data(), kFileSize, &written, nullptr) || written != kFileSize) {
+      ++job->failed;
+    }
+    if (job->engineCalls) {
+      FILETIME time{0xD53E8000u, 0x01D5C4A0u};  // 2020
+      BY_HANDLE_FILE_INFORMATION info;
+      ::SetFileTime(file, nullptr, nullptr, &time);
+      if (!::GetFileInformationByHandle(file, &info)) ++job->failed;
+    }
+    ::CloseHandle(file);
+    if (job->engineCalls && !::MoveFileExW(temp.c_str(), path.c_str(), 0)) ++job->failed;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: winefloor FOLDER N [THREADS [engine]]\n");
+    return 2;
+  }
+  Job job;
+  job.folder = argv[1];
+  job.count = _wtoi(argv[2]);
+  int threads = argc > 3 ? _wtoi(argv[3]) : 1;
+  job.engineCalls = argc > 4 && std::wstring(argv[4]) == L"engine";
+  if (job.count <= 0 || threads <= 0) return 2;
+  job.data.resize(kFileSize);
+  for (DWORD i = 0; i < kFileSize; ++i) job.data[i] = static_cast<char>('a' + i % 26);
+
+  LARGE_INTEGER frequency, start, end;
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&start);
+  // The folders first, as an extraction makes each folder before the files in it.
+  ::CreateDirectoryW(job.folder.c_str(), nullptr);
+  for (int i = 0; i < job.count; i += kPerFolder) ::CreateDirectoryW(FolderOf(job, i).c_str(), nullptr);
+  std::vector<HANDLE> workers;
+  for (int t = 1; t < threads; ++t) {
+    workers.push_back(reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &Write, &job, 0, nullptr)));
+  }
+  Write(&job);
+  for (HANDLE worker : workers) {
+    ::WaitForSingleObject(worker, INFINITE);
+    ::CloseHandle(worker);
+  }
+  ::QueryPerformanceCounter(&end);
+  double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+  std::printf("%.3f\n", seconds);
+  if (job.failed != 0) {
+    std::fprintf(stderr, "%d files could not be written\n", job.failed.load());
+    return 1;
+  }
+  return 0;
+}
