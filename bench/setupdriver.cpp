@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/driver/WindowDriver.h"
+#include "windriver/WindowDriver.h"
 
 using driver::Window;
 
