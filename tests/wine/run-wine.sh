@@ -13,6 +13,8 @@
 # prefix is checked again, and the runner refuses to start anything when a link in it leads
 # out to a host folder that was not given with --drive.
 set -euo pipefail
+# A step that fails says so: a test that fails with no output of its own points here.
+trap 'echo "run-wine.sh: line $LINENO failed with status $?" >&2' ERR
 
 drives=()
 while [ "${1:-}" = "--drive" ]; do
@@ -50,9 +52,20 @@ make_sandbox() {
   done
 }
 
-# Maps the --drive folders. A letter that names another folder is pointed at the new one.
+# Maps the --drive folders and only those: a letter that names another folder is pointed at
+# the new one, and a drive that this call does not name is taken away.
 map_drives() {
-  local spec letter dir
+  local spec letter dir link wanted
+  for link in "$WINEPREFIX"/dosdevices/?:; do
+    [ -L "$link" ] || continue
+    letter=$(basename "$link"); letter=${letter%:}
+    [ "$letter" = c ] && continue
+    wanted=false
+    for spec in ${drives[@]+"${drives[@]}"}; do
+      [ "$(printf '%s' "${spec%%:*}" | tr 'A-Z' 'a-z')" = "$letter" ] && wanted=true
+    done
+    $wanted || rm -f -- "$link"
+  done
   for spec in ${drives[@]+"${drives[@]}"}; do
     letter=$(printf '%s' "${spec%%:*}" | tr 'A-Z' 'a-z')
     dir=${spec#*:}
@@ -74,6 +87,8 @@ links_out() {
   prefix=$(cd "$WINEPREFIX" && pwd -P)
   while IFS= read -r -d '' link; do
     target=$(readlink -f -- "$link" 2>/dev/null || true)
+    # Tests make and remove links of their own while this looks; one that is gone is no leak.
+    [ -L "$link" ] || continue
     case $target in "$prefix"|"$prefix"/*) continue ;; esac
     [ -c "$target" ] && continue
     if [ "$(dirname "$link")" = "$prefix/dosdevices" ]; then
@@ -84,7 +99,8 @@ links_out() {
       $allowed && continue
     fi
     printf '%s -> %s\n' "${link#"$prefix"/}" "${target:-?}"
-  done < <(find "$prefix" -type l -print0)
+  done < <(find "$prefix" -type l -print0 2>/dev/null)
+  return 0
 }
 
 if [ -z "${DISPLAY:-}" ]; then
