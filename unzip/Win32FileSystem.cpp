@@ -1,9 +1,13 @@
 #include "unzip/Win32FileSystem.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "winlib/Wide.h"
 
@@ -125,6 +129,7 @@ class Win32Folder : public Folder {
       : Folder(std::move(path), id), handle_(handle), wide_(std::move(wide)) {}
   ~Win32Folder() override { ::CloseHandle(handle_); }
   const std::wstring& wide() const { return wide_; }
+  HANDLE handle() const { return handle_; }
 
  private:
   HANDLE handle_;
@@ -132,6 +137,39 @@ class Win32Folder : public Folder {
 };
 
 const std::wstring& WideOf(Folder& folder) { return static_cast<Win32Folder&>(folder).wide(); }
+HANDLE HandleOf(Folder& folder) { return static_cast<Win32Folder&>(folder).handle(); }
+
+// The native calls that work on an open file through its handle alone. ntdll is in every
+// process; they are looked up there rather than imported, so that the library goes on importing
+// only what its callers' programs import.
+struct Native {
+  using Information = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                       FILE_INFORMATION_CLASS);
+  using ToDosError = ULONG(NTAPI*)(NTSTATUS);
+  Information queryInformationFile = nullptr;
+  Information setInformationFile = nullptr;
+  ToDosError statusToDosError = nullptr;
+};
+const Native& NativeCalls() {
+  static const Native native = [] {
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    auto find = [ntdll](const char* name) {
+      return reinterpret_cast<void*>(::GetProcAddress(ntdll, name));
+    };
+    Native n;
+    n.queryInformationFile = reinterpret_cast<Native::Information>(find("NtQueryInformationFile"));
+    n.setInformationFile = reinterpret_cast<Native::Information>(find("NtSetInformationFile"));
+    n.statusToDosError = reinterpret_cast<Native::ToDosError>(find("RtlNtStatusToDosError"));
+    return n;
+  }();
+  return native;
+}
+
+// A native call's failure as CallFailed words it.
+std::string NativeFailed(const char* call, const std::string& arg, NTSTATUS status) {
+  return CallFailed(call, arg, NativeCalls().statusToDosError(status));
+}
+constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);  // OBJECT_NAME_COLLISION
 
 std::wstring Below(Folder& folder, const std::string& name) {
   std::wstring path = WideOf(folder);
@@ -179,10 +217,18 @@ std::unique_ptr<Folder> OpenAsFolder(const std::wstring& wide, const std::string
   return std::make_unique<Win32Folder>(opened.handle, shown, wide, IdOf(opened.info));
 }
 
+// Under Wine each call that reaches wineserver costs about as much as writing a small file, so
+// the commit works through the handle it holds: the time is set and the file's index read on it
+// without a round trip, and it is renamed through it (one round trip) instead of being reopened
+// by path as MoveFileExW does. The rename names the final file relative to the held folder, so
+// the file lands in the folder that was checked, whatever has become of its path.
 class Win32OutputFile : public OutputFile {
  public:
-  Win32OutputFile(HANDLE file, std::wstring temp, std::wstring final, std::string name)
-      : file_(file), temp_(std::move(temp)), final_(std::move(final)), name_(std::move(name)) {}
+  Win32OutputFile(HANDLE file, std::wstring temp, HANDLE folder, uint64_t volume,
+                  std::wstring finalPath, std::wstring finalName, std::string name)
+      : file_(file), temp_(std::move(temp)), folder_(folder), volume_(volume),
+        finalPath_(std::move(finalPath)), finalName_(std::move(finalName)),
+        name_(std::move(name)) {}
   ~Win32OutputFile() override {
     if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
     if (!committed_) ::DeleteFileW(temp_.c_str());
@@ -208,45 +254,74 @@ class Win32OutputFile : public OutputFile {
         return CommitStatus::Failed;
       }
     }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file_, &info)) {
-      *error = CallFailed("GetFileInformationByHandle", name_, ::GetLastError());
+    // The file index that GetFileInformationByHandle gives, on the volume of the folder that
+    // holds the name (a file lies on its folder's volume). GetFileInformationByHandle would ask
+    // for the volume and the name as well, which Wine fetches through wineserver every time.
+    IO_STATUS_BLOCK io{};
+    LARGE_INTEGER index{};
+    NTSTATUS status = NativeCalls().queryInformationFile(file_, &io, &index, sizeof index,
+                                                         FileInternalInformation);
+    if (status < 0) {
+      *error = NativeFailed("NtQueryInformationFile", name_, status);
       return CommitStatus::Failed;
     }
-    *done = Committed{IdOf(info), std::nullopt};
+    *done = Committed{FileId{volume_, static_cast<uint64_t>(index.QuadPart)}, std::nullopt};
+    // A free name takes the file in one rename; a taken one is looked at first.
+    status = Rename(false);
+    if (status == kNameCollision) {
+      Opened existing =
+          OpenItself(finalPath_, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+      if (existing.handle != INVALID_HANDLE_VALUE) ::CloseHandle(existing.handle);
+      // Replacing a link would replace the link itself, but a link where an archived file goes
+      // is refused all the same, like a link on the way to it.
+      if (existing.isLink) return CommitStatus::FinalNameIsLink;
+      if (existing.error == 0) done->replaced = IdOf(existing.info);
+      status = Rename(true);
+    }
+    if (status < 0) {
+      *error = NativeFailed("NtSetInformationFile", name_, status);
+      return CommitStatus::Failed;
+    }
+    committed_ = true;
     HANDLE file = file_;
     file_ = INVALID_HANDLE_VALUE;
+    // The file has its name by now; a close that fails is still told.
     if (!::CloseHandle(file)) {
       *error = CallFailed("CloseHandle", name_, ::GetLastError());
       return CommitStatus::Failed;
     }
-    // A free name takes the file in one move; a taken one is looked at first.
-    if (::MoveFileExW(temp_.c_str(), final_.c_str(), 0)) {
-      committed_ = true;
-      return CommitStatus::Done;
-    }
-    DWORD code = ::GetLastError();
-    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
-      *error = CallFailed("MoveFileExW", name_, code);
-      return CommitStatus::Failed;
-    }
-    Opened existing = OpenItself(final_, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    if (existing.handle != INVALID_HANDLE_VALUE) ::CloseHandle(existing.handle);
-    // Replacing a link would replace the link itself, but a link where an archived file goes
-    // is refused all the same, like a link on the way to it.
-    if (existing.isLink) return CommitStatus::FinalNameIsLink;
-    if (existing.error == 0) done->replaced = IdOf(existing.info);
-    if (!::MoveFileExW(temp_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      *error = CallFailed("MoveFileExW", name_, ::GetLastError());
-      return CommitStatus::Failed;
-    }
-    committed_ = true;
     return CommitStatus::Done;
   }
 
  private:
+  // FILE_RENAME_INFORMATION: the flag, the folder the name is relative to, the name's length in
+  // bytes and the name.
+  NTSTATUS Rename(bool replace) {
+    struct Header {
+      BOOLEAN replaceIfExists;
+      HANDLE rootDirectory;
+      ULONG fileNameLength;
+      WCHAR fileName[1];
+    };
+    const size_t nameBytes = finalName_.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(offsetof(Header, fileName) + nameBytes + sizeof(wchar_t));
+    Header header{};
+    header.replaceIfExists = replace ? TRUE : FALSE;
+    header.rootDirectory = folder_;
+    header.fileNameLength = static_cast<ULONG>(nameBytes);
+    std::memcpy(buffer.data(), &header, offsetof(Header, fileName));
+    std::memcpy(buffer.data() + offsetof(Header, fileName), finalName_.data(), nameBytes);
+    IO_STATUS_BLOCK io{};
+    return NativeCalls().setInformationFile(file_, &io, buffer.data(),
+                                            static_cast<ULONG>(buffer.size()),
+                                            FileRenameInformation);
+  }
+
   HANDLE file_;
-  std::wstring temp_, final_;
+  std::wstring temp_;
+  HANDLE folder_;
+  uint64_t volume_;
+  std::wstring finalPath_, finalName_;
   std::string name_;
   bool committed_ = false;
 };
@@ -311,10 +386,12 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(Folder& folder, const 
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::wstring temp = Below(folder, TemporaryFileName(kTemporaryLead, ::GetCurrentProcessId(),
                                                         counter.fetch_add(1)));
-    HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    // DELETE access lets Commit rename the file through this handle.
+    HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      return std::make_unique<Win32OutputFile>(file, std::move(temp), finalPath, shown);
+      return std::make_unique<Win32OutputFile>(file, std::move(temp), HandleOf(folder),
+                                               folder.id().volume, finalPath, Wide(name), shown);
     }
     DWORD code = ::GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
