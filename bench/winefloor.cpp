@@ -4,15 +4,19 @@
 // checking, renaming into place) it cannot make files faster than this in the same prefix.
 //   winefloor.exe FOLDER N [THREADS [engine]]
 // "engine" makes each file with the calls UNZDLL.DLL makes per file instead (a temporary
-// name, the time set, the identity read back, the move into place), to tell the cost of those
-// calls from the rest of an extraction.
+// name, the time set and the file's index read through the handle, the rename through it into
+// place relative to the held folder), to tell the cost of those calls from the rest of an
+// extraction.
 // Prints the seconds from the first file to the last one closed.
 #include <windows.h>
+#include <winternl.h>
 #include <process.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,7 +32,25 @@ struct Job {
   std::atomic<int> failed{0};
   std::vector<char> data;
   bool engineCalls = false;
+  std::vector<HANDLE> folders;  // held open, one per folder, for the engine's renames
 };
+
+// Renames an open file to `name` in `folder`, as the library's commit does.
+bool RenameInto(HANDLE file, HANDLE folder, const std::wstring& name) {
+  struct Header {
+    BOOLEAN replaceIfExists;
+    HANDLE rootDirectory;
+    ULONG fileNameLength;
+    WCHAR fileName[1];
+  };
+  std::vector<unsigned char> buffer(offsetof(Header, fileName) + (name.size() + 1) * 2);
+  Header header{FALSE, folder, static_cast<ULONG>(name.size() * 2), {}};
+  std::memcpy(buffer.data(), &header, offsetof(Header, fileName));
+  std::memcpy(buffer.data() + offsetof(Header, fileName), name.data(), name.size() * 2);
+  IO_STATUS_BLOCK io{};
+  return NtSetInformationFile(file, &io, buffer.data(), static_cast<ULONG>(buffer.size()),
+                              FileRenameInformation) >= 0;
+}
 
 std::wstring FolderOf(const Job& job, int index) {
   return job.folder + L"\\" + std::to_wstring(index / kPerFolder);
@@ -37,10 +59,12 @@ std::wstring FolderOf(const Job& job, int index) {
 unsigned __stdcall Write(void* argument) {
   auto* job = static_cast<Job*>(argument);
   for (int i = job->next++; i < job->count; i = job->next++) {
-    std::wstring path = FolderOf(*job, i) + L"\\file" + std::to_wstring(i) + L".dat";
+    std::wstring name = L"file" + std::to_wstring(i) + L".dat";
+    std::wstring path = FolderOf(*job, i) + L"\\" + name;
     std::wstring temp = path + L".tmp";
-    HANDLE file = ::CreateFileW((job->engineCalls ? temp : path).c_str(), GENERIC_WRITE, 0,
-                                nullptr, job->engineCalls ? CREATE_NEW : CREATE_ALWAYS,
+    HANDLE file = ::CreateFileW((job->engineCalls ? temp : path).c_str(),
+                                GENERIC_WRITE | (job->engineCalls ? DELETE : 0), 0, nullptr,
+                                job->engineCalls ? CREATE_NEW : CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     if (file == INVALID_HANDLE_VALUE) {
@@ -52,12 +76,15 @@ unsigned __stdcall Write(void* argument) {
     }
     if (job->engineCalls) {
       FILETIME time{0xD53E8000u, 0x01D5C4A0u};  // 2020
-      BY_HANDLE_FILE_INFORMATION info;
+      IO_STATUS_BLOCK io{};
+      LARGE_INTEGER index{};
       ::SetFileTime(file, nullptr, nullptr, &time);
-      if (!::GetFileInformationByHandle(file, &info)) ++job->failed;
+      if (NtQueryInformationFile(file, &io, &index, sizeof index, FileInternalInformation) < 0 ||
+          !RenameInto(file, job->folders[i / kPerFolder], name)) {
+        ++job->failed;
+      }
     }
     ::CloseHandle(file);
-    if (job->engineCalls && !::MoveFileExW(temp.c_str(), path.c_str(), 0)) ++job->failed;
   }
   return 0;
 }
@@ -83,7 +110,14 @@ int wmain(int argc, wchar_t** argv) {
   ::QueryPerformanceCounter(&start);
   // The folders first, as an extraction makes each folder before the files in it.
   ::CreateDirectoryW(job.folder.c_str(), nullptr);
-  for (int i = 0; i < job.count; i += kPerFolder) ::CreateDirectoryW(FolderOf(job, i).c_str(), nullptr);
+  for (int i = 0; i < job.count; i += kPerFolder) {
+    ::CreateDirectoryW(FolderOf(job, i).c_str(), nullptr);
+    if (job.engineCalls) {
+      job.folders.push_back(::CreateFileW(FolderOf(job, i).c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    }
+  }
   std::vector<HANDLE> workers;
   for (int t = 1; t < threads; ++t) {
     workers.push_back(reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &Write, &job, 0, nullptr)));
@@ -94,6 +128,7 @@ int wmain(int argc, wchar_t** argv) {
     ::CloseHandle(worker);
   }
   ::QueryPerformanceCounter(&end);
+  for (HANDLE folder : job.folders) ::CloseHandle(folder);
   double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
   std::printf("%.3f\n", seconds);
   if (job.failed != 0) {
