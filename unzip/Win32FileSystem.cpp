@@ -120,7 +120,8 @@ Opened OpenItself(const std::wstring& path, DWORD share) {
 }
 
 // An open folder. Win32 has no call that creates a file relative to a folder handle, so files
-// are made by the folder's path; the handle, which does not share deletion, keeps Windows from
+// are made by the folder's path (and renamed into place relative to the handle, which the
+// native call allows); the handle, which does not share deletion, keeps Windows from
 // renaming the checked folder away and putting a link in its place meanwhile. (Wine does not
 // enforce that for folders: there the check at each step is what holds.)
 class Win32Folder : public Folder {
