@@ -58,12 +58,12 @@ std::string Describe(const ButtonsState& s) {
 
 }  // namespace
 
-// A kit of a few thousand files takes seconds under Wine. Meanwhile the bar shows and moves
-// forward up to the entries of the whole kit, the window answers WM_NULL in time at every
-// probe, the buttons are off, and closing the window does not end the program under the
-// extraction: the installation completes as usual.
+// A kit of some twenty thousand small files takes seconds under Wine (a few thousand are done
+// in about a second). Meanwhile the bar shows and moves forward up to the entries of the whole
+// kit, the window answers WM_NULL in time at every probe, the buttons are off, and closing the
+// window does not end the program under the extraction: the installation completes as usual.
 TEST(ProgressTest, LargeKitShowsTheBarMovingAndTheWindowKeepsAnswering) {
-  constexpr int kMany = 8000;
+  constexpr int kMany = 24000;
   InstallKit kit;
   AddManyFiles(kit, kMany);
   kit.Write();
