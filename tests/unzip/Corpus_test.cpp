@@ -243,8 +243,26 @@ const CorpusCase kCorpus[] = {
 
 fs::path Corpus() { return FromUtf8(UNZIP_CORPUS_DIR); }
 
-class CorpusTest : public ThreadedExtractTest {};
-class CorpusSameResultTest : public ExtractTest {};
+// The corpus lies beside the project, not in it: a checkout without it builds and passes its
+// own tests, and says that these were skipped.
+void SkipWithoutCorpus() {
+  if (!fs::exists(Corpus())) GTEST_SKIP() << "no corpus at " << UNZIP_CORPUS_DIR;
+}
+
+class CorpusTest : public ThreadedExtractTest {
+ protected:
+  void SetUp() override {
+    ThreadedExtractTest::SetUp();
+    SkipWithoutCorpus();
+  }
+};
+class CorpusSameResultTest : public ExtractTest {
+ protected:
+  void SetUp() override {
+    ExtractTest::SetUp();
+    SkipWithoutCorpus();
+  }
+};
 UNZIP_INSTANTIATE_THREADED(CorpusTest);
 
 TEST_P(CorpusTest, EveryFileHasItsExpectedOutcome) {
