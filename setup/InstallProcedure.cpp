@@ -14,22 +14,25 @@
 #include "setup/ShellEntries.h"
 #include "setup/fMain.h"
 #include "winlib/Error.h"
+#include "winlib/Owner.h"
+#include "winlib/Path.h"
 #include "winlib/ui/Dialogs.h"
-#include "winlib/ui/Folders.h"
 #include "winlib/ui/Screen.h"
 
 using namespace winlib::ui;
+using winlib::DirectoryExists;
+using winlib::ExcludeTrailingBackslash;
+using winlib::ForceDirectories;
 
 namespace {
 
-// The main archive must be a file: FindFirstFileA finds it and it is not a folder.
+// The main archive must be a file: FindFirstFileA finds it and it is not a folder. (Not
+// winlib::IsFile: a name with wildcards that matches a file passes here.)
 bool IsExistingFile(const std::string& path) {
   if (path.empty()) return false;
   WIN32_FIND_DATAA data;
-  HANDLE find = ::FindFirstFileA(path.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  ::FindClose(find);
-  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  winlib::FindHandle find(::FindFirstFileA(path.c_str(), &data));
+  return find && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -61,12 +64,7 @@ std::string MakeAbsolute(const std::string& start, const std::string& folder) {
   } else {
     joined = ExcludeTrailingBackslash(start) + "\\" + joined;
   }
-  DWORD length = ::GetFullPathNameA(joined.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return folder;
-  std::string full(length, '\0');
-  length = ::GetFullPathNameA(joined.c_str(), length, full.data(), nullptr);
-  full.resize(length);
-  return full;
+  return winlib::FullPathName(joined).value_or(folder);
 }
 
 // Sets the screen cursor for the life of the object and puts the old one back on every way out.
@@ -90,6 +88,10 @@ bool RunPass(TInstallServices& services, const std::string& archive, const std::
   try {
     complete = services.Extract(archive, target, mode, &written);
   } catch (...) {
+    // Every error that leaves Extract is told with the pass's own text and ends the pass like
+    // any other failure: what the component can raise (ZipMaster.h) and, as a last resort,
+    // whatever else a progress handler throws, which would otherwise leave the procedure
+    // between its passes with the generic error box instead.
     services.ShowMessage(errorText);
     return false;
   }

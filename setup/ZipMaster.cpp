@@ -11,11 +11,11 @@
 #include "setup/WorkerCall.h"
 #include "unzip/UnzDll.h"
 #include "winlib/Owner.h"
+#include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
 #include "winlib/Wide.h"
 #include "winlib/ui/BaseWindow.h"
 #include "winlib/ui/Dialogs.h"
-#include "winlib/ui/Folders.h"
 
 namespace {
 
@@ -23,21 +23,6 @@ constexpr char kNoArchive[] = "Error - no zip file specified!";
 constexpr char kNoLibrary[] = "UNZDLL.DLL not found!";
 constexpr char kLibraryFault[] = "Fatal Error in UnzDLL.DLL: abort exception";
 constexpr uint32_t kProblemsShown = 5;
-
-bool IsFile(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-std::string FullPath(const std::string& path) {
-  DWORD length = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return {};
-  std::string full(length, '\0');
-  length = ::GetFullPathNameA(path.c_str(), length, full.data(), nullptr);
-  full.resize(length);
-  return full;
-}
 
 std::string Ansi(const char* utf8) {
   return winlib::FromWide(winlib::ToWide(utf8, CP_UTF8), CP_ACP);
@@ -115,7 +100,7 @@ class ProgressRelay : public winlib::ui::BaseWindow {
 void TZipMaster::Extract() {
   extractedCount_ = 0;
   complete_ = false;
-  if (!IsFile(ZipFilename)) {
+  if (!winlib::IsFile(ZipFilename)) {
     winlib::ui::ShowMessage(kNoArchive);
     return;
   }
@@ -137,13 +122,14 @@ void TZipMaster::Extract() {
 
   // The target as a full path, made when missing, so that nothing depends on whatever the
   // current folder is; then it becomes the current folder, as callers expect.
-  std::string target = ExtrBaseDir.empty() ? std::string() : FullPath(ExtrBaseDir);
+  std::string target =
+      ExtrBaseDir.empty() ? std::string() : winlib::FullPathName(ExtrBaseDir).value_or(std::string());
   if (target.empty()) {
     winlib::ui::ShowMessage("Nothing was extracted from " + ZipFilename + ": no target folder.");
     return;
   }
-  winlib::ui::ForceDirectories(target);
-  if (winlib::ui::DirectoryExists(target)) ::SetCurrentDirectoryA(target.c_str());
+  winlib::ForceDirectories(target);
+  if (winlib::DirectoryExists(target)) ::SetCurrentDirectoryA(target.c_str());
 
   std::wstring archivePath = winlib::ToWide(ZipFilename);
   std::wstring targetPath = winlib::ToWide(target);

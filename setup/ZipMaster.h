@@ -1,7 +1,10 @@
 #pragma once
 // TZipMaster, the installer's archive component: it extracts one ZIP archive into a folder
-// through UNZDLL.DLL and shows the user what went wrong in plain "Setup" boxes. Nothing it
-// does raises; the install procedure only reads ExtractedCount afterwards.
+// through UNZDLL.DLL and shows the user what went wrong in plain "Setup" boxes: a missing
+// archive or library, a fault inside the library and the entries not written are told, not
+// raised. What can still leave Extract is what fails around the library: memory for its
+// texts (std::bad_alloc), the window that carries progress to this thread (winlib::Error),
+// and whatever OnProgress raises. The install procedure guards each call.
 
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,8 @@
 #include "uninstall/NameRules.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
+#include "winlib/Path.h"
+#include "winlib/ShellFolders.h"
 #include "winlib/Wide.h"
 
 namespace {
@@ -100,13 +102,9 @@ const std::string* ProtectedSet::Windows(const FileIdentity& identity) const {
 
 std::optional<std::string> FullPath(const std::string& path) {
   if (FolderPathProblem(path) != nullptr) return std::nullopt;
-  DWORD size = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return std::nullopt;
-  std::string full(size, '\0');
-  size = ::GetFullPathNameA(path.c_str(), size, full.data(), nullptr);
-  if (size == 0 || size >= full.size()) return std::nullopt;
-  full.resize(size);
-  while (full.size() > 3 && full.back() == '\\') full.pop_back();
+  std::optional<std::string> full = winlib::FullPathName(path);
+  if (!full) return std::nullopt;
+  while (full->size() > 3 && full->back() == '\\') full->pop_back();
   return full;
 }
 
@@ -161,7 +159,7 @@ std::optional<std::string> ProgramGroupFolder(const std::string& programs,
 
 std::optional<std::string> UninstallEntryKey(const std::string& appName) {
   if (AppNameProblem(appName) != nullptr) return std::nullopt;
-  return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + appName;
+  return winlib::kUninstallKey + appName;
 }
 
 std::optional<std::string> IconTargetPath(const std::string& appPath, const std::string& target) {

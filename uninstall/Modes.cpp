@@ -18,15 +18,11 @@
 #include "uninstall/Vbasic32.h"
 #include "winlib/Error.h"
 #include "winlib/IniFile.h"
+#include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
 #include "winlib/Registry.h"
 
 namespace {
-
-bool IsFile(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 std::string TempFolder() {
   char path[261] = "";
@@ -102,8 +98,8 @@ std::string OwnFolder() {
 }
 
 Mode ChooseMode(const std::string& folder) {
-  if (IsFile(folder + "uninstall.cfg")) return Mode::Removal;
-  if (IsFile(folder + "setup.Cfg")) return Mode::Relay;
+  if (winlib::IsFile(folder + "uninstall.cfg")) return Mode::Removal;
+  if (winlib::IsFile(folder + "setup.Cfg")) return Mode::Relay;
   return Mode::NoConfiguration;
 }
 

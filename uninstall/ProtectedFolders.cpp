@@ -177,9 +177,8 @@ std::vector<std::wstring> ProtectedFolderPaths(std::vector<std::wstring>* window
   // it), and the value the program group was found by must stay protected.
   Add(paths, winlib::ToWide(winlib::ProgramsFolderIfText()));
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    for (const wchar_t* key : {L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                               L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"}) {
-      AddAllValues(paths, root, key);
+    for (const char* folders : {"\\Shell Folders", "\\User Shell Folders"}) {
+      AddAllValues(paths, root, winlib::ToWide(winlib::kExplorerKey + std::string(folders)).c_str());
     }
   }
   AddSystemFolders(paths, windows);

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "winlib/Owner.h"
+
 static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOA) == 68);
 
 std::int16_t RunProgram(const std::string& CommandLine) {
@@ -17,8 +19,8 @@ std::int16_t RunProgram(const std::string& CommandLine) {
   line.push_back('\0');
   if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
                        nullptr, nullptr, &startup, &process)) {
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    winlib::Handle thread(process.hThread);
+    winlib::Handle program(process.hProcess);
     return 1;
   }
   ::MessageBoxA(nullptr, "Failed to execute program.", "Error", MB_OKCANCEL);

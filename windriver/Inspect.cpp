@@ -6,6 +6,7 @@
 #include <wrl/client.h>
 
 #include "winlib/Owner.h"
+#include "winlib/Path.h"
 #include "winlib/Wide.h"
 
 using Microsoft::WRL::ComPtr;
@@ -15,15 +16,9 @@ namespace driver {
 ComScope::ComScope() { ::CoInitialize(nullptr); }
 ComScope::~ComScope() { ::CoUninitialize(); }
 
-bool FileExists(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool FileExists(const std::string& path) { return winlib::IsFile(path); }
 
-bool FolderExists(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool FolderExists(const std::string& path) { return winlib::DirectoryExists(path); }
 
 std::optional<ShortcutFields> ReadShortcut(const std::string& path) {
   if (!FileExists(path)) return std::nullopt;

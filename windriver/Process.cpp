@@ -24,8 +24,8 @@ Process Process::Start(const std::string& program, const std::string& arguments,
               << error;
     return process;
   }
-  ::CloseHandle(info.hThread);
-  process.process_ = info.hProcess;
+  winlib::Handle thread(info.hThread);
+  process.process_.reset(info.hProcess);
   process.id_ = info.dwProcessId;
   process.started_ = true;
   return process;
@@ -36,22 +36,21 @@ Process Process::Behind(const Window& window) {
   DWORD pid = 0;
   if (window) ::GetWindowThreadProcessId(window.Handle(), &pid);
   if (pid == 0) return process;
-  process.process_ =
-      ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid);
+  process.process_.reset(
+      ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid));
   if (process.process_) process.id_ = pid;
   return process;
 }
 
 Process::Process(Process&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)),
+    : process_(std::move(other.process_)),
       id_(std::exchange(other.id_, 0)),
       started_(std::exchange(other.started_, false)) {}
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
     if (started_) Kill();
-    if (process_) ::CloseHandle(process_);
-    process_ = std::exchange(other.process_, nullptr);
+    process_ = std::move(other.process_);
     id_ = std::exchange(other.id_, 0);
     started_ = std::exchange(other.started_, false);
   }
@@ -60,11 +59,10 @@ Process& Process::operator=(Process&& other) noexcept {
 
 Process::~Process() {
   if (started_) Kill();
-  if (process_) ::CloseHandle(process_);
 }
 
 bool Process::Running() const {
-  return process_ && ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+  return process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
 }
 
 DWORD Process::WaitExit(milliseconds wait) {
@@ -72,20 +70,20 @@ DWORD Process::WaitExit(milliseconds wait) {
     Failure() << "WaitExit: no process";
     return 0xFFFFFFFF;
   }
-  if (::WaitForSingleObject(process_, static_cast<DWORD>(wait.count())) != WAIT_OBJECT_0) {
+  if (::WaitForSingleObject(process_.get(), static_cast<DWORD>(wait.count())) != WAIT_OBJECT_0) {
     Failure() << "process " << id_ << " still runs after " << wait.count() << " ms";
     return 0xFFFFFFFF;
   }
   DWORD code = 0xFFFFFFFF;
-  ::GetExitCodeProcess(process_, &code);
+  ::GetExitCodeProcess(process_.get(), &code);
   return code;
 }
 
 void Process::Kill() {
   if (!Running()) return;
   // A test that gave up on its program must not leave it holding files or the display.
-  ::TerminateProcess(process_, 0xDEAD);
-  ::WaitForSingleObject(process_, 5000);
+  ::TerminateProcess(process_.get(), 0xDEAD);
+  ::WaitForSingleObject(process_.get(), 5000);
 }
 
 }  // namespace driver

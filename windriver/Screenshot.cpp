@@ -10,17 +10,6 @@
 namespace driver {
 namespace {
 
-struct ScreenDcTraits {
-  using Type = HDC;
-  static Type Invalid() { return nullptr; }
-  static void Close(Type dc) { ::ReleaseDC(nullptr, dc); }
-};
-struct MemoryDcTraits {
-  using Type = HDC;
-  static Type Invalid() { return nullptr; }
-  static void Close(Type dc) { ::DeleteDC(dc); }
-};
-
 BOOL CALLBACK FindPendingPaint(HWND hwnd, LPARAM pending) {
   if (::IsWindowVisible(hwnd) && ::GetUpdateRect(hwnd, nullptr, FALSE)) {
     *reinterpret_cast<bool*>(pending) = true;
@@ -55,8 +44,8 @@ std::vector<std::uint8_t> CaptureScreen(int& width, int& height) {
   int top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
   width = ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
   height = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  winlib::Owner<ScreenDcTraits> screen(::GetDC(nullptr));
-  winlib::Owner<MemoryDcTraits> memory(::CreateCompatibleDC(screen.get()));
+  winlib::ScreenDc screen(::GetDC(nullptr));
+  winlib::MemoryDc memory(::CreateCompatibleDC(screen.get()));
   winlib::GdiObject bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
   if (!screen || !memory || !bitmap) return {};
   HGDIOBJ old = ::SelectObject(memory.get(), bitmap.get());

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "winlib/Owner.h"
+
 namespace driver {
 
 using std::chrono::milliseconds;
@@ -64,7 +66,7 @@ class Process {
 
  private:
   Process() = default;
-  HANDLE process_ = nullptr;
+  winlib::Handle process_;
   DWORD id_ = 0;
   bool started_ = false;  // by Start: ended with the object
 };

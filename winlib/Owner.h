@@ -88,11 +88,27 @@ struct GdiObjectTraits {
   static void Close(Type object) { ::DeleteObject(object); }
 };
 
+// A device context of the whole screen, from GetDC(nullptr).
+struct ScreenDcTraits {
+  using Type = HDC;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type dc) { ::ReleaseDC(nullptr, dc); }
+};
+
+// A device context made by CreateCompatibleDC.
+struct MemoryDcTraits {
+  using Type = HDC;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type dc) { ::DeleteDC(dc); }
+};
+
 using Handle = Owner<HandleTraits>;
 using FileHandle = Owner<FileHandleTraits>;
 using FindHandle = Owner<FindHandleTraits>;
 using RegKey = Owner<RegKeyTraits>;
 using Module = Owner<ModuleTraits>;
 using GdiObject = Owner<GdiObjectTraits>;
+using ScreenDc = Owner<ScreenDcTraits>;
+using MemoryDc = Owner<MemoryDcTraits>;
 
 }  // namespace winlib

@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "winlib/Owner.h"
 #include "winlib/Wide.h"
 
 namespace testenv {
@@ -41,8 +42,8 @@ bool RunUnix(const std::string& program, const std::string& arguments,
                         &startup, &process)) {
     return false;
   }
-  if (process.hProcess) ::CloseHandle(process.hProcess);
-  if (process.hThread) ::CloseHandle(process.hThread);
+  winlib::Handle started(process.hProcess);
+  winlib::Handle thread(process.hThread);
   for (int wait = 0; wait < 100; ++wait) {
     if (done()) return true;
     ::Sleep(50);

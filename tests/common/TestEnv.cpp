@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "winlib/Owner.h"
 #include "winlib/ProgramPath.h"
 
 namespace testenv {
@@ -68,14 +69,12 @@ void RemoveTree(const std::string& path) {
     return;
   }
   WIN32_FIND_DATAA data;
-  HANDLE find = ::FindFirstFileA((path + "\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
+  if (winlib::FindHandle find(::FindFirstFileA((path + "\\*").c_str(), &data)); find) {
     do {
       std::string name = data.cFileName;
       if (name == "." || name == "..") continue;
       RemoveTree(path + "\\" + name);
-    } while (::FindNextFileA(find, &data));
-    ::FindClose(find);
+    } while (::FindNextFileA(find.get(), &data));
   }
   ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   ::RemoveDirectoryA(path.c_str());

@@ -79,19 +79,15 @@ SavedValue::~SavedValue() { Write(saved_); }
 ProgramsValue::ProgramsValue() : SavedValue(HKEY_CURRENT_USER, kShellFolders, "Programs") {}
 
 bool KeyExists(HKEY root, const std::string& key) {
-  HKEY h;
-  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
-  ::RegCloseKey(h);
-  return true;
+  winlib::RegKey h;
+  return ::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, h.receive()) == ERROR_SUCCESS;
 }
 
 bool ValueExists(HKEY root, const std::string& key, const std::string& name) {
-  HKEY h;
-  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
-  bool found = ::RegQueryValueExA(h, name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
-               ERROR_SUCCESS;
-  ::RegCloseKey(h);
-  return found;
+  winlib::RegKey h;
+  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, h.receive()) != ERROR_SUCCESS) return false;
+  return ::RegQueryValueExA(h.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+         ERROR_SUCCESS;
 }
 
 std::string StringValue(HKEY root, const std::string& key, const std::string& name) {
@@ -110,18 +106,18 @@ void SetValue(HKEY root, const std::string& key, const std::string& name,
 }
 
 void DeleteKeyTree(HKEY root, const std::string& key) {
-  HKEY h;
-  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &h) == ERROR_SUCCESS) {
+  winlib::RegKey h;
+  if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, h.receive()) == ERROR_SUCCESS) {
     char child[256];
     for (;;) {
       DWORD length = sizeof child;
-      if (::RegEnumKeyExA(h, 0, child, &length, nullptr, nullptr, nullptr, nullptr) !=
+      if (::RegEnumKeyExA(h.get(), 0, child, &length, nullptr, nullptr, nullptr, nullptr) !=
           ERROR_SUCCESS) {
         break;
       }
-      DeleteKeyTree(h, child);
+      DeleteKeyTree(h.get(), child);
     }
-    ::RegCloseKey(h);
+    h.reset();
   }
   ::RegDeleteKeyA(root, key.c_str());
 }

@@ -1,5 +1,6 @@
 #include "tests/common/TestEnv.h"
 #include "windriver/WindowDriver.h"
+#include "winlib/Owner.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -161,9 +162,9 @@ class FormOnThread {
                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 200, 150, 260, 160,
                                   nullptr, nullptr, windowClass.hInstance, nullptr);
     ::SetWindowLongPtrA(form, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    HFONT font = ::CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               DEFAULT_PITCH, "Arial");
+    winlib::GdiObject font(::CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                         DEFAULT_PITCH, "Arial"));
     auto child = [&](const char* className, const char* text, DWORD style, RECT r, int id) {
       return ::CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
                                r.right - r.left, r.bottom - r.top, form,
@@ -171,7 +172,7 @@ class FormOnThread {
                                nullptr);
     };
     HWND label = child("Static", "&Folder:", 0, {10, 10, 230, 30}, -1);
-    ::SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
     HWND edit = child("Edit", "C:\\Old", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kEditRect,
                       kEditId);
     child("Button", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, {10, 80, 80, 105}, IDOK);
@@ -188,7 +189,6 @@ class FormOnThread {
       ::TranslateMessage(&message);
       ::DispatchMessageA(&message);
     }
-    ::DeleteObject(font);
     ::UnregisterClassA(windowClass.lpszClassName, windowClass.hInstance);
   }
 

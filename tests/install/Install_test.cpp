@@ -10,6 +10,7 @@
 #include "tests/install/InstallKit.h"
 #include "tests/support/ZipBuilder.h"
 #include "windriver/Inspect.h"
+#include "winlib/Owner.h"
 
 using installtest::AnswerMessages;
 using installtest::Confirm;
@@ -66,10 +67,10 @@ void WriteFileOfYear(const std::string& path, const std::string& content, int ye
   FILETIME local, utc;
   ASSERT_TRUE(::SystemTimeToFileTime(&time, &local));
   ASSERT_TRUE(::LocalFileTimeToFileTime(&local, &utc));
-  HANDLE file = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-  EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &utc));
-  ::CloseHandle(file);
+  winlib::FileHandle file(
+      ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(file) << path;
+  EXPECT_TRUE(::SetFileTime(file.get(), nullptr, nullptr, &utc));
 }
 
 // After a stop the user may change the folder and press OK again: both windows stay.
@@ -432,9 +433,9 @@ TEST(InstallTest, RoundTripInstallThenUninstallByTheEntryLeavesNothing) {
     ASSERT_TRUE(::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                  kit.elsewhere.c_str(), &startup, &process))
         << ::GetLastError();
-    ::CloseHandle(process.hThread);
-    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 15000), WAIT_OBJECT_0);
-    ::CloseHandle(process.hProcess);
+    winlib::Handle thread(process.hThread);
+    winlib::Handle program(process.hProcess);
+    EXPECT_EQ(::WaitForSingleObject(program.get(), 15000), WAIT_OBJECT_0);
   }
 
   driver::Window question = driver::Window::WaitFor("Uninstall");

@@ -7,6 +7,7 @@
 
 #include "tests/common/TestEnv.h"
 #include "tests/kitcheck/KitFixture.h"
+#include "winlib/Owner.h"
 
 namespace {
 
@@ -22,28 +23,29 @@ std::string Argument(const std::string& path) {
 std::pair<std::string, DWORD> RunKitCheck(const std::string& arguments, const testenv::TempDir& dir) {
   std::string outputPath = dir / "output.txt";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE output = ::CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  EXPECT_NE(output, INVALID_HANDLE_VALUE);
+  winlib::FileHandle output(::CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                          &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  EXPECT_TRUE(output);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = output;
-  startup.hStdError = output;
+  startup.hStdOutput = output.get();
+  startup.hStdError = output.get();
   std::string command = Argument(testenv::BinDir() + "KitCheck.exe");
   command += ' ';
   command += arguments;
   PROCESS_INFORMATION process{};
   BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                   nullptr, &startup, &process);
-  ::CloseHandle(output);
+  // Only the child may hold the file for writing, so that its end is the end of the output.
+  output.reset();
+  winlib::Handle program(process.hProcess);
+  winlib::Handle thread(process.hThread);
   EXPECT_TRUE(started) << command;
   DWORD code = 0xFFFFFFFF;
   if (started) {
-    ::WaitForSingleObject(process.hProcess, 60000);
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
+    ::WaitForSingleObject(program.get(), 60000);
+    ::GetExitCodeProcess(program.get(), &code);
   }
   return {testenv::ReadFile(outputPath), code};
 }

@@ -1,5 +1,7 @@
 #include "tests/setup/SetupFixture.h"
 
+#include "winlib/Owner.h"
+
 namespace setuptest {
 
 driver::Process SetupTest::Start(const std::optional<std::string>& config) {
@@ -36,10 +38,8 @@ std::string Describe(const RECT& r) {
 }
 
 COLORREF ScreenPixel(int x, int y) {
-  HDC screen = ::GetDC(nullptr);
-  COLORREF color = ::GetPixel(screen, x, y);
-  ::ReleaseDC(nullptr, screen);
-  return color;
+  winlib::ScreenDc screen(::GetDC(nullptr));
+  return ::GetPixel(screen.get(), x, y);
 }
 
 }  // namespace setuptest

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/setup/SetupFixture.h"
+#include "winlib/Owner.h"
 
 namespace setuptest {
 namespace {
@@ -133,14 +134,13 @@ TEST_F(SetupTest, SplashCoversTheScreenWithPictureAndLabel) {
   EXPECT_EQ(font.height, 32);
   EXPECT_FALSE(font.bold);
   // Sized to its text: measured here with the same font.
-  HDC dc = ::GetDC(nullptr);
-  HFONT arial = ::CreateFontA(-32, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
-  HGDIOBJ old = ::SelectObject(dc, arial);
+  winlib::ScreenDc dc(::GetDC(nullptr));
+  winlib::GdiObject arial(
+      ::CreateFontA(-32, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial"));
+  HGDIOBJ old = ::SelectObject(dc.get(), arial.get());
   SIZE text{};
-  ::GetTextExtentPoint32A(dc, "Payroll 2.1", 11, &text);
-  ::SelectObject(dc, old);
-  ::DeleteObject(arial);
-  ::ReleaseDC(nullptr, dc);
+  ::GetTextExtentPoint32A(dc.get(), "Payroll 2.1", 11, &text);
+  ::SelectObject(dc.get(), old);
   EXPECT_EQ(Describe(label.rect), Describe(Rect(8, 8, text.cx, text.cy)));
 
   // Blue behind the label's text; the picture reaches the screen's corners.

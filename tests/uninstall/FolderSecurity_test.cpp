@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "winlib/Owner.h"
+
 namespace {
 
 using Sid = std::vector<BYTE>;
@@ -20,12 +22,11 @@ Sid WellKnown(WELL_KNOWN_SID_TYPE type) {
 }
 
 Sid ProcessUser() {
-  HANDLE token = nullptr;
-  EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
+  winlib::Handle token;
+  EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()));
   BYTE buffer[256];
   DWORD size = 0;
-  EXPECT_TRUE(::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
-  ::CloseHandle(token);
+  EXPECT_TRUE(::GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size));
   auto* sid = static_cast<BYTE*>(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
   return Sid(sid, sid + ::GetLengthSid(sid));
 }

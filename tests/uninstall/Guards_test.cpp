@@ -12,7 +12,6 @@
 #include "tests/common/TestRegistry.h"
 #include "uninstall/NameRules.h"
 #include "uninstall/ProtectedFolders.h"
-#include "uninstall/UninstallSettings.h"
 #include "winlib/Wide.h"
 
 namespace {
@@ -54,97 +53,6 @@ std::string Slashes(std::string text) {
 }
 
 std::string Parent(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
-
-struct NameCase {
-  const char* name;
-  const char* text;
-  bool accepted;
-};
-
-void ExpectRule(const char* (*rule)(std::string_view), std::initializer_list<NameCase> cases) {
-  for (const NameCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    SCOPED_TRACE(c.text);
-    const char* problem = rule(c.text);
-    EXPECT_EQ(problem == nullptr, c.accepted) << (problem ? problem : "accepted");
-  }
-}
-
-TEST(NameRulesTest, AppNameIsOneNameWindowsAllows) {
-  ExpectRule(AppNameProblem, {
-      {"plain", "Books", true},
-      {"with blank and dot", "Books 2.0", true},
-      {"leading dot", ".hidden", true},
-      {"empty", "", false},
-      {"dot", ".", false},
-      {"dot dot", "..", false},
-      {"dots", "...", false},
-      {"dots and blanks", " . ", false},
-      {"backslash", "Books\\Sub", false},
-      {"slash", "Books/Sub", false},
-      {"star", "*", false},
-      {"question mark", "Bo?ks", false},
-      {"angle bracket", "A<B", false},
-      {"bar", "A|B", false},
-      {"quote", "A\"B", false},
-      {"control character", "Tab\tName", false},
-      {"trailing dot", "Books.", false},
-      {"trailing blank", "Books ", false},
-      {"device", "CON", false},
-      {"device with extension", "nul.txt", false},
-      {"serial port", "COM1", false},
-      {"printer port in other case", "lpt9.log", false},
-      {"console input", "CONIN$", false},
-      {"stream", "Books:data", false},
-  });
-}
-
-TEST(NameRulesTest, FolderPathIsFullAndMadeOfNames) {
-  ExpectRule(FolderPathProblem, {
-      {"drive path", "C:\\Apps\\Books", true},
-      {"trailing backslash", "C:\\Apps\\Books\\", true},
-      {"slashes", "C:/Apps/Books", true},
-      {"drive root", "C:\\", true},
-      {"share", "\\\\server\\share\\Books", true},
-      {"empty", "", false},
-      {"bare drive", "C:", false},
-      {"drive-relative", "C:Apps", false},
-      {"root-relative", "\\Apps", false},
-      {"relative", "Apps\\Books", false},
-      {"wildcard ?", "C:\\Program File?", false},
-      {"wildcard *", "C:\\vic*", false},
-      {"trailing blank", "C:\\windows \\", false},
-      {"trailing dot", "C:\\windows.", false},
-      {"dot dot", "C:\\Apps\\..\\windows", false},
-      {"dot", "C:\\Apps\\.\\Books", false},
-      {"empty part", "C:\\Apps\\\\Books", false},
-      {"two trailing backslashes", "C:\\Apps\\Books\\\\", false},
-      {"stream", "C:\\Apps\\Books:stream", false},
-      {"device", "C:\\Apps\\CON", false},
-      {"device with extension inside", "C:\\Apps\\aux.txt\\Books", false},
-      {"raw path", "\\\\?\\C:\\Apps", false},
-      {"device path", "\\\\.\\C:\\Apps", false},
-      {"administrative share is a name, judged on disk", "\\\\localhost\\c$\\windows", true},
-  });
-}
-
-TEST(NameRulesTest, TargetIsRelativeAndMadeOfNames) {
-  ExpectRule(RelativePathProblem, {
-      {"file", "Books.exe", true},
-      {"in a subfolder", "Bin\\Books.exe", true},
-      {"with slash", "Bin/Books.exe", true},
-      {"empty", "", false},
-      {"rooted", "\\Books.exe", false},
-      {"drive-relative", "C:Books.exe", false},
-      {"full path", "C:\\Books.exe", false},
-      {"up", "..\\Books.exe", false},
-      {"up inside", "Bin\\..\\Books.exe", false},
-      {"a folder", "Bin\\", false},
-      {"stream", "regedit.exe:s", false},
-      {"wildcard", "*.exe", false},
-      {"trailing dot in a folder", "Bin.\\Books.exe", false},
-  });
-}
 
 // Folders the system or a user keeps, each by one way in. None is refused for its text.
 TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
@@ -337,22 +245,6 @@ TEST(IconTargetGuardTest, TargetMustStayInsideAppPathAndNotPassALink) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IconTargetPath(c.appPath, c.target), c.file);
-  }
-}
-
-TEST(SettingsTest, AppPathKeepsTheBackslashOnlyAtADriveRoot) {
-  EXPECT_EQ(AppPathFor("C:\\Apps\\Books\\"), "C:\\Apps\\Books");
-  EXPECT_EQ(AppPathFor("C:\\"), "C:\\");
-  EXPECT_EQ(AppPathFor("\\\\server\\share\\Books\\"), "\\\\server\\share\\Books");
-}
-
-TEST(SettingsTest, RootKeyNeedsOneOfTheTwoExactNames) {
-  EXPECT_EQ(RootKeyFor("HKEY_CURRENT_USER"), HKEY_CURRENT_USER);
-  EXPECT_EQ(RootKeyFor("HKEY_LOCAL_MACHINE"), HKEY_LOCAL_MACHINE);
-  for (const char* name : {"", "hkey_current_user", "HKEY_LOCAL_MACHINE ", "HKCU",
-                           "HKEY_CLASSES_ROOT"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(RootKeyFor(name), nullptr);
   }
 }
 

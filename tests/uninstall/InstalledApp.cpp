@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "winlib/Owner.h"
+
 namespace uninstall_test {
 
 driver::Process Answer(const std::string& caption, const std::string& text,
@@ -29,15 +31,14 @@ std::string ProfileString(const std::string& file, const std::string& section,
 std::vector<std::string> SubFolders(const std::string& folder) {
   std::vector<std::string> found;
   WIN32_FIND_DATAA data;
-  HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return found;
+  winlib::FindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &data));
+  if (!find) return found;
   do {
     std::string name = data.cFileName;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..") {
       found.push_back(folder + "\\" + name);
     }
-  } while (::FindNextFileA(find, &data));
-  ::FindClose(find);
+  } while (::FindNextFileA(find.get(), &data));
   return found;
 }
 

@@ -10,6 +10,7 @@
 
 #include "tests/common/FolderLink.h"
 #include "tests/uninstall/InstalledApp.h"
+#include "winlib/Owner.h"
 
 using testenv::FileExists;
 using testenv::FolderExists;
@@ -50,12 +51,11 @@ Sid WellKnown(WELL_KNOWN_SID_TYPE type) {
 }
 
 Sid ProcessUser() {
-  HANDLE token = nullptr;
-  EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
+  winlib::Handle token;
+  EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()));
   BYTE buffer[256];
   DWORD size = 0;
-  EXPECT_TRUE(::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
-  ::CloseHandle(token);
+  EXPECT_TRUE(::GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size));
   return SidBytes(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
 }
 
@@ -99,19 +99,18 @@ std::string Lower(std::string text) {
 // The system's list of files to rename or delete at the next restart, as one block of
 // zero-ended names in lower case: each source is followed by its target, empty for a deletion.
 std::string PendingAtRestart() {
-  HKEY key = nullptr;
+  winlib::RegKey key;
   if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
-                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+                      KEY_QUERY_VALUE, key.receive()) != ERROR_SUCCESS) {
     return "";
   }
   DWORD size = 0;
-  ::RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
+  ::RegQueryValueExA(key.get(), "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
   std::string data(size, '\0');
-  if (::RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
+  if (::RegQueryValueExA(key.get(), "PendingFileRenameOperations", nullptr, nullptr,
                          reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS) {
     data.clear();
   }
-  ::RegCloseKey(key);
   return Lower(data);
 }
 

@@ -210,14 +210,14 @@ TEST_F(UninstallTest, SetupCfgThatCannotBeWrittenEndsWithTheErrorAndCopiesNothin
   // As root under Wine the read-only attribute does not stop a write, so the test holds the
   // file open without sharing: the profile function cannot open it either.
   std::string setupCfg = app.appDir + "\\setup.cfg";
-  HANDLE lock = ::CreateFileA(setupCfg.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  winlib::FileHandle lock(::CreateFileA(setupCfg.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(lock);
   driver::Process relay = app.Start();
   Answer("Application Error", "Unable to write to " + app.appDir + "\\setup.Cfg", {"OK"}, "OK",
          "uninstall_unable_to_write");
   EXPECT_EQ(relay.WaitExit(), 1u);
-  ::CloseHandle(lock);
+  lock.reset();
   EXPECT_TRUE(app.RelayFolders().empty()) << "nothing copied";
   EXPECT_FALSE(driver::Window::Find("Uninstall", driver::milliseconds{500})) << "nothing started";
   EXPECT_EQ(ProfileString(setupCfg, "Settings", "AppPath"), "");

@@ -14,6 +14,7 @@
 #include "tests/common/TestEnv.h"
 #include "tests/support/ZipBuilder.h"
 #include "unzip/UnzDll.h"
+#include "winlib/Owner.h"
 #include "winlib/Wide.h"
 
 namespace {
@@ -22,21 +23,18 @@ class Library {
  public:
   explicit Library(const std::string& path)
       : module_(::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {}
-  ~Library() {
-    if (module_ != nullptr) ::FreeLibrary(module_);
-  }
-  explicit operator bool() const { return module_ != nullptr; }
+  explicit operator bool() const { return static_cast<bool>(module_); }
   int32_t Exec(UnzDllRequest* request) const {
     return reinterpret_cast<UnzDllExecFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(module_, "UnzDllExec")))(request);
+        reinterpret_cast<void*>(::GetProcAddress(module_.get(), "UnzDllExec")))(request);
   }
   uint32_t Version() const {
     return reinterpret_cast<GetUnzDllVersionFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(module_, "GetUnzDllVersion")))();
+        reinterpret_cast<void*>(::GetProcAddress(module_.get(), "GetUnzDllVersion")))();
   }
 
  private:
-  HMODULE module_;
+  winlib::Module module_;
 };
 
 class UnzDllTest : public ::testing::Test {

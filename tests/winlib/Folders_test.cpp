@@ -1,5 +1,5 @@
-// The folder helpers behind the folder dialog: path text rules, and folder creation and
-// listing against the real file system.
+// The folder dialog's own helpers: a typed name taken against the folder shown, and the
+// listing of subfolders against the real file system.
 
 #include "winlib/ui/Folders.h"
 
@@ -20,34 +20,6 @@ struct TextCase {
   const char* expected;
 };
 
-TEST(FolderText, ExcludeTrailingBackslashKeepsRoots) {
-  const TextCase cases[] = {
-      {"folder", "C:\\Apps\\", "C:\\Apps"},
-      {"several", "C:\\Apps\\\\", "C:\\Apps"},
-      {"none", "C:\\Apps", "C:\\Apps"},
-      {"drive root", "C:\\", "C:\\"},
-      {"root of current drive", "\\", "\\"},
-      {"share", "\\\\server\\share\\", "\\\\server\\share"},
-  };
-  for (const TextCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ExcludeTrailingBackslash(c.input), c.expected);
-  }
-}
-
-TEST(FolderText, ParentFolderStopsAtTheRoot) {
-  const TextCase cases[] = {
-      {"two levels", "C:\\Apps\\Books", "C:\\Apps"},
-      {"trailing backslash", "C:\\Apps\\Books\\", "C:\\Apps"},
-      {"below the root", "C:\\Apps", "C:\\"},
-      {"root", "C:\\", "C:\\"},
-  };
-  for (const TextCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ParentFolder(c.input), c.expected);
-  }
-}
-
 TEST(FolderText, ResolveFolderIsRelativeToTheFolderShown) {
   const TextCase cases[] = {
       {"name", "Books", "C:\\Apps\\Books"},
@@ -60,33 +32,6 @@ TEST(FolderText, ResolveFolderIsRelativeToTheFolderShown) {
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ResolveFolder("C:\\Apps", c.input), c.expected);
-  }
-}
-
-TEST(FolderDisk, ForceDirectoriesMakesEveryMissingParent) {
-  testenv::TempDir dir("folders");
-  std::string deep = dir / "a\\b\\c";
-  EXPECT_TRUE(ForceDirectories(deep + "\\"));
-  EXPECT_TRUE(DirectoryExists(deep));
-  EXPECT_TRUE(ForceDirectories(deep)) << "an existing folder is fine";
-}
-
-TEST(FolderDisk, ForceDirectoriesSaysWhyItFailed) {
-  testenv::TempDir dir("folders");
-  testenv::WriteFile(dir / "file", "x");
-  struct Case {
-    const char* name;
-    std::string path;
-  } cases[] = {
-      {"invalid character", dir / "bad|name\\sub"},
-      {"a file in the way", dir / "file\\sub"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ::SetLastError(0);
-    EXPECT_FALSE(ForceDirectories(c.path));
-    EXPECT_NE(::GetLastError(), 0u);
-    EXPECT_FALSE(DirectoryExists(c.path));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "tests/common/TestEnv.h"
 #include "winlib/Error.h"
+#include "winlib/Owner.h"
 
 using winlib::TIniFile;
 
@@ -121,8 +122,9 @@ TEST(IniFile, WriteStringReplacesAndRaisesWhenRefused) {
 
   // Refused writes: the file held open without sharing by another program, and a file in
   // a folder that does not exist. (A read-only attribute does not stop root under Wine.)
-  HANDLE locked = ::CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  winlib::FileHandle locked(
+      ::CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(locked);
   TIniFile missingFolder(dir / "absent\\setup.cfg");
   for (TIniFile* target : {&ini, &missingFolder}) {
     SCOPED_TRACE(target->FileName());
@@ -133,7 +135,7 @@ TEST(IniFile, WriteStringReplacesAndRaisesWhenRefused) {
       EXPECT_EQ(std::string(e.what()), "Unable to write to " + target->FileName());
     }
   }
-  ::CloseHandle(locked);
+  locked.reset();
   EXPECT_EQ(ini.ReadString("Settings", "AppPath", ""), "C:\\Apps\\Books");
 }
 

@@ -7,6 +7,7 @@
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestRegistry.h"
 #include "winlib/Error.h"
+#include "winlib/Owner.h"
 
 using testenv::RawNumber;
 using testenv::RawText;
@@ -57,12 +58,11 @@ TEST_F(RegistryTest, WriteStoresSzWithTerminatingZero) {
   reg.WriteString("DisplayName", "Books");
   reg.CloseKey();
 
-  HKEY h;
-  ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, (key_ + "\\Sub").c_str(), 0, KEY_READ, &h),
+  winlib::RegKey h;
+  ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, (key_ + "\\Sub").c_str(), 0, KEY_READ, h.receive()),
             ERROR_SUCCESS);
   DWORD type = 0, size = 0;
-  ::RegQueryValueExA(h, "DisplayName", nullptr, &type, nullptr, &size);
-  ::RegCloseKey(h);
+  ::RegQueryValueExA(h.get(), "DisplayName", nullptr, &type, nullptr, &size);
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   EXPECT_EQ(size, 6u);
 }

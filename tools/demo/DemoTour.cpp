@@ -14,6 +14,7 @@
 #include "windriver/Failure.h"
 #include "windriver/Inspect.h"
 #include "windriver/WindowDriver.h"
+#include "winlib/Owner.h"
 #include "winlib/Registry.h"
 
 using driver::milliseconds;
@@ -124,9 +125,9 @@ bool Uninstall() {
     std::printf("  the command could not be started (error %lu)\n", ::GetLastError());
     return false;
   }
-  ::CloseHandle(process.hThread);
-  ::WaitForSingleObject(process.hProcess, 15000);
-  ::CloseHandle(process.hProcess);
+  winlib::Handle thread(process.hThread);
+  winlib::Handle program(process.hProcess);
+  ::WaitForSingleObject(program.get(), 15000);
   std::printf("  Uninstall.exe copied itself to the temporary folder and started the copy\n");
 
   Window question = Window::WaitFor("Uninstall");

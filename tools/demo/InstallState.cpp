@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "windriver/Inspect.h"
+#include "winlib/Owner.h"
 #include "winlib/Registry.h"
 #include "winlib/ShellFolders.h"
 
@@ -15,8 +16,8 @@ using winlib::kUninstallKey;
 
 void ListTree(const std::string& folder, const std::string& indent) {
   WIN32_FIND_DATAA data;
-  HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
+  winlib::FindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &data));
+  if (!find) return;
   do {
     std::string name = data.cFileName;
     if (name == "." || name == "..") continue;
@@ -26,8 +27,7 @@ void ListTree(const std::string& folder, const std::string& indent) {
     } else {
       std::printf("%s%-28s %8lu bytes\n", indent.c_str(), name.c_str(), data.nFileSizeLow);
     }
-  } while (::FindNextFileA(find, &data));
-  ::FindClose(find);
+  } while (::FindNextFileA(find.get(), &data));
 }
 
 std::string ReadValue(HKEY root, const std::string& key, const std::string& name, bool* exists) {

@@ -29,7 +29,6 @@ TControl::~TControl() {
     ::RemovePropA(hwnd_, kControlProp);
     ::DestroyWindow(hwnd_);
   }
-  if (brush_ != nullptr) ::DeleteObject(brush_);
 }
 
 TControl* TControl::FromHandle(HWND hwnd) {
@@ -54,23 +53,22 @@ void TControl::SetFont(const TFont& font) {
 
 void TControl::SetColor(TColor color) {
   color_ = color;
-  if (brush_ != nullptr) ::DeleteObject(brush_);
-  brush_ = color == clDefault ? nullptr : ::CreateSolidBrush(ColorToRGB(color));
+  brush_.reset(color == clDefault ? nullptr : ::CreateSolidBrush(ColorToRGB(color)));
   ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void TControl::Notify(WORD) {}
 
 HBRUSH TControl::CtlColor(HDC dc) {
-  if (brush_ == nullptr && Font().Color == clWindowText) return nullptr;
+  if (!brush_ && Font().Color == clWindowText) return nullptr;
   ::SetTextColor(dc, ColorToRGB(Font().Color));
-  if (brush_ == nullptr) {
+  if (!brush_) {
     // Own text colour on the system's background: keep the background the parent paints.
     ::SetBkMode(dc, TRANSPARENT);
     return ::GetSysColorBrush(COLOR_BTNFACE);
   }
   ::SetBkColor(dc, ColorToRGB(color_));
-  return brush_;
+  return static_cast<HBRUSH>(brush_.get());
 }
 
 std::string TControl::WindowText() const {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "winlib/Owner.h"
 #include "winlib/ui/Font.h"
 #include "winlib/ui/Types.h"
 
@@ -60,7 +61,7 @@ class TControl : public TObject {
   bool ownFont_ = false;
   TFont font_;
   TColor color_ = clDefault;
-  HBRUSH brush_ = nullptr;
+  GdiObject brush_;  // the background of SetColor; none for clDefault
 };
 
 }  // namespace winlib::ui

@@ -33,9 +33,10 @@ void DrawStrokes(HDC dc, const std::vector<Stroke>& strokes, int width, COLORREF
 // An icon whose opaque part is exactly the strokes: the mask is white (transparent) where
 // nothing is drawn, and the colour image black there, as icons require.
 HICON MakeIcon(const std::vector<Stroke>& strokes, COLORREF edge, COLORREF fill) {
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  GdiObject color(::CreateCompatibleBitmap(screen, kSize, kSize));
+  ScreenDc screen(::GetDC(nullptr));
+  MemoryDc memory(::CreateCompatibleDC(screen.get()));
+  HDC dc = memory.get();
+  GdiObject color(::CreateCompatibleBitmap(screen.get(), kSize, kSize));
   GdiObject mask(::CreateBitmap(kSize, kSize, 1, 1, nullptr));
   RECT all{0, 0, kSize, kSize};
 
@@ -48,8 +49,6 @@ HICON MakeIcon(const std::vector<Stroke>& strokes, COLORREF edge, COLORREF fill)
   DrawStrokes(dc, strokes, 4, edge);
   DrawStrokes(dc, strokes, 2, fill);
   ::SelectObject(dc, old);
-  ::DeleteDC(dc);
-  ::ReleaseDC(nullptr, screen);
 
   ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(mask.get()), static_cast<HBITMAP>(color.get())};
   return ::CreateIconIndirect(&info);

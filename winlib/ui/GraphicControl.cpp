@@ -1,6 +1,7 @@
 #include "winlib/ui/GraphicControl.h"
 
 #include "winlib/Error.h"
+#include "winlib/Owner.h"
 #include "winlib/ui/Form.h"
 
 namespace winlib::ui {
@@ -29,16 +30,16 @@ void TGraphicControl::Invalidate() {
 
 TMetafile TMetafile::Record(int width, int height, int unitsPerInch,
                             const std::function<void(HDC)>& draw) {
-  HDC screen = ::GetDC(nullptr);
+  ScreenDc screen(::GetDC(nullptr));
   // The frame is given in hundredths of a millimetre; drawing happens in reference-device
   // pixels, so the units are mapped onto the frame's size in those pixels.
   RECT frame{0, 0, MulDiv(width, 2540, unitsPerInch), MulDiv(height, 2540, unitsPerInch)};
-  HDC dc = ::CreateEnhMetaFileA(screen, nullptr, &frame, "Picture\0\0");
-  int pixelsX = MulDiv(frame.right, ::GetDeviceCaps(screen, HORZRES),
-                       ::GetDeviceCaps(screen, HORZSIZE) * 100);
-  int pixelsY = MulDiv(frame.bottom, ::GetDeviceCaps(screen, VERTRES),
-                       ::GetDeviceCaps(screen, VERTSIZE) * 100);
-  ::ReleaseDC(nullptr, screen);
+  HDC dc = ::CreateEnhMetaFileA(screen.get(), nullptr, &frame, "Picture\0\0");
+  int pixelsX = MulDiv(frame.right, ::GetDeviceCaps(screen.get(), HORZRES),
+                       ::GetDeviceCaps(screen.get(), HORZSIZE) * 100);
+  int pixelsY = MulDiv(frame.bottom, ::GetDeviceCaps(screen.get(), VERTRES),
+                       ::GetDeviceCaps(screen.get(), VERTSIZE) * 100);
+  screen.reset();
   if (dc == nullptr) throw Error(CallFailed("CreateEnhMetaFileA", "", ::GetLastError()));
   ::SetMapMode(dc, MM_ANISOTROPIC);
   ::SetWindowExtEx(dc, width, height, nullptr);

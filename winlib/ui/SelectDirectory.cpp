@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "winlib/Error.h"
+#include "winlib/Path.h"
 #include "winlib/ui/Dialogs.h"
 #include "winlib/ui/Folders.h"
 #include "winlib/ui/SelectDirectoryDialog.h"

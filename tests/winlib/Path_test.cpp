@@ -1,0 +1,118 @@
+// Paths as text and on disk: trailing "\" and parent rules, the system's full form of a
+// name, what a name is on disk, and folders made with their parents.
+
+#include "winlib/Path.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "tests/common/TestEnv.h"
+
+namespace winlib {
+namespace {
+
+struct TextCase {
+  const char* name;
+  const char* input;
+  const char* expected;
+};
+
+TEST(PathText, ExcludeTrailingBackslashKeepsRoots) {
+  const TextCase cases[] = {
+      {"folder", "C:\\Apps\\", "C:\\Apps"},
+      {"several", "C:\\Apps\\\\", "C:\\Apps"},
+      {"none", "C:\\Apps", "C:\\Apps"},
+      {"drive root", "C:\\", "C:\\"},
+      {"root of current drive", "\\", "\\"},
+      {"share", "\\\\server\\share\\", "\\\\server\\share"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ExcludeTrailingBackslash(c.input), c.expected);
+  }
+}
+
+TEST(PathText, ParentFolderStopsAtTheRoot) {
+  const TextCase cases[] = {
+      {"two levels", "C:\\Apps\\Books", "C:\\Apps"},
+      {"trailing backslash", "C:\\Apps\\Books\\", "C:\\Apps"},
+      {"below the root", "C:\\Apps", "C:\\"},
+      {"root", "C:\\", "C:\\"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParentFolder(c.input), c.expected);
+  }
+}
+
+TEST(PathText, FullPathNameTakesTheSystemsForm) {
+  const TextCase cases[] = {
+      {"up", "C:\\Apps\\Books\\..\\Data", "C:\\Apps\\Data"},
+      {"here", "C:\\Apps\\.\\Books", "C:\\Apps\\Books"},
+      {"slashes", "C:/Apps/Books", "C:\\Apps\\Books"},
+      {"trailing backslash stays", "C:\\Apps\\", "C:\\Apps\\"},
+      {"share", "\\\\server\\share\\kit", "\\\\server\\share\\kit"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FullPathName(c.input), std::optional<std::string>(c.expected));
+  }
+  EXPECT_EQ(FullPathName(""), std::nullopt) << "the system has no full form of an empty name";
+}
+
+TEST(PathDisk, IsFileAndDirectoryExistsTellFilesFromFolders) {
+  testenv::TempDir dir("path");
+  testenv::WriteFile(dir / "file.zip", "x");
+  testenv::MakeFolders(dir / "folder");
+  struct Case {
+    const char* name;
+    std::string path;
+    bool file;
+    bool folder;
+  } cases[] = {
+      {"file", dir / "file.zip", true, false},
+      {"folder", dir / "folder", false, true},
+      {"folder with trailing backslash", dir / "folder\\", false, true},
+      {"missing", dir / "missing.zip", false, false},
+      {"wildcard", dir / "*.zip", false, false},
+      {"empty", "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsFile(c.path), c.file);
+    EXPECT_EQ(DirectoryExists(c.path), c.folder);
+  }
+}
+
+TEST(PathDisk, ForceDirectoriesMakesEveryMissingParent) {
+  testenv::TempDir dir("folders");
+  std::string deep = dir / "a\\b\\c";
+  EXPECT_TRUE(ForceDirectories(deep + "\\"));
+  EXPECT_TRUE(DirectoryExists(deep));
+  EXPECT_TRUE(ForceDirectories(deep)) << "an existing folder is fine";
+}
+
+TEST(PathDisk, ForceDirectoriesSaysWhyItFailed) {
+  testenv::TempDir dir("folders");
+  testenv::WriteFile(dir / "file", "x");
+  struct Case {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"invalid character", dir / "bad|name\\sub"},
+      {"a file in the way", dir / "file\\sub"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::SetLastError(0);
+    EXPECT_FALSE(ForceDirectories(c.path));
+    EXPECT_NE(::GetLastError(), 0u);
+    EXPECT_FALSE(DirectoryExists(c.path));
+  }
+}
+
+}  // namespace
+}  // namespace winlib

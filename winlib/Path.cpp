@@ -1,0 +1,70 @@
+#include "winlib/Path.h"
+
+#include <windows.h>
+
+namespace winlib {
+namespace {
+
+bool IsRoot(const std::string& path) {
+  return (path.size() == 3 && path[1] == ':' && path[2] == '\\') || path == "\\" ||
+         (path.size() == 2 && path[1] == ':');
+}
+
+}  // namespace
+
+bool IsFile(const std::string& path) {
+  if (path.empty()) return false;
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<std::string> FullPathName(const std::string& path) {
+  std::string full;
+  DWORD needed = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  // The answer counts the terminating zero while the buffer is too small and leaves it out
+  // once the path fits; another thread moving the current folder between the calls can make
+  // it grow, so the second call is repeated until it fits.
+  while (needed != 0 && needed > full.size()) {
+    full.assign(needed, '\0');
+    needed = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (needed == 0) return std::nullopt;
+  full.resize(needed);
+  return full;
+}
+
+bool ForceDirectories(const std::string& path) {
+  std::string folder = ExcludeTrailingBackslash(path);
+  if (folder.empty()) return false;
+  if (DirectoryExists(folder)) return true;
+  std::string parent = ParentFolder(folder);
+  if (parent != folder && !ForceDirectories(parent)) return false;
+  if (::CreateDirectoryA(folder.c_str(), nullptr)) return true;
+  // Another process may have made it meanwhile; otherwise the caller reads why it failed.
+  DWORD error = ::GetLastError();
+  if (DirectoryExists(folder)) return true;
+  ::SetLastError(error);
+  return false;
+}
+
+std::string ExcludeTrailingBackslash(const std::string& path) {
+  std::string result = path;
+  while (result.size() > 1 && result.back() == '\\' && !IsRoot(result)) result.pop_back();
+  return result;
+}
+
+std::string ParentFolder(const std::string& path) {
+  std::string folder = ExcludeTrailingBackslash(path);
+  if (IsRoot(folder)) return folder;
+  size_t last = folder.find_last_of('\\');
+  if (last == std::string::npos) return folder;
+  std::string parent = folder.substr(0, last + 1);
+  return ExcludeTrailingBackslash(parent);
+}
+
+}  // namespace winlib

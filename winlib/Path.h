@@ -1,0 +1,26 @@
+#pragma once
+// Paths as text on the ANSI file API: what a name is on disk, the full form the system gives
+// it, and folders made with every missing parent. Nothing here changes the process's current
+// folder.
+
+#include <optional>
+#include <string>
+
+namespace winlib {
+
+// Something that is not a folder (GetFileAttributesA answers and has no directory attribute).
+bool IsFile(const std::string& path);
+// An existing folder (GetFileAttributesA reports the directory attribute).
+bool DirectoryExists(const std::string& path);
+// Path as GetFullPathNameA makes it full against the current folder ("..", ".", "/" become
+// the system's form; a trailing "\" stays). Nothing when the call fails.
+std::optional<std::string> FullPathName(const std::string& path);
+// Creates Path with every missing parent. True when the folder exists afterwards; when not,
+// GetLastError tells why the folder that failed could not be made.
+bool ForceDirectories(const std::string& path);
+// The path without trailing "\", except for a drive root ("C:\") or a bare "\".
+std::string ExcludeTrailingBackslash(const std::string& path);
+// The folder that holds Path; Path itself for a root.
+std::string ParentFolder(const std::string& path);
+
+}  // namespace winlib
