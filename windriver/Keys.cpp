@@ -18,6 +18,19 @@ bool SendRealKey(HWND window, WORD key) {
       },
       milliseconds{2000});
   if (!foreground) return false;
+  // Being the foreground window is not yet having the keyboard: the window's thread takes the
+  // focus when it handles its activation, and a key sent before that goes nowhere (seen on a
+  // busy machine). So wait, briefly, until the thread's focus lies in the window.
+  DWORD thread = ::GetWindowThreadProcessId(root, nullptr);
+  WaitUntil(
+      [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (!::GetGUIThreadInfo(thread, &info)) return false;
+        return info.hwndActive == root && info.hwndFocus != nullptr &&
+               (info.hwndFocus == root || ::IsChild(root, info.hwndFocus));
+      },
+      milliseconds{2000});
   INPUT inputs[2] = {};
   for (INPUT& input : inputs) {
     input.type = INPUT_KEYBOARD;
