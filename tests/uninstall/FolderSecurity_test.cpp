@@ -7,35 +7,15 @@
 
 #include <vector>
 
+#include "tests/uninstall/Sids.h"
 #include "winlib/Owner.h"
 
 namespace {
 
-using Sid = std::vector<BYTE>;
-
-Sid WellKnown(WELL_KNOWN_SID_TYPE type) {
-  DWORD size = SECURITY_MAX_SID_SIZE;
-  Sid sid(size);
-  EXPECT_TRUE(::CreateWellKnownSid(type, nullptr, sid.data(), &size));
-  sid.resize(size);
-  return sid;
-}
-
-Sid ProcessUser() {
-  winlib::Handle token;
-  EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()));
-  BYTE buffer[256];
-  DWORD size = 0;
-  EXPECT_TRUE(::GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size));
-  auto* sid = static_cast<BYTE*>(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
-  return Sid(sid, sid + ::GetLengthSid(sid));
-}
-
-Sid Copy(PSID sid) {
-  if (sid == nullptr) return {};
-  auto* bytes = static_cast<BYTE*>(sid);
-  return Sid(bytes, bytes + ::GetLengthSid(sid));
-}
+using uninstall_test::ProcessUser;
+using uninstall_test::Sid;
+using uninstall_test::SidBytes;
+using uninstall_test::WellKnown;
 
 TEST(PrivateFolderSecurityTest, GrantsOnlyTheRunsOwnPrincipalsAndInheritsNothing) {
   struct Case {
@@ -64,7 +44,7 @@ TEST(PrivateFolderSecurityTest, GrantsOnlyTheRunsOwnPrincipalsAndInheritsNothing
     PSID owner = nullptr;
     BOOL defaulted = FALSE;
     ASSERT_TRUE(::GetSecurityDescriptorOwner(sd, &owner, &defaulted));
-    EXPECT_EQ(Copy(owner), c.owner);
+    EXPECT_EQ(SidBytes(owner), c.owner);
 
     BOOL present = FALSE;
     ACL* dacl = nullptr;
@@ -80,7 +60,7 @@ TEST(PrivateFolderSecurityTest, GrantsOnlyTheRunsOwnPrincipalsAndInheritsNothing
       EXPECT_EQ(allowed->Header.AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)
           << "passed on to what is made inside, not itself inherited";
       EXPECT_EQ(allowed->Mask, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
-      EXPECT_EQ(Copy(&allowed->SidStart), c.trustees[i]);
+      EXPECT_EQ(SidBytes(&allowed->SidStart), c.trustees[i]);
     }
   }
 }

@@ -15,6 +15,15 @@
 
 namespace uninstall_test {
 
+inline const std::vector<std::string> kYesNo = {"Yes", "No"};
+inline const std::vector<std::string> kOkCancel = {"OK", "Cancel"};
+
+// The removal run's question about the install folder, written out as the user reads it.
+inline std::string Question(const std::string& appPath) {
+  return "Do you wish to completely uninstall the application in " + appPath +
+         " including any user-created data?";
+}
+
 using testenv::DeleteKeyTree;
 using testenv::KeyExists;
 using testenv::ProgramsValue;

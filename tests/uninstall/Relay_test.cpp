@@ -10,24 +10,22 @@
 
 #include "tests/common/FolderLink.h"
 #include "tests/uninstall/InstalledApp.h"
+#include "tests/uninstall/Sids.h"
 #include "winlib/Owner.h"
 
 using testenv::FileExists;
 using testenv::FolderExists;
 using uninstall_test::Answer;
 using uninstall_test::InstalledApp;
-using Buttons = std::vector<std::string>;
-using Sid = std::vector<BYTE>;
+using uninstall_test::kOkCancel;
+using uninstall_test::kYesNo;
+using uninstall_test::Question;
+using uninstall_test::ProcessUser;
+using uninstall_test::Sid;
+using uninstall_test::SidBytes;
+using uninstall_test::WellKnown;
 
 namespace {
-
-const Buttons kYesNo = {"Yes", "No"};
-const Buttons kOkCancel = {"OK", "Cancel"};
-
-std::string Question(const std::string& appPath) {
-  return "Do you wish to completely uninstall the application in " + appPath +
-         " including any user-created data?";
-}
 
 // Answers the question with No and the closing box, and checks the removal run's end.
 void AnswerNoAndFinish(const InstalledApp& app) {
@@ -35,28 +33,6 @@ void AnswerNoAndFinish(const InstalledApp& app) {
   driver::Process removal =
       Answer("Finished", app.appName + " has been Uninstalled.", kOkCancel, "OK");
   EXPECT_EQ(removal.WaitExit(), 0u);
-}
-
-Sid SidBytes(PSID sid) {
-  auto* bytes = static_cast<BYTE*>(sid);
-  return Sid(bytes, bytes + ::GetLengthSid(sid));
-}
-
-Sid WellKnown(WELL_KNOWN_SID_TYPE type) {
-  DWORD size = SECURITY_MAX_SID_SIZE;
-  Sid sid(size);
-  EXPECT_TRUE(::CreateWellKnownSid(type, nullptr, sid.data(), &size));
-  sid.resize(size);
-  return sid;
-}
-
-Sid ProcessUser() {
-  winlib::Handle token;
-  EXPECT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()));
-  BYTE buffer[256];
-  DWORD size = 0;
-  EXPECT_TRUE(::GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size));
-  return SidBytes(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
 }
 
 // The security of Path as the system reports it: a DACL of allowing entries for the user,

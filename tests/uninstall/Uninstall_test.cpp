@@ -19,20 +19,15 @@ using testenv::FileExists;
 using testenv::FolderExists;
 using uninstall_test::Answer;
 using uninstall_test::InstalledApp;
+using uninstall_test::kOkCancel;
+using uninstall_test::kYesNo;
+using uninstall_test::Question;
 using uninstall_test::KeyExists;
 using uninstall_test::ProfileString;
 using uninstall_test::ValueExists;
 using Buttons = std::vector<std::string>;
 
 namespace {
-
-const Buttons kYesNo = {"Yes", "No"};
-const Buttons kOkCancel = {"OK", "Cancel"};
-
-std::string Question(const std::string& appPath) {
-  return "Do you wish to completely uninstall the application in " + appPath +
-         " including any user-created data?";
-}
 
 // Answers the closing box and checks that the removal run then ends normally.
 void Finish(const std::string& appName, const std::string& screenshot = "") {

@@ -38,6 +38,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 exec 9>"$state/wine.lock"
 flock 9
 
+# The drive letter of a --drive mapping ("Y:/dir" gives "y").
+drive_letter() { printf '%s' "${1%%:*}" | tr 'A-Z' 'a-z'; }
+
 # Replaces every link below the profile folders with an empty real folder, and every drive
 # but C: with nothing. Only links are removed: what a link pointed to is never entered.
 make_sandbox() {
@@ -55,21 +58,21 @@ make_sandbox() {
 # Maps the --drive folders and only those: a letter that names another folder is pointed at
 # the new one, and a drive that this call does not name is taken away.
 map_drives() {
-  local spec letter dir link wanted
+  local mapping letter dir link wanted
   for link in "$WINEPREFIX"/dosdevices/?:; do
     [ -L "$link" ] || continue
     letter=$(basename "$link"); letter=${letter%:}
     [ "$letter" = c ] && continue
     wanted=false
-    for spec in ${drives[@]+"${drives[@]}"}; do
-      [ "$(printf '%s' "${spec%%:*}" | tr 'A-Z' 'a-z')" = "$letter" ] && wanted=true
+    for mapping in ${drives[@]+"${drives[@]}"}; do
+      [ "$(drive_letter "$mapping")" = "$letter" ] && wanted=true
     done
     $wanted || rm -f -- "$link"
   done
-  for spec in ${drives[@]+"${drives[@]}"}; do
-    letter=$(printf '%s' "${spec%%:*}" | tr 'A-Z' 'a-z')
-    dir=${spec#*:}
-    case $letter in [a-b]|[d-z]) ;; *) echo "run-wine.sh: bad drive letter in $spec" >&2; exit 2 ;; esac
+  for mapping in ${drives[@]+"${drives[@]}"}; do
+    letter=$(drive_letter "$mapping")
+    dir=${mapping#*:}
+    case $letter in [a-b]|[d-z]) ;; *) echo "run-wine.sh: bad drive letter in $mapping" >&2; exit 2 ;; esac
     # A folder that is not there (no shared corpus on this machine) is not mapped.
     [ -d "$dir" ] || continue
     dir=$(cd "$dir" && pwd -P)
@@ -92,9 +95,9 @@ links_out() {
     case $target in "$prefix"|"$prefix"/*) continue ;; esac
     [ -c "$target" ] && continue
     if [ "$(dirname "$link")" = "$prefix/dosdevices" ]; then
-      local spec allowed=false
-      for spec in ${drives[@]+"${drives[@]}"}; do
-        [ "$(printf '%s' "${spec%%:*}" | tr 'A-Z' 'a-z'):" = "$(basename "$link")" ] && allowed=true
+      local mapping allowed=false
+      for mapping in ${drives[@]+"${drives[@]}"}; do
+        [ "$(drive_letter "$mapping"):" = "$(basename "$link")" ] && allowed=true
       done
       $allowed && continue
     fi
