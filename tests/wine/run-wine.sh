@@ -166,8 +166,22 @@ exec 9>&-
 # output; if that were CTest's pipe, CTest would wait for them. So the program writes to a
 # file of its own, shown when it has ended.
 out=$(mktemp "$state/out.XXXXXX")
-status=0
-wine "$@" </dev/null >"$out" 2>&1 || status=$?
-cat "$out"
+run_program() {
+  status=0
+  wine "$@" </dev/null >"$out" 2>&1 || status=$?
+  cat "$out"
+}
+run_program "$@"
+# A Windows program that crashes ends with its exception code (0xC0000005 reads as 5 here);
+# a status of 128 and a signal means the Unix process of Wine itself was killed. Seen once in
+# hundreds of runs on a loaded machine, as a segmentation fault after the program had printed
+# all it had to say. That is Wine's fault, not the program's, so the program runs once more;
+# a crash that comes back is reported with the second run's status.
+case $status in
+  134|135|139)
+    echo "run-wine.sh: Wine itself was killed by signal $((status - 128)) running $1; running it once more" >&2
+    run_program "$@"
+    ;;
+esac
 rm -f "$out"
 exit "$status"
