@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "unzip/Crc32.h"
 #include "unzip/EntryName.h"
 #include "unzip/EntryTime.h"
 #include "unzip/ExtraFields.h"
@@ -293,7 +294,7 @@ std::optional<EntryExtractor::Failure> EntryExtractor::CopyData(const Entry& e,
   size_t buffered = static_cast<size_t>(std::min<uint64_t>(got - bufferedStart, e.compressedSize));
   uint64_t nextRead = e.localOffset + local.dataOffset + buffered;
   uint64_t unread = e.compressedSize - buffered;
-  uLong crc = crc32(0L, Z_NULL, 0);
+  uint32_t crc = 0;
   uint64_t written = 0;
   std::optional<Failure> failure;
   std::string error;
@@ -303,7 +304,7 @@ std::optional<EntryExtractor::Failure> EntryExtractor::CopyData(const Entry& e,
       failure = Failure{ProblemKind::TooLong, "more data than the declared size"};
       return false;
     }
-    crc = crc32(crc, data, static_cast<uInt>(size));
+    crc = Crc32(crc, data, size);
     written += size;
     if (!out.Write(data, size, &error)) {
       failure = Failure{ProblemKind::WriteFailed, error};
