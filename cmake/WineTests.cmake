@@ -1,4 +1,4 @@
-# add_wine_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [LOCKS lock ...] [TIMEOUT s])
+# add_wine_gtest(NAME SOURCES a.cpp ... [LIBS lib ...] [LOCKS lock ...] [TIMEOUT s] [EXCLUDE pattern])
 # builds a GoogleTest program for Windows and registers each of its tests with CTest; CTest
 # runs them under Wine through CMAKE_CROSSCOMPILING_EMULATOR. A failure that the window driver
 # reports fails the test that caused it.
@@ -8,12 +8,14 @@
 # a program that shows a window may take the focus from another test's window, and Wine
 # rewrites the Shell Folders values whenever any program resolves a special folder, so a
 # test of either kind must not run beside a test of the other.
+# EXCLUDE: a --gtest_filter pattern of tests that are not registered one by one (a test that
+# CTest runs in an entry of its own, with an environment of its own).
 # Labels: "wine" for the Windows tests, "wine-gui" for those that show windows (so
 # `ctest -L wine` runs both, `ctest -L gui` only the latter), "host" for the native tests.
 include(GoogleTest)
 
 function(add_wine_gtest name)
-  cmake_parse_arguments(arg "" "TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
+  cmake_parse_arguments(arg "" "TIMEOUT;EXCLUDE" "SOURCES;LIBS;LOCKS" ${ARGN})
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 120)
   endif()
@@ -36,7 +38,12 @@ function(add_wine_gtest name)
     endforeach()
     list(APPEND props RESOURCE_LOCK desktop)
   endif()
+  set(filter)
+  if(arg_EXCLUDE)
+    set(filter TEST_FILTER "-${arg_EXCLUDE}")
+  endif()
   gtest_discover_tests(${name}
+    ${filter}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
