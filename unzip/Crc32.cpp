@@ -79,8 +79,9 @@ UNZIP_CLMUL_TARGET uint32_t Crc32Folded(uint32_t crc, const uint8_t* p, size_t s
     p += 16;
     size -= 16;
   }
-  alignas(16) uint8_t rest[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(rest), x);
+  // An unaligned store: 32-bit Windows promises a thread only a 4-byte aligned stack.
+  uint8_t rest[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), x);
   // zlib complements the register before and after: starting from all ones is starting the
   // register at zero, as the folded bytes need.
   return Crc32Portable(Crc32Portable(0xFFFFFFFFu, rest, sizeof rest), p, size);
