@@ -20,6 +20,12 @@ driver::Process Answer(const std::string& caption, const std::string& text,
   return owner;
 }
 
+void Finish(const std::string& appName, const std::string& screenshot) {
+  driver::Process removal =
+      Answer("Finished", appName + " has been Uninstalled.", kOkCancel, "OK", screenshot);
+  EXPECT_EQ(removal.WaitExit(), 0u) << "exit code of the removal run";
+}
+
 std::string ProfileString(const std::string& file, const std::string& section,
                           const std::string& key) {
   char value[1024];

@@ -37,6 +37,8 @@ using testenv::ValueExists;
 driver::Process Answer(const std::string& caption, const std::string& text,
                        const std::vector<std::string>& buttons, const std::string& button,
                        const std::string& screenshot = "");
+// Answers the removal run's closing box and checks that the run then ends normally.
+void Finish(const std::string& appName, const std::string& screenshot = "");
 
 std::string ProfileString(const std::string& file, const std::string& section,
                           const std::string& key);

@@ -30,9 +30,7 @@ namespace {
 // Answers the question with No and the closing box, and checks the removal run's end.
 void AnswerNoAndFinish(const InstalledApp& app) {
   Answer("Uninstall", Question(app.appDir), kYesNo, "No");
-  driver::Process removal =
-      Answer("Finished", app.appName + " has been Uninstalled.", kOkCancel, "OK");
-  EXPECT_EQ(removal.WaitExit(), 0u);
+  uninstall_test::Finish(app.appName);
 }
 
 // The security of Path as the system reports it: a DACL of allowing entries for the user,

@@ -18,6 +18,7 @@
 using testenv::FileExists;
 using testenv::FolderExists;
 using uninstall_test::Answer;
+using uninstall_test::Finish;
 using uninstall_test::InstalledApp;
 using uninstall_test::kOkCancel;
 using uninstall_test::kYesNo;
@@ -28,13 +29,6 @@ using uninstall_test::ValueExists;
 using Buttons = std::vector<std::string>;
 
 namespace {
-
-// Answers the closing box and checks that the removal run then ends normally.
-void Finish(const std::string& appName, const std::string& screenshot = "") {
-  driver::Process removal =
-      Answer("Finished", appName + " has been Uninstalled.", kOkCancel, "OK", screenshot);
-  EXPECT_EQ(removal.WaitExit(), 0u) << "exit code of the removal run";
-}
 
 // What survives in any run: everything outside the install folder but the application's own
 // registry value, entry and program group.
