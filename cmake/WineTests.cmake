@@ -23,10 +23,11 @@ function(add_wine_gtest name)
   # driver_gtest_failures (tests/driver) turns what the window driver reports into failures of
   # the running test.
   target_link_libraries(${name} PRIVATE ${arg_LIBS} driver_gtest_failures GTest::gtest_main)
-  set(props TIMEOUT ${arg_TIMEOUT} LABELS wine)
+  set(label wine)
   if("display" IN_LIST arg_LOCKS)
-    set(props TIMEOUT ${arg_TIMEOUT} LABELS wine-gui)
+    set(label wine-gui)
   endif()
+  set(props TIMEOUT ${arg_TIMEOUT} LABELS ${label})
   if(arg_LOCKS)
     # Every test that names a lock holds the same one, "desktop". A list of two locks cannot be
     # given here: gtest_discover_tests flattens its PROPERTIES into one list of name/value pairs,

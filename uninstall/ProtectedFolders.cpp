@@ -169,7 +169,7 @@ void AddProgramFiles(Paths& paths) {
 
 }  // namespace
 
-std::vector<std::wstring> ProtectedFolderPaths(std::vector<std::wstring>* windowsOut) {
+ProtectedSet CollectProtectedFolders() {
   Paths paths;
   Paths windows;
   // First: asking the shell for its Programs folder rewrites this value with the shell's own
@@ -186,14 +186,7 @@ std::vector<std::wstring> ProtectedFolderPaths(std::vector<std::wstring>* window
   AddProfiles(paths);
   AddCsidlFolders(paths);
   AddKnownFolders(paths);
-  if (windowsOut) *windowsOut = windows;
   paths.insert(paths.end(), windows.begin(), windows.end());
-  return paths;
-}
-
-ProtectedSet CollectProtectedFolders() {
-  Paths windows;
-  Paths paths = ProtectedFolderPaths(&windows);
   return ProtectedSet(paths, windows);
 }
 

@@ -7,9 +7,6 @@
 // and "User Shell Folders" (of the user and of the machine), and the Programs folder the
 // registry names.
 
-#include <string>
-#include <vector>
-
 #include "uninstall/Guards.h"
 
 // Collected once per run at the first call, so that every deletion of a run is judged by
@@ -19,6 +16,3 @@ const ProtectedSet& ProtectedFolders();
 // The same set, collected afresh.
 ProtectedSet CollectProtectedFolders();
 
-// The paths that set is made from (kept folders first, then the Windows folders), as the
-// system gives them; for tests and for reading.
-std::vector<std::wstring> ProtectedFolderPaths(std::vector<std::wstring>* windows = nullptr);

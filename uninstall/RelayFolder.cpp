@@ -3,8 +3,11 @@
 #include <ntsecapi.h>
 
 #include <cstdint>
+#include <optional>
 
+#include "uninstall/Guards.h"
 #include "winlib/Error.h"
+#include "winlib/Wide.h"
 
 namespace {
 
@@ -89,22 +92,6 @@ void RemoveRelayFolder(const std::string& folder) {
   ::RemoveDirectoryA(folder.c_str());
 }
 
-struct FolderId {
-  DWORD volume = 0, high = 0, low = 0;
-  bool operator==(const FolderId&) const = default;
-};
-
-// What a folder is on disk, whatever the path's spelling (8.3 names, letter case).
-bool IdentifyFolder(const std::string& folder, FolderId& id) {
-  winlib::FileHandle handle(::CreateFileA(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!handle || !::GetFileInformationByHandle(handle.get(), &info)) return false;
-  id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-  return true;
-}
-
 }  // namespace
 
 bool IsRelayFolderName(const std::string& name) {
@@ -148,13 +135,14 @@ bool ScheduleRelayFolderRemoval(const std::string& ownFolder) {
   if (slash == std::string::npos) return false;
   char temp[261] = "";
   if (::GetTempPathA(260, temp) == 0) return false;
-  FolderId parent, tempId;
   if (!IsRelayFolderName(folder.substr(slash + 1)) ||
-      !IsRealFolder(::GetFileAttributesA(folder.c_str())) ||
-      !IdentifyFolder(folder.substr(0, slash + 1), parent) || !IdentifyFolder(temp, tempId) ||
-      !(parent == tempId)) {
+      !IsRealFolder(::GetFileAttributesA(folder.c_str()))) {
     return false;
   }
+  // The folder must lie in the temporary folder itself, whatever either path's spelling.
+  std::optional<FileIdentity> parent = IdentityOf(winlib::ToWide(folder.substr(0, slash + 1)), true);
+  std::optional<FileIdentity> tempId = IdentityOf(winlib::ToWide(temp), true);
+  if (!parent || !tempId || !(*parent == *tempId)) return false;
   // Carried out in the order recorded: the folder last, once it is empty.
   for (const std::string& path : {ownFolder + "uninstall.exe", ownFolder + "uninstall.cfg", folder}) {
     if (!::MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
