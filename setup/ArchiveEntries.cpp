@@ -6,17 +6,12 @@
 #include <limits>
 #include <vector>
 
+#include "unzip/Format.h"
 #include "winlib/Owner.h"
 
 namespace {
 
-constexpr uint32_t kEndSignature = 0x06054b50;
-constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
-constexpr uint32_t kZip64EndSignature = 0x06064b50;
-constexpr size_t kEndSize = 22;
-constexpr size_t kZip64LocatorSize = 20;
-constexpr size_t kZip64EndSize = 56;
-constexpr size_t kMaxComment = 0xFFFF;
+using namespace unzip::format;
 
 uint64_t Read(const unsigned char* at, int bytes) {
   uint64_t value = 0;
@@ -42,35 +37,42 @@ uint32_t ArchiveEntryCount(const std::string& path) {
   winlib::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size;
-  if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart < static_cast<LONGLONG>(kEndSize)) {
+  if (!file || !::GetFileSizeEx(file.get(), &size) ||
+      size.QuadPart < static_cast<LONGLONG>(kEndRecordSize)) {
     return 0;
   }
   uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
-  size_t tail = static_cast<size_t>(std::min<uint64_t>(fileSize, kEndSize + kMaxComment));
+  size_t tail = static_cast<size_t>(std::min<uint64_t>(fileSize, kEndRecordSearchSpan));
   std::vector<unsigned char> buffer(tail);
   uint64_t tailStart = fileSize - tail;
   if (!ReadAt(file.get(), tailStart, buffer.data(), static_cast<DWORD>(tail))) return 0;
 
   // The last record whose comment length reaches exactly to the end of the file: a comment
   // may itself hold the signature's bytes.
-  for (size_t at = tail - kEndSize + 1; at-- > 0;) {
+  for (size_t at = tail - kEndRecordSize + 1; at-- > 0;) {
     const unsigned char* end = buffer.data() + at;
-    if (Read(end, 4) != kEndSignature || at + kEndSize + Read(end + 20, 2) != tail) continue;
-    uint64_t entries = Read(end + 10, 2);
-    if (entries != 0xFFFF && Read(end + 16, 4) != 0xFFFFFFFF) return Clamp(entries);
+    if (Read(end, 4) != kEndRecordSignature ||
+        at + kEndRecordSize + Read(end + end_record::kCommentLength, 2) != tail) {
+      continue;
+    }
+    uint64_t entries = Read(end + end_record::kEntries, 2);
+    if (entries != kZip64Marker16 && Read(end + end_record::kDirectoryOffset, 4) != kZip64Marker32) {
+      return Clamp(entries);
+    }
     // Full fields: the real count is in the ZIP64 end record, which the locator before this
     // record points at.
     uint64_t endOffset = tailStart + at;
     if (endOffset < kZip64LocatorSize) return Clamp(entries);
     unsigned char locator[kZip64LocatorSize];
-    unsigned char zip64End[kZip64EndSize];
+    unsigned char zip64End[kZip64EndRecordSize];
     if (!ReadAt(file.get(), endOffset - kZip64LocatorSize, locator, sizeof locator) ||
         Read(locator, 4) != kZip64LocatorSignature ||
-        !ReadAt(file.get(), Read(locator + 8, 8), zip64End, sizeof zip64End) ||
-        Read(zip64End, 4) != kZip64EndSignature) {
+        !ReadAt(file.get(), Read(locator + zip64_locator::kRecordOffset, 8), zip64End,
+                sizeof zip64End) ||
+        Read(zip64End, 4) != kZip64EndRecordSignature) {
       return Clamp(entries);
     }
-    return Clamp(Read(zip64End + 32, 8));
+    return Clamp(Read(zip64End + zip64_end_record::kEntries, 8));
   }
   return 0;
 }
