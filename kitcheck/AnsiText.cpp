@@ -1,5 +1,7 @@
 #include "kitcheck/AnsiText.h"
 
+#include "unzip/EntryName.h"
+
 namespace kitcheck {
 namespace {
 
@@ -55,17 +57,7 @@ bool IsProfileSpace(unsigned char c) {
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;
   for (char ch : text) {
-    uint32_t u = ToUnicode(static_cast<unsigned char>(ch));
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
+    unzip::AppendUtf8(out, ToUnicode(static_cast<unsigned char>(ch)));
   }
   return out;
 }

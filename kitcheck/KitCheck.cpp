@@ -9,6 +9,7 @@
 #include "kitcheck/PeImage.h"
 #include "kitcheck/ProfileFile.h"
 #include "setup/FileBaseName.h"
+#include "setup/SetupSettings.h"
 #include "uninstall/NameRules.h"
 #include "unzip/EntryName.h"
 #include "unzip/Extract.h"
@@ -18,7 +19,6 @@
 namespace kitcheck {
 namespace {
 
-constexpr char kSetupCfg[] = "Setup.Cfg";
 constexpr char kSettings[] = "Settings";
 constexpr char kIcons[] = "Icons";
 constexpr char kUnRegistry[] = "UnRegistry";

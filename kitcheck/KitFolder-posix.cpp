@@ -24,18 +24,9 @@ bool IsFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// ASCII letters only: names on the native side are UTF-8, where folding more would need a
-// table of Unicode; kits name their files in ASCII.
-bool SameUtf8Name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
-// The entry of `folder` named `name` without regard to case; the exact name first.
+// The entry of `folder` named `name` without regard to case; the exact name first. Native
+// names are UTF-8, so only ASCII letters are folded (the profile rule's fold); kits name
+// their files in ASCII.
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) {
   struct stat info {};
   if (::stat((folder + "/" + name).c_str(), &info) == 0) return name;
@@ -43,7 +34,7 @@ std::optional<std::string> FindEntry(const std::string& folder, const std::strin
   if (dir == nullptr) return std::nullopt;
   std::optional<std::string> found;
   while (dirent* entry = ::readdir(dir)) {
-    if (SameUtf8Name(entry->d_name, name)) {
+    if (SameProfileName(entry->d_name, name)) {
       found = entry->d_name;
       break;
     }

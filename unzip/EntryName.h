@@ -49,4 +49,8 @@ NameFault CheckEntryName(std::string_view name, EntryPath* path);
 // The uninstaller judges its configured folder and file names by the same rule.
 NameFault CheckNamePart(std::string_view part);
 
+// Appends the UTF-8 form of a character below U+10000 (every character of the code pages
+// that names and settings come in).
+void AppendUtf8(std::string& out, char32_t c);
+
 }  // namespace unzip
