@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "winlib/HandleDeletion.h"
 #include "winlib/Owner.h"
 
 namespace {
@@ -74,15 +75,8 @@ void Remove(const std::string& path, const std::string& expected) {
   winlib::FileHandle entry = Open(path, true);
   std::optional<DWORD> attributes = AttributesAt(entry, expected);
   if (!attributes) return;
-  if (*attributes & FILE_ATTRIBUTE_READONLY) {
-    // A read-only mark that came with the archive would refuse the deletion.
-    FILE_BASIC_INFO basic{};
-    basic.FileAttributes = *attributes & ~FILE_ATTRIBUTE_READONLY;
-    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    ::SetFileInformationByHandle(entry.get(), FileBasicInfo, &basic, sizeof basic);
-  }
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  ::SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition, sizeof disposition);
+  // A read-only mark that came with the archive would refuse the deletion; it goes first.
+  winlib::DeleteThroughHandle(entry.get(), *attributes);
 }
 
 std::string ReachedPath(const std::string& path) {

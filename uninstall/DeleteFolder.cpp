@@ -7,6 +7,7 @@
 #include "uninstall/Guards.h"
 #include "uninstall/ProtectedFolders.h"
 #include "winlib/Error.h"
+#include "winlib/HandleDeletion.h"
 #include "winlib/Owner.h"
 #include "winlib/Wide.h"
 
@@ -90,17 +91,7 @@ class TreeRemoval {
       return Remains(path, "It is a link, and this system opens what it leads to instead of the "
                            "link, so it is not removed.");
     }
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-      FILE_BASIC_INFO basic{};  // zero times: left as they are
-      basic.FileAttributes = info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY;
-      if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-      ::SetFileInformationByHandle(entry.get(), FileBasicInfo, &basic, sizeof basic);
-    }
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    if (!::SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition,
-                                      sizeof disposition)) {
-      Failed(path);
-    }
+    if (!winlib::DeleteThroughHandle(entry.get(), info.dwFileAttributes)) Failed(path);
   }
 
  private:
