@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "winlib/Owner.h"
 #include "winlib/Wide.h"
 
 namespace unzip {
@@ -45,8 +46,7 @@ FILETIME ToFileTime(Ticks ticks) {
 
 class Win32ArchiveFile : public ArchiveFile {
  public:
-  Win32ArchiveFile(HANDLE file, uint64_t size) : file_(file), size_(size) {}
-  ~Win32ArchiveFile() override { ::CloseHandle(file_); }
+  Win32ArchiveFile(winlib::FileHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
   uint64_t Size() const override { return size_; }
   std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size,
                                std::string* error) override {
@@ -58,7 +58,7 @@ class Win32ArchiveFile : public ArchiveFile {
       at.OffsetHigh = static_cast<DWORD>(position >> 32);
       DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
       DWORD got = 0;
-      if (!::ReadFile(file_, static_cast<char*>(buffer) + done, want, &got, &at)) {
+      if (!::ReadFile(file_.get(), static_cast<char*>(buffer) + done, want, &got, &at)) {
         DWORD code = ::GetLastError();
         if (code == ERROR_HANDLE_EOF) break;
         *error = CallFailed("ReadFile", "archive", code);
@@ -72,13 +72,14 @@ class Win32ArchiveFile : public ArchiveFile {
   // A handle opened for synchronous reading queues every read on it behind the one before,
   // whatever offset each names: a thread of its own gets a handle of its own on the same file.
   std::unique_ptr<ArchiveFile> Reopen() override {
-    HANDLE file = ::ReOpenFile(file_, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32ArchiveFile>(file, size_);
+    winlib::FileHandle file(
+        ::ReOpenFile(file_.get(), GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN));
+    if (!file) return nullptr;
+    return std::make_unique<Win32ArchiveFile>(std::move(file), size_);
   }
 
  private:
-  HANDLE file_;
+  winlib::FileHandle file_;
   uint64_t size_;
 };
 
@@ -99,21 +100,25 @@ bool IsLinkAttribute(DWORD attributes) {
 // the attribute only when asked by name (and only for a link to a folder), so the name is
 // asked as well. `share` decides whether others may rename or delete it meanwhile.
 struct Opened {
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  winlib::FileHandle handle;
   BY_HANDLE_FILE_INFORMATION info{};
   bool isLink = false;
   DWORD error = 0;
 };
 Opened OpenItself(const std::wstring& path, DWORD share) {
   Opened opened;
-  opened.handle = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (opened.handle == INVALID_HANDLE_VALUE) {
+  opened.handle.reset(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
+                                    OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                    nullptr));
+  if (!opened.handle) {
     opened.error = ::GetLastError();
     opened.isLink = IsLinkAttribute(::GetFileAttributesW(path.c_str()));
     return opened;
   }
-  if (!::GetFileInformationByHandle(opened.handle, &opened.info)) opened.error = ::GetLastError();
+  if (!::GetFileInformationByHandle(opened.handle.get(), &opened.info)) {
+    opened.error = ::GetLastError();
+  }
   opened.isLink = IsLinkAttribute(opened.info.dwFileAttributes) ||
                   IsLinkAttribute(::GetFileAttributesW(path.c_str()));
   return opened;
@@ -126,14 +131,13 @@ Opened OpenItself(const std::wstring& path, DWORD share) {
 // enforce that for folders: there the check at each step is what holds.)
 class Win32Folder : public Folder {
  public:
-  Win32Folder(HANDLE handle, std::string path, std::wstring wide, FileId id)
-      : Folder(std::move(path), id), handle_(handle), wide_(std::move(wide)) {}
-  ~Win32Folder() override { ::CloseHandle(handle_); }
+  Win32Folder(winlib::FileHandle handle, std::string path, std::wstring wide, FileId id)
+      : Folder(std::move(path), id), handle_(std::move(handle)), wide_(std::move(wide)) {}
   const std::wstring& wide() const { return wide_; }
-  HANDLE handle() const { return handle_; }
+  HANDLE handle() const { return handle_.get(); }
 
  private:
-  HANDLE handle_;
+  winlib::FileHandle handle_;
   std::wstring wide_;
 };
 
@@ -191,31 +195,28 @@ std::unique_ptr<Folder> OpenAsFolder(const std::wstring& wide, const std::string
                                      bool allowLink, bool* isLink, std::string* error) {
   Opened opened = OpenItself(wide, kShareAllButDelete);
   if (opened.isLink && !allowLink) {
-    if (opened.handle != INVALID_HANDLE_VALUE) ::CloseHandle(opened.handle);
     *isLink = true;
     return nullptr;
   }
-  if (opened.handle != INVALID_HANDLE_VALUE && allowLink && opened.isLink) {
+  if (opened.handle && allowLink && opened.isLink) {
     // The user's own target may be a link: hold what it leads to.
-    ::CloseHandle(opened.handle);
-    opened.handle = ::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAllButDelete, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    opened.error = opened.handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
-    if (opened.error == 0 && !::GetFileInformationByHandle(opened.handle, &opened.info)) {
+    opened.handle.reset();
+    opened.handle.reset(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAllButDelete,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    opened.error = opened.handle ? 0 : ::GetLastError();
+    if (opened.error == 0 && !::GetFileInformationByHandle(opened.handle.get(), &opened.info)) {
       opened.error = ::GetLastError();
     }
   }
   if (opened.error != 0) {
-    if (opened.handle != INVALID_HANDLE_VALUE) ::CloseHandle(opened.handle);
     *error = CallFailed("CreateFileW", shown, opened.error);
     return nullptr;
   }
   if ((opened.info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    ::CloseHandle(opened.handle);
     *error = shown + ": not a folder";
     return nullptr;
   }
-  return std::make_unique<Win32Folder>(opened.handle, shown, wide, IdOf(opened.info));
+  return std::make_unique<Win32Folder>(std::move(opened.handle), shown, wide, IdOf(opened.info));
 }
 
 // Under Wine each call that reaches wineserver costs about as much as writing a small file, so
@@ -225,20 +226,20 @@ std::unique_ptr<Folder> OpenAsFolder(const std::wstring& wide, const std::string
 // the file lands in the folder that was checked, whatever has become of its path.
 class Win32OutputFile : public OutputFile {
  public:
-  Win32OutputFile(HANDLE file, std::wstring temp, HANDLE folder, uint64_t volume,
+  Win32OutputFile(winlib::FileHandle file, std::wstring temp, HANDLE folder, uint64_t volume,
                   std::wstring finalPath, std::wstring finalName, std::string name)
-      : file_(file), temp_(std::move(temp)), folder_(folder), volume_(volume),
+      : file_(std::move(file)), temp_(std::move(temp)), folder_(folder), volume_(volume),
         finalPath_(std::move(finalPath)), finalName_(std::move(finalName)),
         name_(std::move(name)) {}
   ~Win32OutputFile() override {
-    if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
+    file_.reset();  // closed first: the temporary file is not shared for deletion
     if (!committed_) ::DeleteFileW(temp_.c_str());
   }
   bool Write(const void* data, size_t size, std::string* error) override {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30)), written = 0;
-      if (!::WriteFile(file_, p, chunk, &written, nullptr)) {
+      if (!::WriteFile(file_.get(), p, chunk, &written, nullptr)) {
         *error = CallFailed("WriteFile", name_, ::GetLastError());
         return false;
       }
@@ -250,7 +251,7 @@ class Win32OutputFile : public OutputFile {
   CommitStatus Commit(Ticks modified, Committed* done, std::string* error) override {
     if (modified != kKeepTime) {
       FILETIME time = ToFileTime(modified);
-      if (!::SetFileTime(file_, nullptr, nullptr, &time)) {
+      if (!::SetFileTime(file_.get(), nullptr, nullptr, &time)) {
         *error = CallFailed("SetFileTime", name_, ::GetLastError());
         return CommitStatus::Failed;
       }
@@ -260,7 +261,7 @@ class Win32OutputFile : public OutputFile {
     // for the volume and the name as well, which Wine fetches through wineserver every time.
     IO_STATUS_BLOCK io{};
     LARGE_INTEGER index{};
-    NTSTATUS status = NativeCalls().queryInformationFile(file_, &io, &index, sizeof index,
+    NTSTATUS status = NativeCalls().queryInformationFile(file_.get(), &io, &index, sizeof index,
                                                          FileInternalInformation);
     if (status < 0) {
       *error = NativeFailed("NtQueryInformationFile", name_, status);
@@ -272,7 +273,7 @@ class Win32OutputFile : public OutputFile {
     if (status == kNameCollision) {
       Opened existing =
           OpenItself(finalPath_, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-      if (existing.handle != INVALID_HANDLE_VALUE) ::CloseHandle(existing.handle);
+      existing.handle.reset();
       // Replacing a link would replace the link itself, but a link where an archived file goes
       // is refused all the same, like a link on the way to it.
       if (existing.isLink) return CommitStatus::FinalNameIsLink;
@@ -284,10 +285,8 @@ class Win32OutputFile : public OutputFile {
       return CommitStatus::Failed;
     }
     committed_ = true;
-    HANDLE file = file_;
-    file_ = INVALID_HANDLE_VALUE;
     // The file has its name by now; a close that fails is still told.
-    if (!::CloseHandle(file)) {
+    if (!::CloseHandle(file_.release())) {
       *error = CallFailed("CloseHandle", name_, ::GetLastError());
       return CommitStatus::Failed;
     }
@@ -313,12 +312,12 @@ class Win32OutputFile : public OutputFile {
     std::memcpy(buffer.data(), &header, offsetof(Header, fileName));
     std::memcpy(buffer.data() + offsetof(Header, fileName), finalName_.data(), nameBytes);
     IO_STATUS_BLOCK io{};
-    return NativeCalls().setInformationFile(file_, &io, buffer.data(),
+    return NativeCalls().setInformationFile(file_.get(), &io, buffer.data(),
                                             static_cast<ULONG>(buffer.size()),
                                             FileRenameInformation);
   }
 
-  HANDLE file_;
+  winlib::FileHandle file_;
   std::wstring temp_;
   HANDLE folder_;
   uint64_t volume_;
@@ -331,19 +330,18 @@ class Win32OutputFile : public OutputFile {
 
 std::unique_ptr<ArchiveFile> Win32FileSystem::OpenArchive(const std::string& path,
                                                           std::string* error) {
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  winlib::FileHandle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) {
     *error = CallFailed("CreateFileW", path, ::GetLastError());
     return nullptr;
   }
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file, &size)) {
+  if (!::GetFileSizeEx(file.get(), &size)) {
     *error = CallFailed("GetFileSizeEx", path, ::GetLastError());
-    ::CloseHandle(file);
     return nullptr;
   }
-  return std::make_unique<Win32ArchiveFile>(file, static_cast<uint64_t>(size.QuadPart));
+  return std::make_unique<Win32ArchiveFile>(std::move(file), static_cast<uint64_t>(size.QuadPart));
 }
 
 bool Win32FileSystem::MakeDirectory(const std::string& path, std::string* error) {
@@ -388,10 +386,12 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(Folder& folder, const 
     std::wstring temp = Below(folder, TemporaryFileName(kTemporaryLead, ::GetCurrentProcessId(),
                                                         counter.fetch_add(1)));
     // DELETE access lets Commit rename the file through this handle.
-    HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      return std::make_unique<Win32OutputFile>(file, std::move(temp), HandleOf(folder),
+    winlib::FileHandle file(::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                          CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                          nullptr));
+    if (file) {
+      return std::make_unique<Win32OutputFile>(std::move(file), std::move(temp), HandleOf(folder),
                                                folder.id().volume, finalPath, Wide(name), shown);
     }
     DWORD code = ::GetLastError();
@@ -406,9 +406,10 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(Folder& folder, const 
 
 void Win32FileSystem::RemoveLeftovers(Folder& folder) {
   WIN32_FIND_DATAW item{};
-  HANDLE find = ::FindFirstFileExW(Below(folder, std::string(kTemporaryLead) + "*.tmp").c_str(),
-                                   FindExInfoBasic, &item, FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return;
+  winlib::FindHandle find(
+      ::FindFirstFileExW(Below(folder, std::string(kTemporaryLead) + "*.tmp").c_str(),
+                         FindExInfoBasic, &item, FindExSearchNameMatch, nullptr, 0));
+  if (!find) return;
   const DWORD self = ::GetCurrentProcessId();
   do {
     if ((item.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
@@ -419,16 +420,13 @@ void Win32FileSystem::RemoveLeftovers(Folder& folder) {
     std::optional<uint64_t> owner = TemporaryFileOwner(kTemporaryLead, name);
     if (!owner || *owner == self || *owner > 0xFFFFFFFFu) continue;
     // A process of that id that still runs may be another extraction writing this file.
-    if (HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(*owner))) {
-      bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-      ::CloseHandle(process);
-      if (running) continue;
+    if (winlib::Handle process{::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(*owner))}) {
+      if (::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) continue;
     } else if (::GetLastError() == ERROR_ACCESS_DENIED) {
       continue;  // it runs, under another account
     }
     ::DeleteFileW(Below(folder, name).c_str());
-  } while (::FindNextFileW(find, &item));
-  ::FindClose(find);
+  } while (::FindNextFileW(find.get(), &item));
 }
 
 std::optional<Ticks> Win32FileSystem::LocalToUtc(const CivilTime& local) {
