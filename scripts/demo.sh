@@ -42,14 +42,12 @@ kit=$(cd "$demo" && WINEPREFIX=$state/wineprefix winepath -w "$demo/kit")
 if $by_hand; then
   echo "Setup.exe is starting on your display: install Payroll."
   run "$demo/kit/Setup.exe" || true
-  folder=$(cd "$demo" && WINEPREFIX=$state/wineprefix wine reg query \
-    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Payroll' /v UninstallString 2>/dev/null |
-    tr -d '\r' | sed -n 's/.*REG_SZ *"\(.*\)Uninstall.Exe"/\1/p')
+  # The uninstall entry's command, as the user's control panel would run it ("C:\...\Uninstall.Exe").
+  command=$(run reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Payroll' \
+    /v UninstallString | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+  folder=$(printf '%s' "$command" | sed -n 's/^"\(.*\)Uninstall.Exe"$/\1/p')
   run "$bin/DemoTour.exe" --show Payroll "${folder:-C:\\Program Files\\Payroll}"
   read -r -p "Press Enter to run the uninstaller from the uninstall entry ... " _
-  command=$(cd "$demo" && WINEPREFIX=$state/wineprefix wine reg query \
-    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Payroll' /v UninstallString |
-    tr -d '\r' | sed -n 's/.*REG_SZ *//p')
   run cmd /c "$command" || true
   read -r -p "Answer the uninstaller's questions, then press Enter ... " _
   run "$bin/DemoTour.exe" --show Payroll "${folder:-C:\\Program Files\\Payroll}"
