@@ -110,7 +110,7 @@ bool RunDataPass(TInstallServices& services, const std::string& archive,
   made.Make(target);
   // The archive component leaves the current folder at the target; a folder that is current
   // cannot be removed.
-  std::string current = CurrentDirectory();
+  std::string current = winlib::CurrentDirectory();
   if (RunPass(services, archive, target, ExtrUpdate, errorText)) return true;
   ::SetCurrentDirectoryA(current.c_str());
   made.RemoveAll();

@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "setup/SetupSettings.h"
 #include "setup/fSplash.h"
+#include "winlib/Path.h"
 #include "winlib/ui/SelectDirectory.h"
 
 using namespace winlib::ui;
@@ -31,15 +30,6 @@ TFormDefinition MainDefinition() {
 
 }  // namespace
 
-std::string CurrentDirectory() {
-  std::vector<char> buffer(MAX_PATH);
-  for (;;) {
-    DWORD length = ::GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
-    if (length < buffer.size()) return std::string(buffer.data(), length);
-    buffer.resize(length + 1);
-  }
-}
-
 TForm1::TForm1(TApplication* Owner)
     : TForm(Owner, MainDefinition()),
       btnBrowse(*this, {280, 72, 41, 23}, "Browse"),
@@ -49,7 +39,7 @@ TForm1::TForm1(TApplication* Owner)
       edtPath(*this, {24, 72, 257, 22}),
       // In the strip of the client area below the buttons (they end at 145 of 163).
       pbExtract(*this, {24, 152, 297, 8}),
-      startFolder_(CurrentDirectory()) {
+      startFolder_(winlib::CurrentDirectory()) {
   pbExtract.SetVisible(false);
   edtPath.SetColor(clAqua);
   edtPath.SetFont(TFont{"Arial", 11, true});
@@ -77,7 +67,7 @@ void TForm1::FormCreate(TObject*) {
 }
 
 void TForm1::btnBrowseClick(TObject*) {
-  SetupSettings.InstallDir = CurrentDirectory();
+  SetupSettings.InstallDir = winlib::CurrentDirectory();
   if (SelectDirectory(SetupSettings.InstallDir, sdAllowCreate | sdPerformCreate | sdPrompt, 0)) {
     edtPath.SetText(SetupSettings.InstallDir);
   }

@@ -54,7 +54,4 @@ class TForm1 : public winlib::ui::TForm {
   std::string startFolder_;
 };
 
-// The process's current folder.
-std::string CurrentDirectory();
-
 extern TForm1* Form1;

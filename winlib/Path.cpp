@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace winlib {
 namespace {
 
@@ -65,6 +67,15 @@ std::string ParentFolder(const std::string& path) {
   if (last == std::string::npos) return folder;
   std::string parent = folder.substr(0, last + 1);
   return ExcludeTrailingBackslash(parent);
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    DWORD length = ::GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(length + 1);
+  }
 }
 
 }  // namespace winlib

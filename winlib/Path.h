@@ -22,5 +22,7 @@ bool ForceDirectories(const std::string& path);
 std::string ExcludeTrailingBackslash(const std::string& path);
 // The folder that holds Path; Path itself for a root.
 std::string ParentFolder(const std::string& path);
+// The process's current folder; empty when the system cannot tell.
+std::string CurrentDirectory();
 
 }  // namespace winlib

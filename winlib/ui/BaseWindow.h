@@ -27,7 +27,7 @@ class BaseWindow : public TObject {
 
   struct CreateParams {
     const char* className;
-    std::string caption;
+    std::string caption{};
     DWORD style = 0;
     DWORD exStyle = 0;
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT, width = CW_USEDEFAULT, height = CW_USEDEFAULT;
