@@ -55,14 +55,9 @@ std::string FoldUtf8(std::string text) {
 // A path below the install folder, in the form used to compare it with entries: UTF-8,
 // folders joined with "/", letter case folded.
 std::string InstallPathKey(const std::string& utf8) {
-  std::string key, part;
-  for (size_t i = 0; i <= utf8.size(); ++i) {
-    if (i == utf8.size() || utf8[i] == '/' || utf8[i] == '\\') {
-      if (!part.empty()) key += (key.empty() ? "" : "/") + part;
-      part.clear();
-    } else {
-      part += utf8[i];
-    }
+  std::string key;
+  for (const std::string& part : PathParts(utf8)) {
+    if (!part.empty()) key += (key.empty() ? "" : "/") + part;
   }
   return FoldUtf8(key);
 }
@@ -238,24 +233,18 @@ class Checker {
               Quoted(path) + " is not relative; it is put after the program-files folder and \"\\\"");
       return;
     }
-    std::string part;
-    for (size_t i = 0; i <= path.size(); ++i) {
-      if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-        if (part == "..") {
-          Setting(Severity::Warning, kSettings, "InstallPath",
-                  Quoted(path) + " climbs with \"..\" out of the program-files folder");
-          return;
-        }
-        part.clear();
-      } else {
-        part += path[i];
+    for (const std::string& part : PathParts(path)) {
+      if (part == "..") {
+        Setting(Severity::Warning, kSettings, "InstallPath",
+                Quoted(path) + " climbs with \"..\" out of the program-files folder");
+        return;
       }
     }
   }
 
   struct ArchiveContents {
     bool usable = false;
-    std::vector<std::string> files;  // the entries an extraction writes, as written
+    std::set<std::string> files;  // the entries an extraction writes, by InstallPathKey
   };
 
   // Opens the archive and inflates every entry into the void, as the extraction Setup runs.
@@ -282,28 +271,22 @@ class Checker {
     std::unique_ptr<unzip::ArchiveFile> archive = kit_.Engine().OpenArchive(file.enginePath, &error);
     if (!archive) return contents;
     unzip::ArchiveIndex index = unzip::ReadArchiveIndex(*archive);
-    std::set<std::string> seen;
     for (const unzip::Entry& entry : index.entries) {
       if (failed.count(entry.index) != 0 || entry.IsDirectory()) continue;
       unzip::EntryPath path;
       if (unzip::CheckEntryName(entry.name, &path) != unzip::NameFault::None || path.directory) continue;
       std::string key = InstallPathKey(entry.name);
-      if (!seen.insert(key).second) {
+      if (!contents.files.insert(key).second) {
         Add(Severity::Warning, shown, "", "",
             entry.name + ": another entry has the same name but for letter case; on Windows the later one replaces the earlier");
       }
-      contents.files.push_back(key);
     }
     contents.usable = true;
     return contents;
   }
 
   bool HasFile(const ArchiveContents& contents, const std::string& utf8Path) const {
-    std::string key = InstallPathKey(utf8Path);
-    for (const std::string& file : contents.files) {
-      if (file == key) return true;
-    }
-    return false;
+    return contents.files.count(InstallPathKey(utf8Path)) != 0;
   }
 
   void CheckMainArchive() {
@@ -411,19 +394,25 @@ class Checker {
 
 }  // namespace
 
+std::vector<std::string> PathParts(const std::string& path) {
+  std::vector<std::string> parts(1);
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
 bool ClimbsOut(const std::string& relative) {
   int depth = 0;
-  std::string part;
-  for (size_t i = 0; i <= relative.size(); ++i) {
-    if (i == relative.size() || relative[i] == '\\' || relative[i] == '/') {
-      if (part == "..") {
-        if (--depth < 0) return true;
-      } else if (!part.empty() && part != ".") {
-        ++depth;
-      }
-      part.clear();
-    } else {
-      part += relative[i];
+  for (const std::string& part : PathParts(relative)) {
+    if (part == "..") {
+      if (--depth < 0) return true;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
     }
   }
   return false;

@@ -48,22 +48,16 @@ class PosixKitFolder : public KitFolder {
   explicit PosixKitFolder(std::string root) : root_(std::move(root)) {}
 
   std::optional<KitFile> FindFile(const std::string& relative) override {
-    if (ClimbsOut(relative)) return std::nullopt;
+    // A ".." with nothing left to climb out of is the kit's folder climbed out of.
     std::vector<std::string> parts;
-    std::string part;
-    for (size_t i = 0; i <= relative.size(); ++i) {
-      if (i == relative.size() || relative[i] == '\\' || relative[i] == '/') {
-        if (part == "..") {
-          if (parts.empty()) return std::nullopt;
-          parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-          // A name with ":" means a drive or a stream on Windows: no file of the kit.
-          if (part.find(':') != std::string::npos) return std::nullopt;
-          parts.push_back(Cp1252ToUtf8(part));
-        }
-        part.clear();
-      } else {
-        part += relative[i];
+    for (const std::string& part : PathParts(relative)) {
+      if (part == "..") {
+        if (parts.empty()) return std::nullopt;
+        parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        // A name with ":" means a drive or a stream on Windows: no file of the kit.
+        if (part.find(':') != std::string::npos) return std::nullopt;
+        parts.push_back(Cp1252ToUtf8(part));
       }
     }
     if (parts.empty()) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "unzip/FileSystem.h"
 
@@ -28,6 +29,10 @@ class KitFolder {
   // The platform's real file system, through which the engine opens archives.
   virtual unzip::FileSystem& Engine() = 0;
 };
+
+// The parts of a path split at every "\" and "/", empty ones included ("a\\b/" gives "a",
+// "", "b", ""), as Windows reads a kit's relative names.
+std::vector<std::string> PathParts(const std::string& path);
 
 // Whether `relative` climbs above the folder it is relative to ("..\x", "a\..\..\x"): Setup
 // would look outside the kit, where nothing the checker sees can vouch for the file.
