@@ -39,8 +39,6 @@ std::string ReadValue(HKEY root, const std::string& key, const std::string& name
 
 }  // namespace
 
-std::string ProgramsFolder() { return winlib::ProgramsFolderIfText(); }
-
 std::string UninstallCommand(const std::string& appName) {
   bool exists = false;
   return ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey + appName, "UninstallString", &exists);
@@ -55,7 +53,8 @@ void PrintState(const Installation& installation) {
     std::printf("    (not there)\n");
   }
 
-  std::string group = ProgramsFolder() + "\\" + installation.appName;
+  // The Start-menu Programs folder as the installer finds it.
+  std::string group = winlib::ProgramsFolderIfText() + "\\" + installation.appName;
   std::printf("  Program group %s\n", group.c_str());
   if (driver::FolderExists(group)) {
     for (const std::string& name : driver::FolderContents(group)) {

@@ -17,9 +17,6 @@ struct Installation {
 // Prints the state to standard output.
 void PrintState(const Installation& installation);
 
-// The current user's Start-menu Programs folder as the installer finds it.
-std::string ProgramsFolder();
-
 // The uninstall entry's UninstallString; empty when there is no entry.
 std::string UninstallCommand(const std::string& appName);
 
