@@ -62,6 +62,17 @@ std::string InstallPathKey(const std::string& utf8) {
   return FoldUtf8(key);
 }
 
+// The engine's text for a problem, "name: reason", as the entry it shows and the reason. The
+// reason is taken from the same problem under a one-letter name, because a refused name may
+// itself hold ": ".
+std::pair<std::string, std::string> ShownProblem(const unzip::Problem& problem) {
+  std::string full = unzip::Describe(problem);
+  unzip::Problem bare = problem;
+  bare.name = "-";
+  std::string reason = unzip::Describe(bare).substr(3);
+  return {full.substr(0, full.size() - reason.size() - 2), reason};
+}
+
 class Checker {
  public:
   explicit Checker(KitFolder& kit) : kit_(kit) {}
@@ -81,13 +92,26 @@ class Checker {
   }
 
  private:
+  void Add(Finding finding) { report_.findings.push_back(std::move(finding)); }
   void Add(Severity severity, std::string file, std::string section, std::string key,
            std::string message) {
-    report_.findings.push_back({severity, std::move(file), std::move(section), std::move(key),
-                                std::move(message)});
+    Finding finding;
+    finding.severity = severity;
+    finding.file = std::move(file);
+    finding.section = std::move(section);
+    finding.key = std::move(key);
+    finding.message = std::move(message);
+    Add(std::move(finding));
   }
-  void Setting(Severity severity, const char* section, const std::string& key, std::string message) {
+  void Setting(Severity severity, const char* section, const std::string& key, std::string message,
+               int line = 0) {
     Add(severity, kSetupCfg, section, key, std::move(message));
+    report_.findings.back().line = line;
+  }
+  void AboutEntry(Severity severity, const std::string& archive, const std::string& entry,
+                  std::string message) {
+    Add(severity, archive, "", "", std::move(message));
+    report_.findings.back().entry = entry;
   }
 
   void CheckProgram() {
@@ -168,12 +192,13 @@ class Checker {
         if (SameProfileName(name, section.name)) known = name;
       }
       if (known == nullptr) {
-        Add(Severity::Warning, kSetupCfg, Cp1252ToUtf8(section.name), "",
-            "not a section that Setup or the uninstaller reads (line " + std::to_string(section.line) + ")");
+        Setting(Severity::Warning, "", "", "not a section that Setup or the uninstaller reads",
+                section.line);
+        report_.findings.back().section = Cp1252ToUtf8(section.name);
       } else if (!seen.insert(known).second) {
-        Add(Severity::Warning, kSetupCfg, known, "",
-            "appears again at line " + std::to_string(section.line) +
-                "; only the first one is read, so the lines of this one are ignored");
+        Setting(Severity::Warning, known, "",
+                "appears again; only the first one is read, so the lines of this one are ignored",
+                section.line);
       }
     }
     for (const char* name : {kSettings, kIcons, kUnRegistry}) CheckCutValues(name);
@@ -198,7 +223,7 @@ class Checker {
         if (!key.value || key.name.empty() || key.name.front() == ';') continue;
         if (!KnownName(kSettingsKeys, key.name)) {
           Setting(Severity::Warning, kSettings, Cp1252ToUtf8(key.name),
-                  "not a setting that Setup or the uninstaller reads (line " + std::to_string(key.line) + ")");
+                  "not a setting that Setup or the uninstaller reads", key.line);
         }
       }
     }
@@ -265,7 +290,8 @@ class Checker {
     std::set<uint32_t> failed;
     for (const unzip::Problem& problem : result.problems) {
       failed.insert(problem.index);
-      Add(Severity::Error, shown, "", "", unzip::Describe(problem));
+      auto [entry, reason] = ShownProblem(problem);
+      AboutEntry(Severity::Error, shown, entry, reason);
     }
     std::string error;
     std::unique_ptr<unzip::ArchiveFile> archive = kit_.Engine().OpenArchive(file.enginePath, &error);
@@ -277,8 +303,8 @@ class Checker {
       if (unzip::CheckEntryName(entry.name, &path) != unzip::NameFault::None || path.directory) continue;
       std::string key = InstallPathKey(entry.name);
       if (!contents.files.insert(key).second) {
-        Add(Severity::Warning, shown, "", "",
-            entry.name + ": another entry has the same name but for letter case; on Windows the later one replaces the earlier");
+        AboutEntry(Severity::Warning, shown, entry.name,
+                   "another entry has the same name but for letter case; on Windows the later one replaces the earlier");
       }
     }
     contents.usable = true;
@@ -420,12 +446,25 @@ bool ClimbsOut(const std::string& relative) {
 
 Report CheckKit(KitFolder& kit) { return Checker(kit).Run(); }
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: kitcheck [--json] KIT_FOLDER\n"
+    "Checks a kit folder (Setup.exe, UNZDLL.DLL, Setup.Cfg, the archives, the read-me) before it\n"
+    "ships. Exit status: 0 no problems, 1 warnings only, 2 errors, 3 no such folder, 4 usage.\n";
+
+}  // namespace
+
 int KitCheckMain(int argc, char** argv) {
   bool json = false;
   const char* folder = nullptr;
   bool usage = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return kExitClean;
+    }
     if (arg == "--json") {
       json = true;
     } else if (folder == nullptr && !arg.starts_with("--")) {
@@ -435,8 +474,8 @@ int KitCheckMain(int argc, char** argv) {
     }
   }
   if (usage || folder == nullptr) {
-    std::fprintf(stderr, "usage: kitcheck [--json] KIT_FOLDER\n");
-    return kExitCannotRun;
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
   }
   std::unique_ptr<KitFolder> kit = OpenKitFolder(folder);
   if (!kit) {

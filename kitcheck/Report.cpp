@@ -43,11 +43,23 @@ int Report::Errors() const {
 int Report::Warnings() const { return static_cast<int>(findings.size()) - Errors(); }
 
 std::string FormatLine(const Finding& f) {
+  // Enough names to find the entries in a listing; JSON has them all.
+  constexpr size_t kShownEntries = 3;
   std::string line = f.severity == Severity::Error ? "error: " : "warning: ";
   line += f.file;
   if (!f.section.empty()) line += " [" + f.section + "]";
   if (!f.key.empty()) line += " " + f.key;
-  return line + ": " + f.message;
+  line += ": ";
+  if (!f.entry.empty()) line += f.entry + ": ";
+  line += f.message;
+  for (size_t i = 0; i < f.entries.size() && i < kShownEntries; ++i) {
+    line += (i == 0 ? ": " : ", ") + f.entries[i];
+  }
+  if (f.entries.size() > kShownEntries) {
+    line += " and " + std::to_string(f.entries.size() - kShownEntries) + " more";
+  }
+  if (f.line != 0) line += " (line " + std::to_string(f.line) + ")";
+  return line;
 }
 
 std::string FormatText(const Report& report) {
@@ -64,7 +76,11 @@ std::string FormatJson(const Report& report) {
     json += i == 0 ? "\n  " : ",\n  ";
     json += "{\"severity\": " + Json(f.severity == Severity::Error ? "error" : "warning") +
             ", \"file\": " + Json(f.file) + ", \"section\": " + Json(f.section) +
-            ", \"key\": " + Json(f.key) + ", \"message\": " + Json(f.message) + "}";
+            ", \"key\": " + Json(f.key) +
+            ", \"line\": " + (f.line != 0 ? std::to_string(f.line) : std::string("null")) +
+            ", \"entry\": " + Json(f.entry) + ", \"entries\": [";
+    for (size_t e = 0; e < f.entries.size(); ++e) json += (e == 0 ? "" : ", ") + Json(f.entries[e]);
+    json += "], \"message\": " + Json(f.message) + "}";
   }
   json += report.findings.empty() ? "]" : "\n]";
   json += ", \"errors\": " + std::to_string(report.Errors()) +

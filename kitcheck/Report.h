@@ -14,7 +14,12 @@ struct Finding {
   std::string file;     // the kit's file the problem is in, as Setup.Cfg names it
   std::string section;  // of Setup.Cfg, when the problem is a setting
   std::string key;
-  std::string message;  // UTF-8
+  int line = 0;         // of Setup.Cfg; 0 when the finding is not about one line
+  std::string entry;    // the one archive entry the finding is about (UTF-8)
+  // The entries a finding about many shares (encrypted, in one method); the text form shows
+  // the first few, JSON all of them.
+  std::vector<std::string> entries;
+  std::string message;  // UTF-8, without the line, the entry or the entries
 };
 
 struct Report {
@@ -23,7 +28,8 @@ struct Report {
   int Warnings() const;
 };
 
-// "error: Setup.Cfg [Settings] ZipName: ..." or "warning: Payroll.zip: ...".
+// "error: Setup.Cfg [Settings] ZipName: ..." or "warning: Payroll.zip: Help/a.txt: ...";
+// a line number follows the message as "(line 5)", a group's first entries as ": a, b".
 std::string FormatLine(const Finding& finding);
 // Every line, then "2 errors, 1 warning" (or "no problems").
 std::string FormatText(const Report& report);
@@ -32,7 +38,8 @@ std::string FormatJson(const Report& report);
 inline constexpr int kExitClean = 0;
 inline constexpr int kExitWarnings = 1;
 inline constexpr int kExitErrors = 2;
-inline constexpr int kExitCannotRun = 3;
+inline constexpr int kExitCannotRun = 3;  // the kit folder does not exist
+inline constexpr int kExitUsage = 4;      // the command line is not one the checker takes
 int ExitCode(const Report& report);
 
 }  // namespace kitcheck

@@ -82,4 +82,10 @@ TEST(KitCheckExe, NoSuchFolderCannotRun) {
   EXPECT_EQ(RunKitCheck(Argument(dir / "absent"), dir).second, DWORD{3});
 }
 
+TEST(KitCheckExe, HelpAndUsageErrorsHaveTheNativeStatuses) {
+  testenv::TempDir dir;
+  EXPECT_EQ(RunKitCheck("--help", dir).second, DWORD{0});
+  EXPECT_EQ(RunKitCheck("", dir).second, DWORD{4});
+}
+
 }  // namespace

@@ -55,9 +55,13 @@ class KitCheckTest : public testing::Test {
 };
 
 struct BrokenKit {
+  BrokenKit(const char* n, std::function<void(const Kit&)> c, std::string line)
+      : name(n), change(std::move(c)), expected{std::move(line)} {}
+  BrokenKit(const char* n, std::function<void(const Kit&)> c, std::vector<std::string> lines)
+      : name(n), change(std::move(c)), expected(std::move(lines)) {}
   const char* name;
   std::function<void(const Kit&)> change;
-  std::string expected;
+  std::vector<std::string> expected;
 };
 
 testzip::ZipBuilder MainWith(const std::function<void(testzip::ZipBuilder&)>& add) {
@@ -176,6 +180,12 @@ std::vector<BrokenKit> BrokenKits() {
       {"value cut at 1023 characters",
        [](const Kit& k) { k.EditConfig("Version=2.1", "Version=" + std::string(1100, '9')); },
        "warning: Setup.Cfg [Settings] Version: the value has 1100 characters; only the first 1023 are read"},
+      {"value of 1024 characters",
+       [](const Kit& k) { k.EditConfig("Version=2.1", "Version=" + std::string(1024, '9')); },
+       "warning: Setup.Cfg [Settings] Version: the value has 1024 characters; only the first 1023 are read"},
+      {"value of 1023 characters, all of it read",
+       [](const Kit& k) { k.EditConfig("Version=2.1", "Version=" + std::string(1023, '9')); },
+       std::vector<std::string>{}},
       {"repeated shortcut target",
        [](const Kit& k) { k.EditConfig("[UnRegistry]", "PAYROLL.EXE=Payroll again\r\n[UnRegistry]"); },
        "warning: Setup.Cfg [Icons] PAYROLL.EXE: repeated; only its first line counts"},
@@ -201,8 +211,8 @@ std::vector<BrokenKit> BrokenKits() {
        "warning: Setup.Cfg [Setings]: not a section that Setup or the uninstaller reads (line 13)"},
       {"[Settings] a second time",
        [](const Kit& k) { k.EditConfig("[Icons]", "[settings]\r\nAppName=Other\r\n[Icons]"); },
-       "warning: Setup.Cfg [Settings]: appears again at line 10; only the first one is read, so the "
-       "lines of this one are ignored"},
+       "warning: Setup.Cfg [Settings]: appears again; only the first one is read, so the lines of this "
+       "one are ignored (line 10)"},
       {"shortcut without a name", [](const Kit& k) { k.EditConfig("=Payroll Help", "="); },
        "warning: Setup.Cfg [Icons] Help\\Payroll.txt: no shortcut name after \"=\"; no shortcut is made "
        "and the uninstaller keeps the file"},
@@ -239,7 +249,7 @@ TEST_F(KitCheckTest, EachBrokenKitGivesItsLine) {
     SCOPED_TRACE(c.name);
     Kit kit = MakeKit("kit" + std::to_string(number++));
     c.change(kit);
-    EXPECT_EQ(Lines(kit), std::vector<std::string>{c.expected});
+    EXPECT_EQ(Lines(kit), c.expected);
   }
 }
 
@@ -263,23 +273,81 @@ TEST_F(KitCheckTest, CommandReportsEveryProblemAndExitsByTheWorst) {
   warned.Remove("ReadMe.txt");
   EXPECT_EQ(Run(warned.Folder().string()).second, 1);
 
-  EXPECT_EQ(Run((root_ / "no such kit").string()).second, 3);
-  EXPECT_EQ(Run("").second, 3) << "no folder given";
+  EXPECT_EQ(Run("'" + (root_ / "no such kit").string() + "'").second, 3);
+}
+
+TEST_F(KitCheckTest, HelpAndUsageErrorsHaveTheirOwnStatus) {
+  Kit kit = MakeKit("usage");
+  const std::string folder = "'" + kit.Folder().string() + "'";
+  struct Case {
+    const char* name;
+    std::string arguments;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"help", "--help", 0},
+           {"help after a folder", folder + " --help", 0},
+           {"no folder given", "", 4},
+           {"an option the checker lacks", "--verbose " + folder, 4},
+           {"two folders", folder + " " + folder, 4},
+       }) {
+    SCOPED_TRACE(c.name);
+    auto [output, status] = Run(c.arguments);
+    EXPECT_EQ(status, c.status);
+    // Help goes to the standard output, where a reader's pager finds it; a usage error only
+    // to the standard error, so a script reading the report does not mistake it for one.
+    EXPECT_EQ(output.starts_with("usage: kitcheck"), c.status == 0) << output;
+  }
 }
 
 TEST_F(KitCheckTest, JsonCarriesTheSameFindings) {
-  Kit kit = MakeKit("json");
-  kit.EditConfig("Version=2.1", "Version=");
-  kit.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00020000));
-  EXPECT_EQ(Run("--json '" + kit.Folder().string() + "'"),
-            std::make_pair(std::string(
-                "{\"findings\": [\n"
-                "  {\"severity\": \"error\", \"file\": \"UNZDLL.DLL\", \"section\": \"\", \"key\": \"\", "
-                "\"message\": \"interface version 2, Setup needs 1; Setup reports \\\"UNZDLL.DLL not "
-                "found!\\\" and extracts nothing\"},\n"
-                "  {\"severity\": \"warning\", \"file\": \"Setup.Cfg\", \"section\": \"Settings\", \"key\": "
-                "\"Version\", \"message\": \"empty; the splash window shows no version\"}\n"
-                "], \"errors\": 1, \"warnings\": 1}\n"), 2));
+  struct Case {
+    const char* name;
+    std::function<void(const Kit&)> change;
+    std::string json;
+  };
+  // Both kits carry a library of another interface version, so that each report starts alike.
+  const std::string libraryError =
+      "{\"findings\": [\n"
+      "  {\"severity\": \"error\", \"file\": \"UNZDLL.DLL\", \"section\": \"\", \"key\": \"\", "
+      "\"line\": null, \"entry\": \"\", \"entries\": [], "
+      "\"message\": \"interface version 2, Setup needs 1; Setup reports \\\"UNZDLL.DLL not "
+      "found!\\\" and extracts nothing\"},\n";
+  const std::vector<Case> cases = {
+      {"one error and one warning",
+       [](const Kit& k) {
+         k.EditConfig("Version=2.1", "Version=");
+         k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00020000));
+       },
+       libraryError +
+       "  {\"severity\": \"warning\", \"file\": \"Setup.Cfg\", \"section\": \"Settings\", \"key\": "
+       "\"Version\", \"line\": null, \"entry\": \"\", \"entries\": [], "
+       "\"message\": \"empty; the splash window shows no version\"}\n"
+       "], \"errors\": 1, \"warnings\": 1}\n"},
+      // Counts that differ, and a line and an entry as fields of their own.
+      {"one error and two warnings",
+       [](const Kit& k) {
+         k.EditConfig("ZipName=", "ZipFile=Payroll.zip\r\nZipName=");
+         k.WriteMain(MainWith([](auto& z) { z.AddFile("help/payroll.TXT", "x"); }));
+         k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00020000));
+       },
+       libraryError +
+       "  {\"severity\": \"warning\", \"file\": \"Setup.Cfg\", \"section\": \"Settings\", \"key\": "
+       "\"ZipFile\", \"line\": 5, \"entry\": \"\", \"entries\": [], "
+       "\"message\": \"not a setting that Setup or the uninstaller reads\"},\n"
+       "  {\"severity\": \"warning\", \"file\": \"Payroll.zip\", \"section\": \"\", \"key\": \"\", "
+       "\"line\": null, \"entry\": \"help/payroll.TXT\", \"entries\": [], "
+       "\"message\": \"another entry has the same name but for letter case; on Windows the later one "
+       "replaces the earlier\"}\n"
+       "], \"errors\": 1, \"warnings\": 2}\n"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Kit kit = MakeKit("json" + std::to_string(number++));
+    c.change(kit);
+    EXPECT_EQ(Run("--json '" + kit.Folder().string() + "'"), std::make_pair(c.json, 2));
+  }
 }
 
 }  // namespace
