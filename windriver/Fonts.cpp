@@ -52,7 +52,11 @@ Font ForeignFont(HWND hwnd, DWORD thread) {
   // The probe DLL is built beside the programs that link the driver.
   static const std::string path = winlib::ProgramFolder() + kFontProbeDll;
   static HMODULE probe = ::LoadLibraryA(path.c_str());
-  auto hook = probe ? reinterpret_cast<HOOKPROC>(::GetProcAddress(probe, kFontProbeHook)) : nullptr;
+  // GetProcAddress gives a FARPROC whatever the function's type; going through the generic
+  // function pointer type says the cast is meant.
+  auto hook = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(
+                          ::GetProcAddress(probe, kFontProbeHook)))
+                    : nullptr;
   if (!hook) {
     Failure() << "cannot load " << path;
     return {};

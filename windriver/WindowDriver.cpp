@@ -137,7 +137,9 @@ std::string VisibleTopLevelCaptions() {
 }  // namespace
 
 Window Window::Find(const std::string& caption, milliseconds wait, DWORD pid) {
-  Search search{.caption = &caption, .pid = pid};
+  Search search;
+  search.caption = &caption;
+  search.pid = pid;
   return Window(FindTopLevel(search, wait));
 }
 
@@ -150,7 +152,9 @@ Window Window::WaitFor(const std::string& caption, milliseconds wait, DWORD pid)
 }
 
 Window Window::WaitForClass(const std::string& className, milliseconds wait, DWORD pid) {
-  Search search{.className = &className, .pid = pid};
+  Search search;
+  search.className = &className;
+  search.pid = pid;
   Window window(FindTopLevel(search, wait));
   if (!window)
     Failure() << "no window of class \"" << className << "\" within " << wait.count()
@@ -159,7 +163,9 @@ Window Window::WaitForClass(const std::string& className, milliseconds wait, DWO
 }
 
 std::vector<Window> Window::VisibleWindows(DWORD pid) {
-  Search search{.pid = pid, .all = true};
+  Search search;
+  search.pid = pid;
+  search.all = true;
   ::EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
   return {search.found.begin(), search.found.end()};
 }
