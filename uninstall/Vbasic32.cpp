@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "winlib/Owner.h"
 
 static_assert(sizeof(void*) != 4 || sizeof(STARTUPINFOA) == 68);
 
@@ -19,8 +18,9 @@ std::int16_t RunProgram(const std::string& CommandLine) {
   line.push_back('\0');
   if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
                        nullptr, nullptr, &startup, &process)) {
-    winlib::Handle thread(process.hThread);
-    winlib::Handle program(process.hProcess);
+    // Nothing of the new process is kept: the thread's handle goes first, then the process's.
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
     return 1;
   }
   ::MessageBoxA(nullptr, "Failed to execute program.", "Error", MB_OKCANCEL);
