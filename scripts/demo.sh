@@ -46,11 +46,11 @@ if $by_hand; then
   command=$(run reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Payroll' \
     /v UninstallString | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
   folder=$(printf '%s' "$command" | sed -n 's/^"\(.*\)Uninstall.Exe"$/\1/p')
-  run "$bin/DemoTour.exe" --show Payroll "${folder:-C:\\Program Files\\Payroll}"
+  run "$bin/DemoTour.exe" --show Payroll "${folder:-C:\\Program Files\\Payroll}" "$kit\\Setup.Cfg"
   read -r -p "Press Enter to run the uninstaller from the uninstall entry ... " _
   run cmd /c "$command" || true
   read -r -p "Answer the uninstaller's questions, then press Enter ... " _
-  run "$bin/DemoTour.exe" --show Payroll "${folder:-C:\\Program Files\\Payroll}"
+  run "$bin/DemoTour.exe" --show Payroll "${folder:-C:\\Program Files\\Payroll}" "$kit\\Setup.Cfg"
   exit 0
 fi
 

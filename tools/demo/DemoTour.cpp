@@ -1,6 +1,9 @@
 // Works the installer and the uninstaller as a user would and tells what happened:
 //   DemoTour KIT_FOLDER          install from the kit, show the result, uninstall, show again
-//   DemoTour --show APPNAME DIR  only show what an installation of APPNAME in DIR left
+//   DemoTour --show APPNAME DIR [CONFIG]
+//                                only show what an installation of APPNAME in DIR left; the
+//                                registry value shown is the one CONFIG's [UnRegistry] names
+//                                (DIR\setup.cfg when not given)
 // Screenshots of every window on the way go to the artifacts folder beside the build's bin.
 // Whatever the window driver reports on the way is printed to standard error and makes the
 // tour end with exit code 1.
@@ -142,20 +145,27 @@ bool Uninstall() {
 }
 
 int Tour(int argc, char** argv) {
-  demo::Installation installation{kAppName, "", kDataKey, kDataValue};
-  if (argc == 4 && std::string(argv[1]) == "--show") {
+  demo::Installation installation{kAppName, "", HKEY_CURRENT_USER, "HKEY_CURRENT_USER", kDataKey,
+                                  kDataValue};
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--show") {
     installation.appName = argv[2];
     installation.installDir = argv[3];
     if (installation.installDir.back() != '\\') installation.installDir += "\\";
+    std::string config = argc == 5 ? argv[4] : installation.installDir + "setup.cfg";
+    if (!demo::ReadUnRegistry(config, installation)) {
+      std::fprintf(stderr, "DemoTour: %s names no [UnRegistry] value\n", config.c_str());
+    }
     demo::PrintState(installation);
     return 0;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: DemoTour KIT_FOLDER | DemoTour --show APPNAME INSTALL_FOLDER\n");
+    std::fprintf(stderr,
+                 "usage: DemoTour KIT_FOLDER | DemoTour --show APPNAME INSTALL_FOLDER [CONFIG]\n");
     return 2;
   }
   std::string kit = argv[1];
   if (kit.back() != '\\') kit += "\\";
+  demo::ReadUnRegistry(kit + "Setup.Cfg", installation);
 
   if (!Install(kit, installation)) return 1;
   RunApplicationOnce();

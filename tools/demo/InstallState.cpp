@@ -39,6 +39,24 @@ std::string ReadValue(HKEY root, const std::string& key, const std::string& name
 
 }  // namespace
 
+bool ReadUnRegistry(const std::string& config, Installation& installation) {
+  auto read = [&](const char* key) {
+    char value[1024] = "";
+    ::GetPrivateProfileStringA("UnRegistry", key, "", value, sizeof value, config.c_str());
+    return std::string(value);
+  };
+  std::string root = read("RootKey");
+  HKEY handle = ::lstrcmpiA(root.c_str(), "HKEY_CURRENT_USER") == 0    ? HKEY_CURRENT_USER
+                : ::lstrcmpiA(root.c_str(), "HKEY_LOCAL_MACHINE") == 0 ? HKEY_LOCAL_MACHINE
+                                                                        : nullptr;
+  if (handle == nullptr) return false;
+  installation.unRegistryRoot = handle;
+  installation.unRegistryRootName = root;
+  installation.unRegistryKey = read("OpenKey");
+  installation.unRegistryValue = read("KeyValue");
+  return true;
+}
+
 std::string UninstallCommand(const std::string& appName) {
   bool exists = false;
   return ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey + appName, "UninstallString", &exists);
@@ -79,10 +97,11 @@ void PrintState(const Installation& installation) {
     std::printf("    (not there)\n");
   }
 
-  std::string value = ReadValue(HKEY_CURRENT_USER, installation.unRegistryKey,
+  if (installation.unRegistryRoot == nullptr) return;
+  std::string value = ReadValue(installation.unRegistryRoot, installation.unRegistryKey,
                                 installation.unRegistryValue, &exists);
-  std::printf("  Registry value HKEY_CURRENT_USER\\%s\\%s\n", installation.unRegistryKey.c_str(),
-              installation.unRegistryValue.c_str());
+  std::printf("  Registry value %s\\%s\\%s\n", installation.unRegistryRootName.c_str(),
+              installation.unRegistryKey.c_str(), installation.unRegistryValue.c_str());
   std::printf("    %s\n", exists ? ("= " + value).c_str() : "(not there)");
 }
 

@@ -3,6 +3,8 @@
 // the install folder, the shortcuts of the program group with their targets, the uninstall
 // entry, and one registry value.
 
+#include <windows.h>
+
 #include <string>
 
 namespace demo {
@@ -10,9 +12,16 @@ namespace demo {
 struct Installation {
   std::string appName;
   std::string installDir;  // with its trailing "\"
-  std::string unRegistryKey;    // below HKEY_CURRENT_USER
+  HKEY unRegistryRoot = nullptr;  // the [UnRegistry] value: root, its name, key and value
+  std::string unRegistryRootName;
+  std::string unRegistryKey;
   std::string unRegistryValue;
 };
+
+// Fills Installation's [UnRegistry] value from the configuration file Config (a kit's Setup.Cfg
+// or an install folder's setup.cfg). False, leaving it as it was, when Config names none of
+// the two roots the uninstaller knows.
+bool ReadUnRegistry(const std::string& config, Installation& installation);
 
 // Prints the state to standard output.
 void PrintState(const Installation& installation);
