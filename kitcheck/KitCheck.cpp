@@ -1,5 +1,6 @@
 #include "kitcheck/KitCheck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string_view>
@@ -60,6 +61,30 @@ std::string InstallPathKey(const std::string& utf8) {
     if (!part.empty()) key += (key.empty() ? "" : "/") + part;
   }
   return FoldUtf8(key);
+}
+
+// The name of a compression method a writer may have chosen, for the line that says Setup
+// cannot extract it; null for one without a common name.
+const char* MethodName(uint16_t method) {
+  switch (method) {
+    case 1: return "shrink";
+    case 2: case 3: case 4: case 5: return "reduce";
+    case 6: return "implode";
+    case 9: return "deflate64";
+    case 10: return "PKWARE implode";
+    case 12: return "bzip2";
+    case 14: return "LZMA";
+    case 18: return "IBM TERSE";
+    case 19: return "LZ77";
+    case 20: case 93: return "Zstandard";
+    case 94: return "MP3";
+    case 95: return "xz";
+    case 96: return "JPEG";
+    case 97: return "WavPack";
+    case 98: return "PPMd";
+    case 99: return "AES encryption";
+    default: return nullptr;
+  }
 }
 
 // The engine's text for a problem, "name: reason", as the entry it shows and the reason. The
@@ -269,8 +294,61 @@ class Checker {
 
   struct ArchiveContents {
     bool usable = false;
-    std::set<std::string> files;  // the entries an extraction writes, by InstallPathKey
+    std::set<std::string> files;  // the entries that name files, by InstallPathKey
+    // What the entries hold at the archive's top: file names, and folder names followed by
+    // "/", letter case folded; and the first folder's name as written.
+    std::set<std::string> tops;
+    std::string commonFolder;
   };
+
+  // One line per cause: each method Setup lacks, encryption, and each other kind of problem.
+  // A kind of damage that struck one entry keeps the engine's own line.
+  void ReportProblems(const std::string& archive, const std::vector<unzip::Problem>& problems,
+                      const std::vector<unzip::Entry>& entries) {
+    struct Cause {
+      unzip::ProblemKind kind;
+      std::string reason;  // the engine's, which tells one method from another
+      uint16_t method = 0;
+      std::vector<std::string> entries;
+    };
+    std::vector<Cause> causes;  // in the order of their first entries
+    for (const unzip::Problem& problem : problems) {
+      auto [entry, reason] = ShownProblem(problem);
+      auto cause = std::find_if(causes.begin(), causes.end(), [&](const Cause& c) {
+        return c.kind == problem.kind && c.reason == reason;
+      });
+      if (cause == causes.end()) {
+        uint16_t method = problem.index < entries.size() ? entries[problem.index].method : 0;
+        cause = causes.insert(causes.end(), Cause{problem.kind, reason, method, {}});
+      }
+      cause->entries.push_back(entry);
+    }
+    const size_t total = entries.size();
+    for (Cause& cause : causes) {
+      Finding finding;
+      finding.file = archive;
+      const size_t count = cause.entries.size();
+      const std::string of = std::to_string(count) + " of " + std::to_string(total) + " entries";
+      if (cause.kind == unzip::ProblemKind::Encrypted) {
+        finding.message = of + (count == 1 ? " is" : " are") +
+                          " encrypted, which Setup cannot extract; rebuild the archive without a password";
+      } else if (cause.kind == unzip::ProblemKind::UnsupportedMethod) {
+        const char* name = MethodName(cause.method);
+        finding.message = of + (count == 1 ? " uses " : " use ") + (name ? name : "a method") +
+                          " (method " + std::to_string(cause.method) +
+                          "), which Setup cannot extract; rebuild the archive with deflate or stored";
+      } else if (count == 1) {
+        finding.entry = cause.entries.front();
+        finding.message = cause.reason;
+        Add(std::move(finding));
+        continue;
+      } else {
+        finding.message = cause.reason + " in " + of;
+      }
+      finding.entries = std::move(cause.entries);
+      Add(std::move(finding));
+    }
+  }
 
   // Opens the archive and inflates every entry into the void, as the extraction Setup runs.
   ArchiveContents CheckArchive(const std::string& name, const KitFile& file) {
@@ -287,20 +365,23 @@ class Checker {
       Add(Severity::Error, shown, "", "", "refused as a whole (" + text + "); nothing is extracted");
       return contents;
     }
-    std::set<uint32_t> failed;
-    for (const unzip::Problem& problem : result.problems) {
-      failed.insert(problem.index);
-      auto [entry, reason] = ShownProblem(problem);
-      AboutEntry(Severity::Error, shown, entry, reason);
-    }
     std::string error;
     std::unique_ptr<unzip::ArchiveFile> archive = kit_.Engine().OpenArchive(file.enginePath, &error);
+    unzip::ArchiveIndex index;
+    if (archive) index = unzip::ReadArchiveIndex(*archive);
+    ReportProblems(shown, result.problems, index.entries);
     if (!archive) return contents;
-    unzip::ArchiveIndex index = unzip::ReadArchiveIndex(*archive);
     for (const unzip::Entry& entry : index.entries) {
-      if (failed.count(entry.index) != 0 || entry.IsDirectory()) continue;
       unzip::EntryPath path;
-      if (unzip::CheckEntryName(entry.name, &path) != unzip::NameFault::None || path.directory) continue;
+      bool safe = unzip::CheckEntryName(entry.name, &path) == unzip::NameFault::None;
+      if (safe) {
+        bool folder = path.parts.size() > 1 || path.directory;
+        contents.tops.insert(FoldUtf8(path.parts.front()) + (folder ? "/" : ""));
+        if (folder && contents.commonFolder.empty()) contents.commonFolder = path.parts.front();
+      }
+      // An entry that failed is still in the archive: its problem is reported above, and a
+      // shortcut to it is no second problem.
+      if (entry.IsDirectory() || !safe || path.directory) continue;
       std::string key = InstallPathKey(entry.name);
       if (!contents.files.insert(key).second) {
         AboutEntry(Severity::Warning, shown, entry.name,
@@ -330,9 +411,16 @@ class Checker {
     main_ = CheckArchive(zipName, *file);
     mainName_ = Cp1252ToUtf8(zipName);
     if (!main_.usable) return;
+    // The installation completes without it, and then no one can take it off again.
     if (!HasFile(main_, "Uninstall.Exe")) {
-      Add(Severity::Warning, mainName_, "", "",
-          "no Uninstall.Exe at the top of the archive; the uninstall entry would point at nothing");
+      std::string text = "no Uninstall.Exe at the top of the archive; the uninstall entry would point at nothing";
+      if (main_.tops.size() == 1 && main_.tops.begin()->ends_with("/")) {
+        const std::string& folder = main_.commonFolder;
+        text += "; every entry lies under the folder \"" + folder +
+                "\", so the archive was made from the folder above it: make it again from inside \"" +
+                folder + "\"";
+      }
+      Add(Severity::Error, mainName_, "", "", text);
     }
     if (HasFile(main_, "setup.cfg")) {
       Add(Severity::Warning, mainName_, "", "",

@@ -70,6 +70,15 @@ testzip::ZipBuilder MainWith(const std::function<void(testzip::ZipBuilder&)>& ad
   return zip;
 }
 
+// A kit whose main archive holds Packed.bin, stored under the method code given.
+std::function<void(const Kit&)> PackedIn(uint16_t method) {
+  return [method](const Kit& k) {
+    testzip::EntryOptions o;
+    o.methodCode = method;
+    k.WriteMain(MainWith([&](auto& z) { z.AddFile("Packed.bin", "x", o); }));
+  };
+}
+
 std::vector<BrokenKit> BrokenKits() {
   using testzip::EntryOptions;
   return {
@@ -116,14 +125,39 @@ std::vector<BrokenKit> BrokenKits() {
          o.encrypted = true;
          k.WriteMain(MainWith([&](auto& z) { z.AddFile("Secret.txt", "x", o); }));
        },
-       "error: Payroll.zip: Secret.txt: encrypted (not supported)"},
-      {"entry in an unknown method",
+       "error: Payroll.zip: 1 of 5 entries is encrypted, which Setup cannot extract; rebuild the archive "
+       "without a password: Secret.txt"},
+      // The shortcut's target is in the archive, so only the cause is reported.
+      {"encrypted entries, one of them a shortcut's target",
        [](const Kit& k) {
          EntryOptions o;
-         o.methodCode = 14;
-         k.WriteMain(MainWith([&](auto& z) { z.AddFile("Packed.bin", "x", o); }));
+         o.encrypted = true;
+         testzip::ZipBuilder z;
+         z.AddFile("Uninstall.exe", "x").AddFile("Payroll.exe", "x", o).AddFile("Help/Payroll.txt", "x", o);
+         k.WriteMain(z);
        },
-       "error: Payroll.zip: Packed.bin: unsupported compression method (method 14)"},
+       "error: Payroll.zip: 2 of 3 entries are encrypted, which Setup cannot extract; rebuild the archive "
+       "without a password: Payroll.exe, Help/Payroll.txt"},
+      {"entries in bzip2 among others",
+       [](const Kit& k) {
+         EntryOptions bzip2;
+         bzip2.methodCode = 12;
+         k.WriteMain(MainWith([&](auto& z) {
+           for (const char* name : {"Forms/a.frm", "Forms/b.frm", "Forms/c.frm", "Forms/d.frm", "Forms/e.frm"}) {
+             z.AddFile(name, "x", bzip2);
+           }
+         }));
+       },
+       "error: Payroll.zip: 5 of 9 entries use bzip2 (method 12), which Setup cannot extract; rebuild the "
+       "archive with deflate or stored: Forms/a.frm, Forms/b.frm, Forms/c.frm and 2 more"},
+      {"entry in an unknown method",
+       PackedIn(14),
+       "error: Payroll.zip: 1 of 5 entries uses LZMA (method 14), which Setup cannot extract; rebuild the "
+       "archive with deflate or stored: Packed.bin"},
+      {"entry in a method without a name",
+       PackedIn(77),
+       "error: Payroll.zip: 1 of 5 entries uses a method (method 77), which Setup cannot extract; rebuild "
+       "the archive with deflate or stored: Packed.bin"},
       {"entry with a wrong CRC",
        [](const Kit& k) {
          testzip::ArchiveLayout layout;
@@ -134,6 +168,18 @@ std::vector<BrokenKit> BrokenKits() {
          k.Write("Payroll.zip", bytes);
        },
        "error: Payroll.zip: Data.bin: CRC-32 mismatch"},
+      {"entries with a wrong CRC",
+       [](const Kit& k) {
+         testzip::ArchiveLayout layout;
+         testzip::EntryOptions stored;
+         stored.method = testzip::Method::Stored;
+         std::string bytes = MainWith([&](auto& z) {
+                               z.AddFile("Data.bin", "payload", stored).AddFile("More.bin", "payload", stored);
+                             }).Build(&layout);
+         for (size_t i : {layout.entries.size() - 2, layout.entries.size() - 1}) bytes[layout.entries[i].data] ^= 0x20;
+         k.Write("Payroll.zip", bytes);
+       },
+       "error: Payroll.zip: CRC-32 mismatch in 2 of 6 entries: Data.bin, More.bin"},
       {"AppName a device", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=aux.txt"); },
        "error: Setup.Cfg [Settings] AppName: \"aux.txt\" is a device name; the shell step or the "
        "uninstaller refuses it"},
@@ -156,8 +202,21 @@ std::vector<BrokenKit> BrokenKits() {
          z.AddFile("Payroll.exe", "x").AddFile("Help/Payroll.txt", "x").AddFile("Bin/Uninstall.exe", "x");
          k.WriteMain(z);
        },
-       "warning: Payroll.zip: no Uninstall.Exe at the top of the archive; the uninstall entry would "
+       "error: Payroll.zip: no Uninstall.Exe at the top of the archive; the uninstall entry would "
        "point at nothing"},
+      {"main archive made from the folder above",
+       [](const Kit& k) {
+         testzip::ZipBuilder z;
+         z.AddDirectory("StockRoom/").AddFile("StockRoom/Payroll.exe", "x").AddFile("StockRoom/Uninstall.exe", "x");
+         z.AddFile("StockRoom/Help/Payroll.txt", "x");
+         k.WriteMain(z);
+       },
+       std::vector<std::string>{
+           "error: Payroll.zip: no Uninstall.Exe at the top of the archive; the uninstall entry would point "
+           "at nothing; every entry lies under the folder \"StockRoom\", so the archive was made from the "
+           "folder above it: make it again from inside \"StockRoom\"",
+           "warning: Setup.Cfg [Icons] Payroll.exe: not a file in Payroll.zip",
+           "warning: Setup.Cfg [Icons] Help\\Payroll.txt: not a file in Payroll.zip"}},
       {"shortcut to a file the archive lacks",
        [](const Kit& k) { k.EditConfig("[UnRegistry]", "Tools\\Report.exe=Reports\r\n[UnRegistry]"); },
        "warning: Setup.Cfg [Icons] Tools\\Report.exe: not a file in Payroll.zip"},

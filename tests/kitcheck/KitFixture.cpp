@@ -146,13 +146,13 @@ std::string SeveralProblemsReport() {
   return "error: Setup.Cfg [Settings] AppName: \"CON\" is a device name; the shell step or the "
          "uninstaller refuses it\n"
          "warning: Setup.Cfg [Settings] ReadMe: \"ReadMe.txt\" is not in the kit folder\n"
-         "error: Payroll.zip: Help/Payroll.txt: encrypted (not supported)\n"
-         "warning: Payroll.zip: no Uninstall.Exe at the top of the archive; the uninstall entry "
+         "error: Payroll.zip: 1 of 2 entries is encrypted, which Setup cannot extract; rebuild the "
+         "archive without a password: Help/Payroll.txt\n"
+         "error: Payroll.zip: no Uninstall.Exe at the top of the archive; the uninstall entry "
          "would point at nothing\n"
          "error: Setup.Cfg [UnRegistry] RootKey: \"HKCU\" is neither \"HKEY_CURRENT_USER\" nor "
          "\"HKEY_LOCAL_MACHINE\" (letter case counts)\n"
-         "warning: Setup.Cfg [Icons] Help\\Payroll.txt: not a file in Payroll.zip\n"
-         "3 errors, 3 warnings\n";
+         "4 errors, 1 warning\n";
 }
 
 }  // namespace kitfixture
