@@ -7,25 +7,14 @@
 #include "uninstall/Guards.h"
 #include "uninstall/ProtectedFolders.h"
 #include "winlib/Error.h"
+#include "winlib/FileIdentity.h"
 #include "winlib/HandleDeletion.h"
 #include "winlib/Owner.h"
 #include "winlib/Wide.h"
 
 namespace {
 
-// The path the system reached through Handle (GetFinalPathNameByHandleW, "\\?\" form).
-std::wstring FinalPath(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  DWORD size = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (size >= path.size()) {
-    path.resize(size);
-    size = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  }
-  path.resize(size < path.size() ? size : 0);
-  return path;
-}
+using winlib::FinalPath;
 
 bool SameName(const std::wstring& a, const std::wstring& b) {
   return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),

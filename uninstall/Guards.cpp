@@ -67,17 +67,6 @@ DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(winlib::
 
 }  // namespace
 
-std::optional<FileIdentity> IdentityOf(const std::wstring& path, bool followLink) {
-  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  winlib::FileHandle file(::CreateFileW(path.c_str(), 0,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, flags, nullptr));
-  if (!file) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-}
-
 ProtectedSet::ProtectedSet(const std::vector<std::wstring>& folders,
                            const std::vector<std::wstring>& windows) {
   for (const std::wstring& folder : folders) {

@@ -17,17 +17,10 @@
 #include <utility>
 #include <vector>
 
-// What a file or folder is on disk, whatever path reaches it.
-struct FileIdentity {
-  DWORD volume = 0;
-  DWORD indexHigh = 0;
-  DWORD indexLow = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
+#include "winlib/FileIdentity.h"
 
-// The identity of the file or folder Path names (opened with FILE_FLAG_BACKUP_SEMANTICS, and
-// FILE_FLAG_OPEN_REPARSE_POINT unless FollowLink), or nothing when it cannot be opened.
-std::optional<FileIdentity> IdentityOf(const std::wstring& path, bool followLink);
+using winlib::FileIdentity;
+using winlib::IdentityOf;
 
 // The folders a deletion must leave alone, by identity.
 class ProtectedSet {

@@ -1,0 +1,31 @@
+#pragma once
+// What a file or folder is on disk, whatever path reaches it: the volume and the file index.
+// Two spellings of one folder (8.3 names, "/" for "\", a link, a drive letter made with subst)
+// have one identity, so folders are compared by this and never by their text.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace winlib {
+
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file or folder Path names (opened with FILE_FLAG_BACKUP_SEMANTICS, and
+// FILE_FLAG_OPEN_REPARSE_POINT unless FollowLink), or nothing when it cannot be opened.
+std::optional<FileIdentity> IdentityOf(const std::wstring& path, bool followLink);
+
+// The identity of what Handle is open on, or nothing when the system cannot tell.
+std::optional<FileIdentity> IdentityOf(HANDLE handle);
+
+// The path the system reached through Handle, every link on the way resolved
+// (GetFinalPathNameByHandleW, "\\?\" form); empty when it cannot tell.
+std::wstring FinalPath(HANDLE handle);
+
+}  // namespace winlib
