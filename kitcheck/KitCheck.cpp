@@ -9,7 +9,7 @@
 #include "kitcheck/DiscardingFileSystem.h"
 #include "kitcheck/PeImage.h"
 #include "kitcheck/ProfileFile.h"
-#include "setup/FileBaseName.h"
+#include "kit/DataPasses.h"
 #include "setup/SetupSettings.h"
 #include "uninstall/NameRules.h"
 #include "unzip/EntryName.h"
@@ -109,8 +109,8 @@ class Checker {
     CheckSections();
     CheckSettings();
     CheckMainArchive();
-    CheckExtraArchive("DontReplace", "Data");
-    CheckExtraArchive("DontReplace2", "Reports");
+    CheckDataPass(kit::DontReplacePass(Read(kSettings, "DontReplace")));
+    CheckDataPass(kit::DontReplace2Pass(Read(kSettings, "DontReplace2")));
     CheckUnRegistry();
     CheckIcons();
     return std::move(report_);
@@ -428,19 +428,32 @@ class Checker {
     }
   }
 
-  void CheckExtraArchive(const char* key, const char* folderTested) {
-    std::string name = Read(kSettings, key);
+  void CheckDataPass(const kit::DataPass& pass) {
+    const std::string& name = pass.archive;
     if (name.empty()) return;
+    const char* key = pass.key;
+    if (const std::string* climbing = pass.Climbing()) {
+      Setting(Severity::Error, kSettings, key,
+              "the pass's folder " + Quoted(*climbing) +
+                  " would not be inside the install folder; Setup refuses the pass and extracts "
+                  "nothing from " + Quoted(name));
+      return;
+    }
     std::optional<KitFile> file = kit_.FindFile(name);
-    if (!file) {
+    if (file) {
+      CheckArchive(name, *file);
+    } else if (ClimbsOut(name)) {
+      Setting(Severity::Warning, kSettings, key,
+              Quoted(name) + " is outside the kit folder, where the checker does not look; Setup "
+              "extracts it from there, or reports \"Error - no zip file specified!\" when it is missing");
+    } else {
       Setting(Severity::Error, kSettings, key,
               Quoted(name) + " is not in the kit folder; Setup reports \"Error - no zip file specified!\"");
-    } else {
-      CheckArchive(name, *file);
     }
-    std::string base = FileBaseName(name);
-    if (SameName(base, folderTested)) return;
-    std::string folder = base.empty() ? std::string("the install folder itself") : "the folder " + Quoted(base);
+    if (SameName(pass.tested, pass.filled)) return;
+    // The folder named after the archive: filled by pass 2, tested by pass 3.
+    std::string folder =
+        pass.made.empty() ? std::string("the install folder itself") : "the folder " + Quoted(pass.made);
     std::string text = std::string_view(key) == "DontReplace"
                            ? "the pass tests for the folder Data but fills " + folder +
                                  "; name the archive Data.zip"

@@ -3,10 +3,12 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
+#include "kit/DataPasses.h"
 #include "setup/ArchiveEntries.h"
-#include "setup/FileBaseName.h"
+#include "setup/DataFolder.h"
 #include "setup/FoldersMade.h"
 #include "setup/InstallProcedure.h"
 #include "setup/RightStr.h"
@@ -99,22 +101,79 @@ bool RunPass(TInstallServices& services, const std::string& archive, const std::
   return complete;
 }
 
-// Pass 2 or 3: Archive into Target in update mode, after making TestFolder (the folder whose
-// presence makes later installations skip the pass) and Target, one level each. When the pass
-// does not write everything, the folders it made go again with what it put in them, so the
-// next installation runs it again; folders that were there before stay as they are.
-bool RunDataPass(TInstallServices& services, const std::string& archive,
-                 const std::string& testFolder, const std::string& target, const char* errorText) {
+// The box for a data pass refused because Folder would not be inside the install folder.
+std::string RefusedPass(const std::string& archive, const std::string& folder,
+                        const std::string& reason) {
+  return "Nothing was extracted from " + archive + ": the folder " + folder + " " + reason + ".";
+}
+
+// True when every folder Judged is the install folder or a real folder directly inside it;
+// else the user is told of the first that is not, and why.
+bool FoldersInside(TInstallServices& services, const std::string& archive,
+                   std::initializer_list<const TDataFolder*> judged) {
+  for (const TDataFolder* folder : judged) {
+    if (!folder->Refusal().empty()) {
+      services.ShowMessage(RefusedPass(archive, folder->Path(), folder->Refusal()));
+      return false;
+    }
+  }
+  return true;
+}
+
+// Pass 2 or 3: Archive into the pass's filled folder in update mode, after making the folder
+// named after the archive and the filled one, one level each, and judging both. When a
+// folder is refused or the pass does not write everything, the folders it made go again with
+// what it put in them, so the next installation runs it again; folders that were there
+// before stay as they are.
+bool RunDataPass(TInstallServices& services, const kit::DataPass& pass, const std::string& archive,
+                 const std::string& installDir, const char* errorText) {
   TFoldersMade made;
-  made.Make(testFolder);
-  made.Make(target);
+  made.Make(installDir + "\\" + pass.made);
+  made.Make(installDir + "\\" + pass.filled);
   // The archive component leaves the current folder at the target; a folder that is current
   // cannot be removed.
   std::string current = winlib::CurrentDirectory();
-  if (RunPass(services, archive, target, ExtrUpdate, errorText)) return true;
+  bool complete = false;
+  {
+    // Both stay open while the pass runs, so neither can be swapped for a link meanwhile.
+    TDataFolder madeFolder(installDir, pass.made);
+    TDataFolder filled(installDir, pass.filled);
+    if (FoldersInside(services, archive, {&madeFolder, &filled})) {
+      complete = RunPass(services, archive, installDir + "\\" + pass.filled, ExtrUpdate, errorText);
+    }
+  }
+  if (complete) return true;
   ::SetCurrentDirectoryA(current.c_str());
   made.RemoveAll();
   return false;
+}
+
+// Runs a data pass when it is due: its archive is named and its tested folder is absent. A
+// tested folder that is there but not a real folder inside the install folder, or a folder
+// whose name alone leads out of it, refuses the pass before anything is made. False when the
+// pass was refused or did not write everything; the user has been told why.
+bool DataPass(TInstallServices& services, TPassProgress& progress, int index,
+              const kit::DataPass& pass, const std::string& archive, const std::string& installDir,
+              const char* errorText) {
+  if (pass.archive.empty()) {
+    progress.Skip(index);
+    return true;
+  }
+  if (const std::string* climbing = pass.Climbing()) {
+    services.ShowMessage(RefusedPass(archive, installDir + *climbing,
+                                     "would not be inside the install folder " +
+                                         ExcludeTrailingBackslash(installDir)));
+    return false;
+  }
+  if (DirectoryExists(installDir + "\\" + pass.tested)) {
+    TDataFolder tested(installDir, pass.tested);
+    progress.Skip(index);
+    return FoldersInside(services, archive, {&tested});
+  }
+  progress.Begin(index);
+  if (!RunDataPass(services, pass, archive, installDir, errorText)) return false;
+  progress.End();
+  return true;
 }
 
 }  // namespace
@@ -155,23 +214,19 @@ bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& reques
 
     // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
     // into the settings: after a stop in one of them OK runs the pass again.
-    // Pass 2 tests for the fixed Data folder but fills the folder named after its archive.
+    const kit::DataPass dataPass = kit::DontReplacePass(settings.DontReplace);
     const std::string dataArchive = source + settings.DontReplace;
-    auto dataPassRuns = [&] {
-      return !settings.DontReplace.empty() && !DirectoryExists(installDir + "\\Data");
-    };
-    // Pass 3 tests for and makes the folder named after its archive but fills Reports.
+    const kit::DataPass reportsPass = kit::DontReplace2Pass(settings.DontReplace2);
     const std::string reportsArchive = source + settings.DontReplace2;
-    auto reportsPassRuns = [&] {
-      return !settings.DontReplace2.empty() &&
-             !DirectoryExists(installDir + "\\" + FileBaseName(settings.DontReplace2));
+    auto due = [&](const kit::DataPass& pass) {
+      return !pass.archive.empty() && !DirectoryExists(installDir + "\\" + pass.tested);
     };
 
     // One progress for all the passes expected to run, sized before the first starts.
     TPassProgress progress;
     progress.Plan(0, ArchiveEntryCount(settings.ZipFile));
-    if (dataPassRuns()) progress.Plan(1, ArchiveEntryCount(dataArchive));
-    if (reportsPassRuns()) progress.Plan(2, ArchiveEntryCount(reportsArchive));
+    if (due(dataPass)) progress.Plan(1, ArchiveEntryCount(dataArchive));
+    if (due(reportsPass)) progress.Plan(2, ArchiveEntryCount(reportsArchive));
     struct ExtractingScope {
       TInstallServices& services;
       ExtractingScope(TInstallServices& s, TPassProgress& p) : services(s) { services.SetExtracting(true, &p); }
@@ -193,28 +248,14 @@ bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& reques
     // complete, so it stops here as after a failed pass.
     if (!request.networkMode && !services.InstallShellEntries()) return false;
 
-    if (dataPassRuns()) {
-      std::string folder = installDir + "\\" + FileBaseName(dataArchive);
-      progress.Begin(1);
-      if (!RunDataPass(services, dataArchive, folder, folder,
-                       "Error in Extract; Fatal DLL Exception in main unit")) {
-        return false;
-      }
-      progress.End();
-    } else {
-      progress.Skip(1);
+    if (!DataPass(services, progress, 1, dataPass, dataArchive, installDir,
+                  "Error in Extract; Fatal DLL Exception in main unit")) {
+      return false;
     }
     services.ProgressChanged();
-    if (reportsPassRuns()) {
-      std::string folder = installDir + "\\" + FileBaseName(reportsArchive);
-      progress.Begin(2);
-      if (!RunDataPass(services, reportsArchive, folder, installDir + "\\Reports",
-                       "Error in Extract; Fatal DLL Exception in mainunit")) {
-        return false;
-      }
-      progress.End();
-    } else {
-      progress.Skip(2);
+    if (!DataPass(services, progress, 2, reportsPass, reportsArchive, installDir,
+                  "Error in Extract; Fatal DLL Exception in mainunit")) {
+      return false;
     }
     services.ProgressChanged();
   }

@@ -3,13 +3,18 @@
 // fails as the archive component does after telling the user, or raises. The disk is real.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "setup/InstallProcedure.h"
+#include "tests/common/FolderLink.h"
 #include "tests/common/TestEnv.h"
+#include "windriver/Inspect.h"
 
 using testenv::FileExists;
 using testenv::FolderExists;
@@ -30,7 +35,7 @@ class ScriptedWindow : public TInstallServices {
   bool ConfirmOkCancel(const std::string&) override { return true; }
   bool Extract(const std::string& archive, const std::string& target, ExtrOption,
                int* filesWritten) override {
-    std::string name = archive.substr(archive.find_last_of('\\') + 1);
+    std::string name = archive.substr(archive.find_last_of("\\/") + 1);
     testenv::MakeFolders(target);
     testenv::WriteFile(target + "\\from " + name, name);
     auto outcome = outcomes.find(name);
@@ -49,6 +54,22 @@ class ScriptedWindow : public TInstallServices {
   void OpenDocument(const std::string&) override {}
   void CloseBothWindows() override { closed = true; }
 };
+
+// A source folder in Root with the main archive Books.zip and setup.cfg, and the settings
+// that Setup would load from it.
+TSetupSettings SourceFolder(const testenv::TempDir& root, const std::string& dontReplace,
+                            const std::string& dontReplace2) {
+  testenv::MakeFolders(root / "source");
+  testenv::WriteFile(root / "source\\Books.zip", "an archive");
+  testenv::WriteFile(root / "source\\setup.cfg", "[Settings]\r\n");
+  TSetupSettings settings;
+  settings.AppName = "Books";
+  settings.SourceDir = root / "source\\";
+  settings.ZipFile = settings.SourceDir + "Books.zip";
+  settings.DontReplace = dontReplace;
+  settings.DontReplace2 = dontReplace2;
+  return settings;
+}
 
 // An error that leaves the archive component is shown with the pass's own text, which for
 // pass 2 has a blank in "main unit", and the run stops there like any failed pass.
@@ -73,15 +94,7 @@ TEST(InstallProcedureTest, ErrorLeavingExtractShowsThePassTextAndStops) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testenv::TempDir root("proc");
-    testenv::MakeFolders(root / "source");
-    testenv::WriteFile(root / "source\\Books.zip", "an archive");
-    testenv::WriteFile(root / "source\\setup.cfg", "[Settings]\r\n");
-    TSetupSettings settings;
-    settings.AppName = "Books";
-    settings.SourceDir = root / "source\\";
-    settings.ZipFile = settings.SourceDir + "Books.zip";
-    settings.DontReplace = "Data.zip";
-    settings.DontReplace2 = "Reports.zip";
+    TSetupSettings settings = SourceFolder(root, "Data.zip", "Reports.zip");
     ScriptedWindow window;
     if (*c.raising) window.outcomes[c.raising] = Outcome::Raises;
 
@@ -94,6 +107,87 @@ TEST(InstallProcedureTest, ErrorLeavingExtractShowsThePassTextAndStops) {
     EXPECT_EQ(window.shellEntries, c.shellEntries);
     for (const std::string& path : c.present) EXPECT_TRUE(FileExists(dir + path)) << path;
     for (const std::string& path : c.absent) EXPECT_FALSE(FolderExists(dir + path)) << path;
+  }
+}
+
+// The folders a data pass tests, makes and fills are the install folder's own or the pass
+// is refused: named above it by the archive's name alone, or a link in the install folder
+// that leads elsewhere. Canaries beside the install folder and behind the link must stay as
+// they were, the user is told which folder and why, and the run is not called complete.
+TEST(InstallProcedureTest, DataPassWritesOnlyInsideTheInstallFolder) {
+  using Message = std::function<std::string(const std::string& dir, const std::string& source)>;
+  struct Case {
+    const char* name;
+    const char* dontReplace;
+    const char* dontReplace2;
+    const char* link;     // a folder below the install folder that leads to Outside; "" for none
+    Message message;      // the one box; empty for the completion
+    const char* written;  // the scripted extraction's file below the install folder, or ""
+    std::vector<std::string> absent;  // below the install folder afterwards
+  };
+  auto linked = [](const char* archive, const char* folder) -> Message {
+    return [=](const std::string& dir, const std::string& source) {
+      return "Nothing was extracted from " + source + archive + ": the folder " + dir + folder +
+             " is a link to another place.";
+    };
+  };
+  auto above = [](const char* archive) -> Message {
+    return [=](const std::string& dir, const std::string& source) {
+      return "Nothing was extracted from " + source + archive + ": the folder " + dir +
+             ".. would not be inside the install folder " + dir.substr(0, dir.size() - 1) + ".";
+    };
+  };
+  const Case cases[] = {
+      {"archive beside the kit, with /", "../Shared/Data.zip", "", "", nullptr,
+       "Data\\from Data.zip", {}},
+      {"archive in a subfolder, with \\", "Sub\\Data.zip", "", "", nullptr, "Data\\from Data.zip", {}},
+      {"archive climbing through a subfolder, with /", "", "a/../../Reports.zip", "", nullptr,
+       "Reports\\from Reports.zip", {}},
+      {"pass 2 folder above", "...zip", "", "", above("...zip"), "", {"."}},
+      {"pass 3 folder above, with /", "", "Sub/...zip", "", above("Sub/...zip"), "", {"Reports"}},
+      {"pass 2 tested Data a link", "Data.zip", "", "Data", linked("Data.zip", "Data"), "", {}},
+      {"pass 2 filled Common a link", "Common.zip", "", "Common", linked("Common.zip", "Common"), "",
+       {"Data"}},
+      {"pass 3 tested Reports a link", "", "Reports.zip", "Reports", linked("Reports.zip", "Reports"),
+       "", {}},
+      {"pass 3 filled Reports a link", "", "Forms.zip", "Reports", linked("Forms.zip", "Reports"), "",
+       {"Forms"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::TempDir root("inside");
+    TSetupSettings settings = SourceFolder(root, c.dontReplace, c.dontReplace2);
+    testenv::MakeFolders(root / "Apps\\Books");
+    testenv::WriteFile(root / "Apps\\canary.txt", "beside the install folder");
+    testenv::MakeFolders(root / "Outside");
+    testenv::WriteFile(root / "Outside\\canary.txt", "behind the link");
+    std::unique_ptr<testenv::FolderLink> link;
+    if (*c.link) link = std::make_unique<testenv::FolderLink>(root / "Apps\\Books\\" + c.link, root / "Outside");
+    ScriptedWindow window;
+
+    bool completed = RunInstallProcedure(settings, {"Apps\\Books", root.Path(), false}, window);
+    const std::string dir = root / "Apps\\Books\\";
+    Texts expected = {"1 files extracted.  Installation Complete."};
+    if (c.message) expected = {c.message(dir, settings.SourceDir)};
+    EXPECT_EQ(window.messages, expected);
+    EXPECT_EQ(completed, !c.message);
+    EXPECT_EQ(window.closed, !c.message);
+    EXPECT_TRUE(window.shellEntries);
+    if (*c.written) {
+      EXPECT_TRUE(FileExists(dir + c.written)) << c.written;
+    }
+    for (const std::string& path : c.absent) {
+      if (path == ".") {
+        EXPECT_EQ(driver::FolderContents(dir), (std::set<std::string>{"from Books.zip", "setup.cfg"}))
+            << "pass 1 only";
+      } else {
+        EXPECT_FALSE(FolderExists(dir + path)) << path;
+      }
+    }
+    std::set<std::string> apps = {"Books", "canary.txt"};
+    EXPECT_EQ(driver::FolderContents(root / "Apps"), apps);
+    EXPECT_EQ(driver::FolderContents(root / "Outside"), std::set<std::string>{"canary.txt"});
+    EXPECT_EQ(driver::FolderContents(root.Path()), (std::set<std::string>{"Apps", "Outside", "source"}));
   }
 }
 

@@ -79,6 +79,19 @@ std::function<void(const Kit&)> PackedIn(uint16_t method) {
   };
 }
 
+// Names the data archive of Setting (as it is in the clean kit, "Key=Name.zip") Relative
+// instead, and moves the kit's archive there, inside the kit or above it.
+void MoveDataArchive(const Kit& kit, const std::string& setting, const std::string& relative) {
+  std::string path = relative;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  fs::path to = (kit.Folder() / path).lexically_normal();
+  fs::create_directories(to.parent_path());
+  fs::rename(kit.Folder() / setting.substr(setting.find('=') + 1), to);
+  kit.EditConfig(setting, setting.substr(0, setting.find('=') + 1) + relative);
+}
+
 std::vector<BrokenKit> BrokenKits() {
   using testzip::EntryOptions;
   return {
@@ -262,6 +275,43 @@ std::vector<BrokenKit> BrokenKits() {
        },
        "warning: Setup.Cfg [Settings] DontReplace: the pass tests for the folder Data but fills the "
        "folder \"Common\"; name the archive Data.zip"},
+      // The folder named after a data archive ends at "/" as at "\\", so only the archive's
+      // own name counts; an archive above the kit is outside what the checker can vouch for.
+      {"DontReplace in a subfolder, with \\",
+       [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "Sub\\Common.zip"); },
+       "warning: Setup.Cfg [Settings] DontReplace: the pass tests for the folder Data but fills the "
+       "folder \"Common\"; name the archive Data.zip"},
+      {"DontReplace in a subfolder, with /",
+       [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "Sub/Common.zip"); },
+       "warning: Setup.Cfg [Settings] DontReplace: the pass tests for the folder Data but fills the "
+       "folder \"Common\"; name the archive Data.zip"},
+      {"DontReplace2 in a subfolder, with /",
+       [](const Kit& k) { MoveDataArchive(k, "DontReplace2=Reports.zip", "Sub/Old/Forms.zip"); },
+       "warning: Setup.Cfg [Settings] DontReplace2: the pass tests for and creates the folder \"Forms\" "
+       "but fills the folder Reports; name the archive Reports.zip"},
+      {"DontReplace beside the kit, with \\",
+       [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "..\\Shared\\Data.zip"); },
+       "warning: Setup.Cfg [Settings] DontReplace: \"..\\Shared\\Data.zip\" is outside the kit folder, "
+       "where the checker does not look; Setup extracts it from there, or reports \"Error - no zip "
+       "file specified!\" when it is missing"},
+      {"DontReplace beside the kit, with /",
+       [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "../Shared/Data.zip"); },
+       "warning: Setup.Cfg [Settings] DontReplace: \"../Shared/Data.zip\" is outside the kit folder, "
+       "where the checker does not look; Setup extracts it from there, or reports \"Error - no zip "
+       "file specified!\" when it is missing"},
+      {"DontReplace climbing through a subfolder, with /",
+       [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "a/../../Data.zip"); },
+       "warning: Setup.Cfg [Settings] DontReplace: \"a/../../Data.zip\" is outside the kit folder, "
+       "where the checker does not look; Setup extracts it from there, or reports \"Error - no zip "
+       "file specified!\" when it is missing"},
+      {"DontReplace whose folder is above the install folder",
+       [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "...zip"); },
+       "error: Setup.Cfg [Settings] DontReplace: the pass's folder \"..\" would not be inside the "
+       "install folder; Setup refuses the pass and extracts nothing from \"...zip\""},
+      {"DontReplace2 whose folder is above the install folder, with /",
+       [](const Kit& k) { MoveDataArchive(k, "DontReplace2=Reports.zip", "Sub/...zip"); },
+       "error: Setup.Cfg [Settings] DontReplace2: the pass's folder \"..\" would not be inside the "
+       "install folder; Setup refuses the pass and extracts nothing from \"Sub/...zip\""},
       {"empty Version", [](const Kit& k) { k.EditConfig("Version=2.1", "Version="); },
        "warning: Setup.Cfg [Settings] Version: empty; the splash window shows no version"},
       {"a setting Setup does not read", [](const Kit& k) { k.EditConfig("ZipName=", "ZipFile=Payroll.zip\r\nZipName="); },

@@ -1,0 +1,33 @@
+#pragma once
+// The two data passes of an installation, as Setup runs them and the kit checker describes
+// them: which archive each extracts and which folders below the install folder it tests,
+// makes and fills. Setup and the checker read these from here so that the checker reports
+// what Setup really does with a name.
+//
+// Pass 2 (DontReplace) tests for the fixed folder Data but makes and fills the folder named
+// after its archive; pass 3 (DontReplace2) tests for and makes the folder named after its
+// archive but fills the fixed folder Reports. Each runs only when its tested folder is absent,
+// so data left by an earlier installation is not replaced.
+
+#include <string>
+
+namespace kit {
+
+struct DataPass {
+  const char* key;      // the [Settings] key that names the archive
+  std::string archive;  // its value, relative to the kit folder; empty: the pass never runs
+  // One name each below the install folder (no "\" or "/" in it); empty text is the install
+  // folder itself.
+  std::string tested;  // its presence skips the pass
+  std::string made;    // made, one level, before the extraction
+  std::string filled;  // the extraction's target
+
+  // The first of the three names that leaves the install folder by its text alone, or null.
+  // Such a pass is refused before anything is looked up on disk.
+  const std::string* Climbing() const;
+};
+
+DataPass DontReplacePass(const std::string& archive);
+DataPass DontReplace2Pass(const std::string& archive);
+
+}  // namespace kit
