@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 
+#include "tests/common/FolderLink.h"
 #include "tests/install/InstallKit.h"
 #include "tests/support/ZipBuilder.h"
 #include "windriver/Inspect.h"
@@ -594,6 +597,73 @@ TEST(InstallTest, FailedDataPassStopsAndTheNextOkRunsItAgain) {
     for (const std::string& folder : c.before) {
       EXPECT_EQ(Content(kit.Dir() + folder + "\\mine.txt"), "the user's");
     }
+  }
+}
+
+// A data pass fills only the install folder's own folders. An archive named with "/" above the
+// kit fills the Data folder inside, not the folder beside the install folder that the same
+// path would name from it; a name that leads above the install folder, and a data folder that
+// is a link to a folder elsewhere, refuse the pass with a box of its own: no completion, the
+// window stays, and the canaries beside the install folder and behind the link are as they
+// were.
+TEST(InstallTest, DataPassesWriteOnlyInsideTheInstallFolder) {
+  struct Case {
+    const char* name;
+    const char* dontReplace;
+    const char* link;  // below the install folder, leading to Outside; "" for none
+    std::function<std::string(const InstallKit&)> refusal;  // empty: the installation completes
+  };
+  const Case cases[] = {
+      {"archive beside the kit, with /", "../Shared/Data.zip", "", nullptr},
+      {"folder above the install folder", "...zip", "",
+       [](const InstallKit& kit) {
+         return "Nothing was extracted from " + kit.source + "\\...zip: the folder " + kit.Dir() +
+                ".. would not be inside the install folder " + kit.installDir + ".";
+       }},
+      {"data folder a link to a folder elsewhere", "Common.zip", "Common",
+       [](const InstallKit& kit) {
+         return "Nothing was extracted from " + kit.source + "\\Common.zip: the folder " + kit.Dir() +
+                "Common is a link to another place.";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallKit kit;
+    kit.dontReplace = c.dontReplace;
+    kit.archives[c.dontReplace] = {{"people.csv", "Ada"}};
+    testenv::MakeFolders(kit.root / "Shared");
+    kit.Write();
+    // Where the archive's path, taken from the install folder, would lead.
+    const std::string beside = kit.root / "Apps\\Shared\\Data";
+    const std::string outside = kit.root / "Outside";
+    for (const std::string& canary : {beside, outside}) {
+      testenv::MakeFolders(canary);
+      testenv::WriteFile(canary + "\\canary.txt", "the user's");
+    }
+    testenv::MakeFolders(kit.installDir);
+    std::unique_ptr<testenv::FolderLink> link;
+    if (*c.link) link = std::make_unique<testenv::FolderLink>(kit.Dir() + c.link, outside);
+
+    driver::Process setup = kit.Start();
+    driver::Window form = kit.Form(setup);
+    ASSERT_TRUE(form);
+    TypeAndPressOk(form, kit.installDir);
+    Confirm(setup, "OK");
+    std::string shot = std::string("install-data-") + c.name;
+    std::replace(shot.begin(), shot.end(), ' ', '-');
+    std::replace(shot.begin(), shot.end(), '/', '-');
+    if (c.refusal) {
+      EXPECT_EQ(AnswerMessages(setup, shot), Texts{c.refusal(kit)}) << "no completion message";
+      ExpectStillOpen(setup, form);
+    } else {
+      EXPECT_EQ(AnswerMessages(setup, shot, driver::kDefaultWait), Texts{"3" + kComplete});
+      EXPECT_EQ(setup.WaitExit(), 0u);
+      EXPECT_EQ(Content(kit.Dir() + "Data\\people.csv"), "Ada");
+    }
+    EXPECT_EQ(driver::FolderContents(kit.root / "Apps"), (std::set<std::string>{"Books", "Shared"}));
+    EXPECT_EQ(driver::FolderContents(beside), std::set<std::string>{"canary.txt"});
+    EXPECT_EQ(driver::FolderContents(outside), std::set<std::string>{"canary.txt"});
+    EXPECT_EQ(Content(kit.Dir() + "Books.exe"), "books program") << "pass 1 ran";
   }
 }
 
