@@ -113,6 +113,8 @@ TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
                            std::string("\\Apps\\Books"), std::string("Apps\\Books"), std::string("."),
                            std::string("\\\\server"), std::string("\\\\?\\C:\\Apps\\Books"),
                            std::string("C:\\Apps\\.."), std::string(windows) + "\\system32\\..",
+                           std::string("C:\\Apps/../Other"), std::string("C:/Apps/.."),
+                           std::string(windows) + "/system32/..",
                            std::string(windows) + " \\", Shell(CSIDL_PROGRAM_FILESX86) + "\\.",
                            std::string("C:\\Program File?"), std::string("C:\\vic*")}) {
     SCOPED_TRACE(path);
@@ -136,6 +138,45 @@ TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
     EXPECT_EQ(verdict.folder, folder);
   }
   testenv::RemoveTree(programFiles + "\\GuardTestVendor");
+}
+
+// A share's root is \\server\share, not \\server: Wine cannot examine a share, so a path on
+// one that is not taken for a root is refused for another reason or allowed as missing.
+TEST(FolderGuardTest, TheRootIsTheDriveOrTheShareNotTheServer) {
+  const char* kRoot = "it is the root of a drive or a share";
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* refusal;  // nullptr: anything but the root's refusal
+  };
+  const Case cases[] = {
+      {"drive root", "C:\\", kRoot},
+      {"drive root with slash", "C:/", kRoot},
+      {"root of a drive that is not there", "M:\\", kRoot},
+      {"share root", "\\\\server\\share", kRoot},
+      {"share root with a separator", "\\\\server\\share\\", kRoot},
+      {"share root with slashes", "//server/share/", kRoot},
+      {"share root, mixed separators", "\\\\server/share", kRoot},
+      {"the server alone", "\\\\server", kRoot},
+      {"folder on a share", "\\\\server\\share\\app", nullptr},
+      {"folder on a share with slashes", "//server/share/app/", nullptr},
+      {"folder deeper on a share", "\\\\server\\share\\app\\sub", nullptr},
+      {"folder on a drive", "M:\\app", nullptr},
+      {"raw UNC form of a share root", "\\\\?\\UNC\\server\\share", "a name in it holds a wildcard"},
+      {"device UNC form of a share root", "\\\\.\\UNC\\server\\share",
+       "a name in it ends with a blank or a dot, which Windows drops"},
+  };
+  const ProtectedSet kept;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.path);
+    FolderVerdict verdict = FolderToDelete(c.path, kept);
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(verdict.refusal, c.refusal);
+    } else {
+      EXPECT_NE(verdict.refusal, kRoot);
+    }
+  }
 }
 
 TEST(FolderGuardTest, ComparesIdentitiesOfKeptFoldersAndTheFoldersAboveThem) {
@@ -235,6 +276,11 @@ TEST(IconTargetGuardTest, TargetMustStayInsideAppPathAndNotPassALink) {
       {"AppPath a link", app + "\\Linked", "Tool.exe", kNone},
       {"up and out", "C:\\Apps\\Books", "..\\Other.exe", kNone},
       {"up inside", "C:\\Apps\\Books", "Bin\\..\\Books.exe", kNone},
+      {"up and out with slash", "C:\\Apps\\Books", "../Other.exe", kNone},
+      {"up and out through a folder with slashes", "C:\\Apps\\Books", "Bin/../../Other.exe", kNone},
+      {"AppPath stepping up after a slash", "C:\\Apps/../Other", "Books.exe", kNone},
+      {"AppPath ending in dot dot after a slash", "C:/Apps/..", "Books.exe", kNone},
+      {"through a link with slash", app, "Linked/Tool.exe", kNone},
       {"dot", "C:\\Apps\\Books", ".", kNone},
       {"empty", "C:\\Apps\\Books", "", kNone},
       {"no AppPath", "", "Books.exe", kNone},
