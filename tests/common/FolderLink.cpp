@@ -84,4 +84,38 @@ FolderLink::~FolderLink() {
   })) << "the link " << link_ << " stays";
 }
 
+DriveLink::DriveLink(const std::string& folder) {
+  std::string unixFolder = UnixPath(folder);
+  // Wine names C:\ by its own link, ".../dosdevices/c:/".
+  std::string unixDrives = UnixPath("C:\\");
+  if (unixFolder.empty() || unixDrives.size() < 3) {
+    ADD_FAILURE() << "no Unix path for " << folder;
+    return;
+  }
+  unixDrives.resize(unixDrives.size() - 3);
+  auto root = [](char letter) { return std::string(1, letter) + ":\\"; };
+  for (char letter = 'P'; letter <= 'W'; ++letter) {
+    if (::GetFileAttributesA(root(letter).c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+    std::string link = unixDrives + static_cast<char>(letter - 'A' + 'a') + ":";
+    bool made = RunUnix("/bin/ln", "-s -- \"" + unixFolder + "\" \"" + link + "\"", [&] {
+      DWORD attributes = ::GetFileAttributesA(root(letter).c_str());
+      return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    });
+    if (made) {
+      drive_ = std::string(1, letter) + ":";
+      unixLink_ = link;
+      return;
+    }
+  }
+  ADD_FAILURE() << "no drive letter made for " << folder;
+}
+
+DriveLink::~DriveLink() {
+  if (unixLink_.empty()) return;
+  std::string root = drive_ + "\\";
+  EXPECT_TRUE(RunUnix("/bin/rm", "-f -- \"" + unixLink_ + "\"", [&] {
+    return ::GetFileAttributesA(root.c_str()) == INVALID_FILE_ATTRIBUTES;
+  })) << "the drive " << drive_ << " stays";
+}
+
 }  // namespace testenv

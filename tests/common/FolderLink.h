@@ -27,4 +27,26 @@ class FolderLink {
   std::string link_;
 };
 
+// A drive letter of the test's own over a folder inside the Wine prefix, for tests of what
+// happens at the root of a drive that holds nothing Windows keeps (a data drive). Wine 8's
+// DefineDosDeviceA records the letter but opens nothing through it; Wine finds a drive by
+// the link of its letter in the prefix's dosdevices folder, so the drive is that link, made
+// and removed like a FolderLink. The Wine runner leaves such a drive in place while other
+// programs start.
+class DriveLink {
+ public:
+  // Gives Folder the first free letter from P: on; fails the test when none appears.
+  explicit DriveLink(const std::string& folder);
+  // Removes the letter, never anything in the folder.
+  ~DriveLink();
+  DriveLink(const DriveLink&) = delete;
+  DriveLink& operator=(const DriveLink&) = delete;
+  // The drive as "P:", without a separator; empty when no letter was made.
+  const std::string& Drive() const { return drive_; }
+
+ private:
+  std::string drive_;
+  std::string unixLink_;
+};
+
 }  // namespace testenv

@@ -388,6 +388,22 @@ class Canaries {
     links_.push_back(std::make_unique<testenv::FolderLink>(at, to));
   }
 
+  // A data drive of the row's own over Folder, with a user's files at its root and in a
+  // folder of its own there. Returns the drive ("P:"), or Folder itself when no letter could
+  // be made (the test has failed then, and nothing is written at another drive's root).
+  std::string Drive(const std::string& folder) {
+    testenv::MakeFolders(folder);
+    drives_.push_back(std::make_unique<testenv::DriveLink>(folder));
+    std::string drive = drives_.back()->Drive();
+    if (drive.empty()) return folder;
+    for (const std::string& file : {drive + "\\user.txt", drive + "\\Photos\\photo.jpg"}) {
+      testenv::MakeFolders(file.substr(0, file.find_last_of('\\')));
+      testenv::WriteFile(file, "not the application's");
+      files_.push_back(file);
+    }
+    return drive;
+  }
+
   std::string victim;
 
  private:
@@ -409,6 +425,7 @@ class Canaries {
   const InstalledApp& app_;
   std::vector<std::string> files_;
   std::vector<std::unique_ptr<testenv::FolderLink>> links_;
+  std::vector<std::unique_ptr<testenv::DriveLink>> drives_;
 };
 
 std::string WindowsFolder() {
@@ -512,6 +529,17 @@ std::vector<HostileCase> HostileCases() {
        [](const InstalledApp& a, const Canaries&, const std::string&) {
          ExpectOnlyListedTargetsDeleted(a);
        }},
+      {"application installed at the root of a data drive",
+       [](InstalledApp& a, Canaries& c) {
+         a.appDir = c.Drive(a.root / "DataDrive");
+         a.Install();
+       },
+       nullptr, {},
+       [](const std::string& appDir, const std::string&) {
+         // Relay mode records a drive's root with its separator.
+         return LeftInPlace(appDir + "\\", "it is the root of a drive or a share.");
+       },
+       untouched},
       {"Fonts", nothing, [](const InstalledApp&) { return WindowsFolder() + "\\Fonts"; }, {},
        leftInPlace(kKept), untouched},
       {"Common Files", nothing,

@@ -9,7 +9,8 @@
 # Downloads, ... to $HOME and maps Z: to /, so a Windows program that deletes the wrong
 # folder would delete the machine's own files. Here the profile folders are real folders
 # inside the prefix, no drive reaches /, and each --drive maps one host folder that the
-# programs need (the build folder, a kit) to a letter of its own. Before every program the
+# programs need (the build folder, a kit) to a letter of its own; a test may give a folder
+# inside the prefix a letter of its own too (tests/common/FolderLink.h). Before every program the
 # prefix is checked again, and the runner refuses to start anything when a link in it leads
 # out to a host folder that was not given with --drive.
 set -euo pipefail
@@ -56,13 +57,17 @@ make_sandbox() {
 }
 
 # Maps the --drive folders and only those: a letter that names another folder is pointed at
-# the new one, and a drive that this call does not name is taken away.
+# the new one, and a drive that this call does not name is taken away, unless it leads to a
+# folder inside the prefix: a test makes such a drive for itself while other programs start
+# beside it, and it reaches nothing of the machine.
 map_drives() {
-  local mapping letter dir link wanted
+  local mapping letter dir link wanted prefix
+  prefix=$(cd "$WINEPREFIX" && pwd -P)
   for link in "$WINEPREFIX"/dosdevices/?:; do
     [ -L "$link" ] || continue
     letter=$(basename "$link"); letter=${letter%:}
     [ "$letter" = c ] && continue
+    case $(readlink -f -- "$link" 2>/dev/null || true) in "$prefix"/*) continue ;; esac
     wanted=false
     for mapping in ${drives[@]+"${drives[@]}"}; do
       [ "$(drive_letter "$mapping")" = "$letter" ] && wanted=true

@@ -85,6 +85,12 @@ ln -s "$home" "$prefix/dosdevices/q:"
 ln -s /dev/null "$prefix/dosdevices/com2"
 run 0 "$state" fourth.exe
 [ ! -L "$prefix/dosdevices/q:" ] || fail "a drive that no call gave stays mapped"
+# A drive that a test made over a folder inside the prefix stays while other programs start.
+mkdir -p "$prefix/drive_c/data"
+ln -s "$prefix/drive_c/data" "$prefix/dosdevices/p:"
+run 0 "$state" fifth.exe
+[ -L "$prefix/dosdevices/p:" ] || fail "a drive over a folder of the prefix was taken away"
+rm -f "$prefix/dosdevices/p:"
 [ -L "$prefix/dosdevices/com2" ] || fail "a device link was taken for a way out"
 [ -f "$home/canary.txt" ] || fail "the canary behind a removed drive is gone"
 
