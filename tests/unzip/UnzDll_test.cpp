@@ -133,6 +133,75 @@ TEST_F(UnzDllTest, FirstReleaseRequestStillWorks) {
   for (size_t i = 0; i < pastSize; ++i) EXPECT_EQ(past[i], 0xA5) << "byte " << i;
 }
 
+// A first-release request placed so that it ends where the caller's memory ends: the page
+// after it may not be touched. A touch there is recorded, and then let through, so that a
+// library that reads a field past the caller's size is seen even when what it reads would not
+// change its result (a thread count), and the test program goes on to say so.
+class RequestAtEndOfMemory {
+ public:
+  RequestAtEndOfMemory() {
+    SYSTEM_INFO system;
+    ::GetSystemInfo(&system);
+    page_ = system.dwPageSize;
+    base_ = static_cast<unsigned char*>(
+        ::VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old = 0;
+    if (base_ == nullptr || !::VirtualProtect(base_ + page_, page_, PAGE_NOACCESS, &old)) {
+      ADD_FAILURE() << "no page to end the request at";
+      return;
+    }
+    beyond_ = base_ + page_;
+    handler_ = ::AddVectoredExceptionHandler(1, &Touched);
+  }
+  ~RequestAtEndOfMemory() {
+    if (handler_ != nullptr) ::RemoveVectoredExceptionHandler(handler_);
+    if (base_ != nullptr) ::VirtualFree(base_, 0, MEM_RELEASE);
+    beyond_ = nullptr;
+  }
+  // A copy of the first UNZDLL_REQUEST_SIZE_0 bytes of Request, which end at the page's end.
+  UnzDllRequest* Place(const UnzDllRequest& request) {
+    auto* at = reinterpret_cast<UnzDllRequest*>(beyond_ - UNZDLL_REQUEST_SIZE_0);
+    std::memcpy(static_cast<void*>(at), &request, UNZDLL_REQUEST_SIZE_0);
+    at->structSize = UNZDLL_REQUEST_SIZE_0;
+    return at;
+  }
+  // The offset past the request of the first byte touched, or -1.
+  static long FirstTouch() { return touched_; }
+
+ private:
+  static LONG CALLBACK Touched(EXCEPTION_POINTERS* exception) {
+    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+    if (record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record.NumberParameters < 2 ||
+        beyond_ == nullptr) {
+      return EXCEPTION_CONTINUE_SEARCH;
+    }
+    auto address = reinterpret_cast<unsigned char*>(record.ExceptionInformation[1]);
+    if (address < beyond_ || address >= beyond_ + page_) return EXCEPTION_CONTINUE_SEARCH;
+    if (touched_ < 0) touched_ = static_cast<long>(address - beyond_);
+    DWORD old = 0;
+    ::VirtualProtect(beyond_, page_, PAGE_READWRITE, &old);
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
+
+  unsigned char* base_ = nullptr;
+  void* handler_ = nullptr;
+  static inline unsigned char* beyond_ = nullptr;
+  static inline DWORD page_ = 0;
+  static inline long touched_ = -1;
+};
+
+// The same caller, with its request at the very end of its memory: the library reads nothing
+// past it either.
+TEST_F(UnzDllTest, FirstReleaseRequestIsNotReadPastItsEnd) {
+  testzip::ZipBuilder().AddFile("Data/a.txt", "a").AddFile("b.txt", "b").WriteTo(dir_ / "a.zip");
+  RequestAtEndOfMemory memory;
+  UnzDllRequest* request = memory.Place(Request());
+  EXPECT_EQ(real_.Exec(request), UNZDLL_OK);
+  EXPECT_EQ(RequestAtEndOfMemory::FirstTouch(), -1) << "byte touched past the request";
+  EXPECT_EQ(request->filesWritten, 2u);
+  EXPECT_EQ(testenv::ReadFile(dir_ / "out\\Data\\a.txt"), "a");
+}
+
 // What a progress function sees, from whichever thread calls it.
 struct ProgressSeen {
   std::mutex mutex;

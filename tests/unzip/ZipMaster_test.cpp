@@ -16,7 +16,8 @@
 
 namespace {
 
-enum class Library { Real, Faulty, None };
+// ReleaseZero: a library of the first release, which knows nothing past the first request.
+enum class Library { Real, Faulty, ReleaseZero, None };
 
 class ZipMasterTest : public ::testing::Test {
  protected:
@@ -27,6 +28,11 @@ class ZipMasterTest : public ::testing::Test {
                             (kit() + "\\probe.exe").c_str(), FALSE));
     if (library == Library::Real) CopyLibrary(testenv::BinDir() + "UNZDLL.DLL", kit());
     if (library == Library::Faulty) CopyLibrary(testenv::BinDir() + "faulty\\UNZDLL.DLL", kit());
+    if (library == Library::ReleaseZero) {
+      CopyLibrary(testenv::BinDir() + "release0\\UNZDLL.DLL", kit());
+      ASSERT_TRUE(::CopyFileA((testenv::BinDir() + "UNZDLL.DLL").c_str(),
+                              (kit() + "\\UnzDllCurrent.dll").c_str(), FALSE));
+    }
   }
   static void CopyLibrary(const std::string& from, const std::string& folder) {
     testenv::MakeFolders(folder);
@@ -107,6 +113,22 @@ TEST_F(ZipMasterTest, MissingBaseDirIsMadeAndExtractedIntoNeverTheCurrentFolder)
   EXPECT_EQ(testenv::ReadFile(base + "\\readme.txt"), "hello");
   EXPECT_EQ(folder, base);
   EXPECT_FALSE(testenv::FileExists(elsewhere() + "\\readme.txt"));
+}
+
+// A kit may still carry a library of the first release: it is sent the request it knows, and
+// the archive is extracted as with the current one.
+TEST_F(ZipMasterTest, LibraryOfTheFirstReleaseIsSentTheRequestItKnows) {
+  MakeKit(Library::ReleaseZero);
+  std::string archive = MakeArchive(TwoFiles());
+  std::string base = dir_ / "install";
+  driver::Process probe = Start(archive, base);
+  auto [count, folder] = Outcome(probe);
+  if (driver::Window box = driver::Window::Find("Setup", driver::milliseconds{0}, probe.Id())) {
+    ADD_FAILURE() << "a box instead of the extraction: " << box.MessageText();
+  }
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(testenv::ReadFile(base + "\\Bin\\App.exe"), "app");
+  EXPECT_EQ(testenv::ReadFile(base + "\\readme.txt"), "hello");
 }
 
 TEST_F(ZipMasterTest, MissingArchiveSaysSoAndDoesNothing) {
