@@ -106,9 +106,11 @@ void TZipMaster::Extract() {
   }
 
   // By full path only: a bare name would let the system search the current folder and PATH,
-  // where anyone could have put a library of that name.
-  winlib::Module library(::LoadLibraryExA((winlib::ProgramFolder() + "UNZDLL.DLL").c_str(), nullptr,
-                                          LOAD_WITH_ALTERED_SEARCH_PATH));
+  // where anyone could have put a library of that name. What it imports comes from the search
+  // that start-up restricted. No LOAD_WITH_ALTERED_SEARCH_PATH: Wine refuses it for a path on a
+  // share (ERROR_INVALID_PARAMETER), and the library's folder is the program's own anyway.
+  winlib::Module library(
+      ::LoadLibraryExA((winlib::ProgramFolder() + "UNZDLL.DLL").c_str(), nullptr, 0));
   auto exec = library ? reinterpret_cast<UnzDllExecFunction>(
                             reinterpret_cast<void*>(::GetProcAddress(library.get(), "UnzDllExec")))
                       : nullptr;

@@ -92,11 +92,6 @@ std::string RemoveInstallFolder(const TExInifile& ini) {
 
 }  // namespace
 
-std::string OwnFolder() {
-  std::string file = winlib::ProgramFile();
-  return file.substr(0, file.find_last_of('\\') + 1);
-}
-
 Mode ChooseMode(const std::string& folder) {
   if (winlib::IsFile(folder + "uninstall.cfg")) return Mode::Removal;
   if (winlib::IsFile(folder + "setup.Cfg")) return Mode::Relay;
@@ -149,7 +144,7 @@ void NoConfigurationMode() {
 
 int RunUninstaller() {
   try {
-    std::string folder = OwnFolder();
+    std::string folder = winlib::ProgramFolder();
     switch (ChooseMode(folder)) {
       case Mode::Removal:
         RemovalMode(folder);

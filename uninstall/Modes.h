@@ -6,9 +6,6 @@
 
 enum class Mode { Removal, Relay, NoConfiguration };
 
-// The folder of the running program file (GetModuleFileNameA), with its trailing "\".
-std::string OwnFolder();
-
 // By the files in Folder (which ends with "\"): "uninstall.cfg" means removal mode, else
 // "setup.Cfg" relay mode, else no-configuration mode. Only a file counts, not a folder of
 // that name; file names are compared without regard to case by the system.

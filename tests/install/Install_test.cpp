@@ -10,6 +10,7 @@
 #include <set>
 
 #include "tests/common/FolderLink.h"
+#include "tests/common/WineShare.h"
 #include "tests/install/InstallKit.h"
 #include "tests/support/ZipBuilder.h"
 #include "windriver/Inspect.h"
@@ -412,14 +413,20 @@ TEST(InstallTest, AppNameTheUninstallerRefusesMakesNoShellEntriesAndIsNotCalledC
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
 }
 
-TEST(InstallTest, RoundTripInstallThenUninstallByTheEntryLeavesNothing) {
+void RoundTrip(bool onShare) {
+  std::optional<testenv::WineShare> share;
   InstallKit kit;
+  if (onShare) {
+    share.emplace();
+    kit.source = *share / "kit";
+    kit.installDir = *share / "Apps\\Books";
+  }
   kit.archives["Books.zip"]["Uninstall.exe"] = testenv::ReadFile(testenv::BinDir() + "Uninstall.exe");
   kit.dontReplace = "Data.zip";
   kit.archives["Data.zip"] = {{"people.csv", "Ada"}};
   kit.Write();
   DWORD code = 1;
-  EXPECT_EQ(InstallAll(kit, "", &code, "roundtrip-install"), Texts{"3" + kComplete});
+  EXPECT_EQ(InstallAll(kit, "", &code, onShare ? "" : "roundtrip-install"), Texts{"3" + kComplete});
   EXPECT_EQ(code, 0u);
   ASSERT_TRUE(FolderExists(kit.Group()));
   installtest::SetValue(HKEY_CURRENT_USER, kit.dataKey, "DataDir", kit.Dir() + "Data");
@@ -445,7 +452,7 @@ TEST(InstallTest, RoundTripInstallThenUninstallByTheEntryLeavesNothing) {
   ASSERT_TRUE(question);
   EXPECT_EQ(question.MessageText(), "Do you wish to completely uninstall the application in " +
                                         kit.installDir + " including any user-created data?");
-  driver::SaveScreenshot("roundtrip-uninstall-question");
+  if (!onShare) driver::SaveScreenshot("roundtrip-uninstall-question");
   question.Click("Yes");
   driver::Window finished = driver::Window::WaitFor("Finished", driver::milliseconds{30000});
   ASSERT_TRUE(finished);
@@ -459,6 +466,15 @@ TEST(InstallTest, RoundTripInstallThenUninstallByTheEntryLeavesNothing) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
   EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kit.dataKey, "DataDir"), "<absent>");
   EXPECT_TRUE(FolderExists(kit.programs)) << "the Programs folder itself stays";
+}
+
+// Also with the kit and the install folder on a share: each program then finds its files
+// beside itself on the share.
+TEST(InstallTest, RoundTripInstallThenUninstallByTheEntryLeavesNothing) {
+  for (bool onShare : {false, true}) {
+    SCOPED_TRACE(onShare ? "kit and install folder on a share" : "local kit and folder");
+    RoundTrip(onShare);
+  }
 }
 
 // The main archive is not written whole: the user is told what was not extracted and why,

@@ -2,6 +2,7 @@
 // name, what a name is on disk, and folders made with their parents.
 
 #include "winlib/Path.h"
+#include "winlib/ProgramPath.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -61,6 +62,23 @@ TEST(PathText, FullPathNameTakesTheSystemsForm) {
     EXPECT_EQ(FullPathName(c.input), std::optional<std::string>(c.expected));
   }
   EXPECT_EQ(FullPathName(""), std::nullopt) << "the system has no full form of an empty name";
+}
+
+// The program's own folder from the name the loader gives its module.
+TEST(PathText, ProgramFolderOfAModuleName) {
+  const TextCase cases[] = {
+      {"drive root", "D:\\SETUP.EXE", "D:\\"},
+      {"folders", "D:\\INSTALL\\CLIENT\\SETUP.EXE", "D:\\INSTALL\\CLIENT\\"},
+      {"share as Windows names it", "\\\\server\\share\\kit\\Setup.exe", "\\\\server\\share\\kit\\"},
+      {"share as Wine names it", "UNC\\server\\share\\kit\\Setup.exe", "\\\\server\\share\\kit\\"},
+      {"Wine's form in lower case", "unc\\server\\share\\Setup.exe", "\\\\server\\share\\"},
+      {"share in the long form", "\\\\?\\UNC\\server\\share\\Setup.exe", "\\\\?\\UNC\\server\\share\\"},
+      {"a folder named UNC", "C:\\UNC\\Setup.exe", "C:\\UNC\\"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FolderOfFile(PathOfModuleName(c.input)), c.expected);
+  }
 }
 
 TEST(PathDisk, IsFileAndDirectoryExistsTellFilesFromFolders) {
