@@ -128,8 +128,14 @@ class FileSystem {
   // that name.
   virtual std::unique_ptr<OutputFile> CreateOutput(Folder& folder, const std::string& name,
                                                    std::string* error) = 0;
-  // Removes from `folder` the temporary files that this file system's CreateOutput names
-  // and whose process has ended (a killed extraction's), and nothing else.
+  // Removes from `folder` the temporary files that this file system's CreateOutput names and
+  // that no one holds any more (a killed extraction's), and nothing else. Whether a file is a
+  // leftover is judged by the file itself, never by the process id in its name: in a shared
+  // folder that id may be another machine's, and a system reuses ids. The live extraction
+  // holds its temporary file from CreateOutput until Commit has renamed it (Windows: open
+  // without sharing, which a file server enforces for every client; POSIX: a lock on the
+  // file), so a file that can be taken the same way is no one's. Only the entry itself goes,
+  // through what was opened and checked: a link of such a name, or what it leads to, stays.
   virtual void RemoveLeftovers(Folder& folder) = 0;
   // The UTC instant of a local wall-clock time, with the zone rules (daylight saving) of
   // that date; nullopt for a time that does not exist.
@@ -137,9 +143,9 @@ class FileSystem {
 };
 
 // Temporary files are named <lead><process id>-<counter>.tmp, the lead being the file
-// system's own ("~unz" on Windows). These make such a name and read the process id back
-// out of one; nullopt for any name of another form.
+// system's own ("~unz" on Windows); the id only keeps the names of processes apart. These
+// make such a name and tell one from a name of any other form.
 std::string TemporaryFileName(const char* lead, uint64_t process, uint64_t counter);
-std::optional<uint64_t> TemporaryFileOwner(const char* lead, std::string_view name);
+bool IsTemporaryFileName(const char* lead, std::string_view name);
 
 }  // namespace unzip

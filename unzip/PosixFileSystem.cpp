@@ -2,7 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace unzip {
 namespace {
@@ -94,6 +95,40 @@ class PosixFolder : public Folder {
 
 int FdOf(Folder& folder) { return static_cast<PosixFolder&>(folder).fd(); }
 
+// A descriptor closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  explicit operator bool() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// The live extraction's mark on its temporary file: an exclusive lock on the open file, taken
+// before the file has a name or, for a file made by name, before it is written. The system
+// drops it when the last descriptor closes, also when the process is killed.
+bool Hold(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Whether Fd is the entry Name in the folder Dir, not a file that has replaced it there.
+bool IsEntry(int fd, int dir, const char* name) {
+  struct stat open{}, entry{};
+  return ::fstat(fd, &open) == 0 && ::fstatat(dir, name, &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+         open.st_dev == entry.st_dev && open.st_ino == entry.st_ino;
+}
+
 std::string Below(const Folder& folder, const std::string& name) {
   return folder.path() + "/" + name;
 }
@@ -109,8 +144,10 @@ class PosixOutputFile : public OutputFile {
       : fd_(fd), folder_(folder), temp_(std::move(temp)), name_(std::move(name)),
         shown_(std::move(shown)) {}
   ~PosixOutputFile() override {
+    // The name goes while the lock still holds it: once the lock is gone, a sweep may take
+    // the name away, and the name may become another extraction's.
+    if (!committed_ && !temp_.empty() && fd_ >= 0) ::unlinkat(folder_, temp_.c_str(), 0);
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !temp_.empty()) ::unlinkat(folder_, temp_.c_str(), 0);
   }
   bool Write(const void* data, size_t size, std::string* error) override {
     const char* p = static_cast<const char*>(data);
@@ -152,9 +189,23 @@ class PosixOutputFile : public OutputFile {
       done->replaced = IdOf(existing);
     }
     if (temp_.empty() && !LinkTemporary(error)) return CommitStatus::Failed;
-    if (!Close(error)) return CommitStatus::Failed;
+    // The lock lasts while any descriptor of the open file does: a second one keeps the
+    // temporary name held from the close, which reports what the writes could not, until it
+    // has been renamed.
+    Descriptor held(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+    if (!held) {
+      *error = CallFailed("fcntl", shown_);
+      return CommitStatus::Failed;
+    }
+    if (!Close(error)) {
+      ::unlinkat(folder_, temp_.c_str(), 0);  // still held, so still this file
+      temp_.clear();
+      return CommitStatus::Failed;
+    }
     if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0) {
       *error = CallFailed("rename", shown_);
+      ::unlinkat(folder_, temp_.c_str(), 0);
+      temp_.clear();
       return CommitStatus::Failed;
     }
     committed_ = true;
@@ -276,22 +327,32 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateOutput(Folder& folder, const 
   // O_TMPFILE, files get a temporary name from the start.
   static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
   if (proc) {
-    int fd = ::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      return std::make_unique<PosixOutputFile>(fd, dir, std::string(), name, Below(folder, name));
+    Descriptor fd(::openat(dir, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+    if (fd && Hold(fd.get())) {
+      return std::make_unique<PosixOutputFile>(fd.release(), dir, std::string(), name,
+                                               Below(folder, name));
     }
   }
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = TemporaryName();
-    int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      return std::make_unique<PosixOutputFile>(fd, dir, std::move(temp), name, Below(folder, name));
-    }
-    if (errno != EEXIST) {
+    Descriptor fd(
+        ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd) {
+      if (errno == EEXIST) continue;
       *error = CallFailed("open", Below(folder, name));
       return nullptr;
     }
+    if (!Hold(fd.get())) {
+      *error = CallFailed("flock", Below(folder, name));
+      ::unlinkat(dir, temp.c_str(), 0);
+      return nullptr;
+    }
+    // Between the open and the lock, a sweep may have taken the new file for a leftover and
+    // removed it: then it is made again under another name.
+    if (!IsEntry(fd.get(), dir, temp.c_str())) continue;
+    return std::make_unique<PosixOutputFile>(fd.release(), dir, std::move(temp), name,
+                                             Below(folder, name));
   }
   *error = "no free temporary name in " + folder.path();
   return nullptr;
@@ -305,17 +366,21 @@ void PosixFileSystem::RemoveLeftovers(Folder& folder) {
     ::close(fd);
     return;
   }
-  const auto self = static_cast<uint64_t>(::getpid());
   while (const struct dirent* item = ::readdir(dir)) {
-    std::optional<uint64_t> owner = TemporaryFileOwner(kTemporaryLead, item->d_name);
-    if (!owner || *owner == self) continue;
-    // A process of that id that still runs may be another extraction writing this file.
-    if (*owner > static_cast<uint64_t>(INT32_MAX)) continue;
-    if (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno != ESRCH) continue;
+    if (!IsTemporaryFileName(kTemporaryLead, item->d_name)) continue;
     struct stat st{};
     if (::fstatat(FdOf(folder), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
-      continue;
+      continue;  // a device, a FIFO or a link is not opened at all
     }
+    // The name may have become something else since: O_NOFOLLOW opens no link, O_NONBLOCK
+    // waits for no writer of a FIFO, and only a plain file is taken.
+    Descriptor file(::openat(FdOf(folder), item->d_name,
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // A live extraction's file is locked, whoever's it is; a killed one's lock went with it.
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // Unlinking works by name: the name must still be the file that was locked.
+    if (!IsEntry(file.get(), FdOf(folder), item->d_name)) continue;
     ::unlinkat(FdOf(folder), item->d_name, 0);
   }
   ::closedir(dir);

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "winlib/HandleDeletion.h"
 #include "winlib/Owner.h"
 #include "winlib/Wide.h"
 
@@ -175,6 +177,8 @@ std::string NativeFailed(const char* call, const std::string& arg, NTSTATUS stat
   return CallFailed(call, arg, NativeCalls().statusToDosError(status));
 }
 constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);  // OBJECT_NAME_COLLISION
+constexpr NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022);
+constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
 
 std::wstring Below(Folder& folder, const std::string& name) {
   std::wstring path = WideOf(folder);
@@ -189,6 +193,27 @@ std::string Shown(const Folder& folder, const std::string& name) {
 }
 
 constexpr DWORD kShareAllButDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// The path the system reached through Handle ("\\?\" form); empty when it does not say.
+std::wstring FinalPath(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    DWORD size = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size == 0) break;
+    if (size < path.size()) {
+      path.resize(size);
+      return path;
+    }
+    path.resize(size);
+  }
+  return {};
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+  return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
 
 // The folder at `wide` as a Folder, or nullptr with *isLink or *error.
 std::unique_ptr<Folder> OpenAsFolder(const std::wstring& wide, const std::string& shown,
@@ -226,14 +251,15 @@ std::unique_ptr<Folder> OpenAsFolder(const std::wstring& wide, const std::string
 // the file lands in the folder that was checked, whatever has become of its path.
 class Win32OutputFile : public OutputFile {
  public:
-  Win32OutputFile(winlib::FileHandle file, std::wstring temp, HANDLE folder, uint64_t volume,
+  Win32OutputFile(winlib::FileHandle file, HANDLE folder, uint64_t volume,
                   std::wstring finalPath, std::wstring finalName, std::string name)
-      : file_(std::move(file)), temp_(std::move(temp)), folder_(folder), volume_(volume),
+      : file_(std::move(file)), folder_(folder), volume_(volume),
         finalPath_(std::move(finalPath)), finalName_(std::move(finalName)),
         name_(std::move(name)) {}
   ~Win32OutputFile() override {
-    file_.reset();  // closed first: the temporary file is not shared for deletion
-    if (!committed_) ::DeleteFileW(temp_.c_str());
+    // Through the handle, which holds the file that was made: by the time a deletion by name
+    // came, the name could be another's.
+    if (!committed_ && file_) winlib::DeleteThroughHandle(file_.get(), FILE_ATTRIBUTE_NORMAL);
   }
   bool Write(const void* data, size_t size, std::string* error) override {
     const char* p = static_cast<const char*>(data);
@@ -278,7 +304,11 @@ class Win32OutputFile : public OutputFile {
       // is refused all the same, like a link on the way to it.
       if (existing.isLink) return CommitStatus::FinalNameIsLink;
       if (existing.error == 0) done->replaced = IdOf(existing.info);
-      status = Rename(true);
+      // A read-only file or a folder refuses for good; a plain file may only be busy.
+      bool mayBeBusy = existing.error != 0 ||
+                       (existing.info.dwFileAttributes &
+                        (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+      status = Replace(mayBeBusy);
     }
     if (status < 0) {
       *error = NativeFailed("NtSetInformationFile", name_, status);
@@ -294,6 +324,23 @@ class Win32OutputFile : public OutputFile {
   }
 
  private:
+  // Windows refuses to rename over a file while any handle is open on it, and another
+  // extraction into the same folder holds one now and then for a moment: its own look at the
+  // taken name above, or the time between its rename and its close. Such a refusal is tried
+  // again for a short while before it counts.
+  NTSTATUS Replace(bool mayBeBusy) {
+    constexpr DWORD kPatienceMs = 2000, kLongestPauseMs = 50;
+    const DWORD start = ::GetTickCount();
+    for (DWORD pause = 1;; pause = std::min(pause * 2, kLongestPauseMs)) {
+      NTSTATUS status = Rename(true);
+      if (!mayBeBusy || (status != kAccessDenied && status != kSharingViolation) ||
+          ::GetTickCount() - start >= kPatienceMs) {
+        return status;
+      }
+      ::Sleep(pause);
+    }
+  }
+
   // FILE_RENAME_INFORMATION: the flag, the folder the name is relative to, the name's length in
   // bytes and the name.
   NTSTATUS Rename(bool replace) {
@@ -318,7 +365,6 @@ class Win32OutputFile : public OutputFile {
   }
 
   winlib::FileHandle file_;
-  std::wstring temp_;
   HANDLE folder_;
   uint64_t volume_;
   std::wstring finalPath_, finalName_;
@@ -385,13 +431,15 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(Folder& folder, const 
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::wstring temp = Below(folder, TemporaryFileName(kTemporaryLead, ::GetCurrentProcessId(),
                                                         counter.fetch_add(1)));
-    // DELETE access lets Commit rename the file through this handle.
+    // DELETE access lets Commit rename the file through this handle. No sharing: while this
+    // handle is open, no one else can open the file, which is how a sweep of leftovers (here
+    // or on another machine sharing the folder) tells it is in use.
     winlib::FileHandle file(::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
                                           CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                                           nullptr));
     if (file) {
-      return std::make_unique<Win32OutputFile>(std::move(file), std::move(temp), HandleOf(folder),
+      return std::make_unique<Win32OutputFile>(std::move(file), HandleOf(folder),
                                                folder.id().volume, finalPath, Wide(name), shown);
     }
     DWORD code = ::GetLastError();
@@ -410,22 +458,36 @@ void Win32FileSystem::RemoveLeftovers(Folder& folder) {
       ::FindFirstFileExW(Below(folder, std::string(kTemporaryLead) + "*.tmp").c_str(),
                          FindExInfoBasic, &item, FindExSearchNameMatch, nullptr, 0));
   if (!find) return;
-  const DWORD self = ::GetCurrentProcessId();
+  std::optional<std::wstring> folderPath;  // the folder as the system names what it opened
   do {
     if ((item.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
       continue;
     }
     // The pattern above also matches short (8.3) names; only the long name counts.
     std::string name = winlib::FromWide(item.cFileName, CP_UTF8);
-    std::optional<uint64_t> owner = TemporaryFileOwner(kTemporaryLead, name);
-    if (!owner || *owner == self || *owner > 0xFFFFFFFFu) continue;
-    // A process of that id that still runs may be another extraction writing this file.
-    if (winlib::Handle process{::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(*owner))}) {
-      if (::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) continue;
-    } else if (::GetLastError() == ERROR_ACCESS_DENIED) {
-      continue;  // it runs, under another account
+    if (!IsTemporaryFileName(kTemporaryLead, name)) continue;
+    // Only a file that no one has open can be opened without sharing: a live extraction's
+    // fails here, whoever's it is.
+    winlib::FileHandle file(::CreateFileW(
+        Below(folder, name).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) continue;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      continue;
     }
-    ::DeleteFileW(Below(folder, name).c_str());
+    // Wine opens what a Unix symbolic link leads to and lists a link to a file as a plain file:
+    // only a file that the system reached in this folder under this name is the entry itself.
+    if (!folderPath) folderPath = FinalPath(HandleOf(folder));
+    std::wstring reached = FinalPath(file.get());
+    size_t cut = reached.find_last_of(L'\\');
+    if (folderPath->empty() || cut == std::wstring::npos ||
+        !SameText(reached.substr(0, cut), *folderPath) ||
+        !SameText(reached.substr(cut + 1), item.cFileName)) {
+      continue;
+    }
+    winlib::DeleteThroughHandle(file.get(), info.dwFileAttributes);
   } while (::FindNextFileW(find.get(), &item));
 }
 

@@ -99,6 +99,7 @@ class MemoryFileSystem::Output : public unzip::OutputFile {
       file.mapped().content = std::make_shared<const std::string>(std::move(content_));
     }
     file.mapped().size = size_;
+    file.mapped().held = false;
     file.mapped().modified = modified == unzip::kKeepTime ? Now() : modified;
     *done = unzip::Committed{{0, file.mapped().id}, std::nullopt};
     if (existing != nullptr) {
@@ -172,6 +173,11 @@ void MemoryFileSystem::AddLink(const std::string& path) {
   AddFolder(ParentOf(path));
   std::lock_guard<SpinLock> hold(lock_);
   Put(path, Node::Kind::Link);
+}
+
+void MemoryFileSystem::Hold(const std::string& path, bool held) {
+  std::lock_guard<SpinLock> hold(lock_);
+  if (Node* node = Find(path); node != nullptr && node->kind == Node::Kind::File) node->held = held;
 }
 
 std::optional<std::string> MemoryFileSystem::Read(const std::string& path) const {
@@ -277,7 +283,7 @@ std::unique_ptr<unzip::OutputFile> MemoryFileSystem::CreateOutput(unzip::Folder&
   std::string final = Join(folder.path(), name);
   {
     std::lock_guard<SpinLock> hold(lock_);
-    Put(temporary, Node::Kind::File);
+    Put(temporary, Node::Kind::File).held = true;
   }
   return std::make_unique<Output>(*this, std::move(temporary), std::move(final));
 }
@@ -289,9 +295,8 @@ void MemoryFileSystem::RemoveLeftovers(unzip::Folder& folder) {
   for (auto it = nodes_.lower_bound(lead); it != nodes_.end();) {
     if (it->first.compare(0, lead.size(), lead) != 0) break;
     std::string name = it->first.substr(lead.size() - std::strlen(kTemporaryLead));
-    std::optional<uint64_t> owner = unzip::TemporaryFileOwner(kTemporaryLead, name);
-    if (name.find('/') == std::string::npos && it->second.kind == Node::Kind::File && owner &&
-        *owner != kOwnProcess) {
+    if (name.find('/') == std::string::npos && it->second.kind == Node::Kind::File &&
+        !it->second.held && unzip::IsTemporaryFileName(kTemporaryLead, name)) {
       Release(it->second.size);
       it = nodes_.erase(it);
     } else {

@@ -64,6 +64,9 @@ class MemoryFileSystem : public unzip::FileSystem {
   void AddFolder(const std::string& path);
   void AddFile(const std::string& path, std::string content, unzip::Ticks modified = 0);
   void AddLink(const std::string& path);
+  // Marks a file as held by a writer, as a live extraction holds its temporary file from
+  // CreateOutput to Commit, or lets it go again.
+  void Hold(const std::string& path, bool held);
   // A file's bytes; nullopt when `path` is not a file.
   std::optional<std::string> Read(const std::string& path) const;
   // Every name below `folder`, relative to it, folders with a '/' at the end.
@@ -85,8 +88,7 @@ class MemoryFileSystem : public unzip::FileSystem {
   // Local time is UTC here; a date or time that no calendar has gives nullopt.
   std::optional<unzip::Ticks> LocalToUtc(const unzip::CivilTime& local) override;
 
-  // The process that this file system's temporary files name as their writer; a test that
-  // plants a killed extraction's leftover names another.
+  // The process that this file system's temporary files name as their writer.
   static constexpr uint64_t kOwnProcess = 1;
   static constexpr const char* kTemporaryLead = "~mem";
 
@@ -98,6 +100,7 @@ class MemoryFileSystem : public unzip::FileSystem {
     uint64_t size = 0;
     unzip::Ticks modified = 0;
     uint64_t id = 0;
+    bool held = false;  // a temporary file that its writer holds
   };
   Node* Find(const std::string& path);
   const Node* Find(const std::string& path) const;

@@ -183,6 +183,22 @@ uint64_t ExtractTest::RunningProcessId() {
 
 void ExtractTest::TearDown() {
   // Links first: removing the folders must never go through one.
+  RemoveLinks();
+#ifdef _WIN32
+  for (HANDLE process : runningChildren) EndChild(process);
+  runningChildren.clear();
+#else
+  for (uint64_t pid : running_) {
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
+  }
+#endif
+  running_.clear();
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+void ExtractTest::RemoveLinks() {
   for (const fs::path& link : links_) {
 #ifdef _WIN32
     std::string unixLink = UnixName(link);
@@ -195,19 +211,7 @@ void ExtractTest::TearDown() {
     ::unlink(link.c_str());
 #endif
   }
-#ifdef _WIN32
-  for (HANDLE process : runningChildren) EndChild(process);
-  runningChildren.clear();
-#else
-  for (uint64_t pid : running_) {
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
-    ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
-  }
-#endif
   links_.clear();
-  running_.clear();
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
 }
 
 unzip::ExtractResult ExtractTest::Extract(const std::string& archiveBytes,

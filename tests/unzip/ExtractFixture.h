@@ -55,6 +55,8 @@ class ExtractTest : public ::testing::Test {
   // shows as a reparse point when it leads to a folder and as that file when it leads to a
   // file. The links are removed at TearDown, before the folder that holds them.
   void MakeLink(const fs::path& link, const fs::path& to);
+  // Removes the links made so far, never what they lead to (as TearDown does).
+  void RemoveLinks();
   // The id of a process that has ended, and of one that runs until the test ends.
   uint64_t EndedProcessId();
   uint64_t RunningProcessId();

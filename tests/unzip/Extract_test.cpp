@@ -3,12 +3,20 @@
 
 #include <cstring>
 
+#include <map>
+#include <optional>
+#include <thread>
+#include <vector>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
+#include "tests/support/MemoryFileSystem.h"
 #include "tests/unzip/ExtractFixture.h"
 #include "unzip/Format.h"
 
@@ -295,69 +303,205 @@ TEST_P(ExtractOptionsTest, CountIsOfFilesOnDisk) {
   }
 }
 
-// Temporary files that a killed extraction left (its process has ended) are removed from a
-// folder before the first file is written into it; every other file stays.
+// Temporary files that no one holds (a killed extraction's) are removed from a folder before
+// the first file is written into it, whatever process id their names carry; a file that a
+// writer holds stays, and so do a link of such a name and what it leads to, and every file of
+// another name.
+enum class Planted {
+  File,     // a file no one has open
+  Held,     // a file held as a live extraction holds its temporary file
+  LinkOut,  // a link to a file outside the target
+};
+
 struct LeftoverCase {
   const char* name;
-  const char* file;  // below the target; {dead}, {running}, {self} stand for a process id
+  // Below the target; {lead} is the seam's lead, {other} another seam's, {dead}, {running} and
+  // {self} stand for a process id.
+  const char* file;
+  Planted planted;
   bool removed;
 };
 
-#ifdef _WIN32
-#define UNZ_TEMP "~unz"
-#else
-#define UNZ_TEMP ".unz"
-#endif
-
 const LeftoverCase kLeftoverCases[] = {
-    {"ended process, in the target", UNZ_TEMP "{dead}-3.tmp", true},
-    {"ended process, in a folder written to", "Sub/" UNZ_TEMP "{dead}-0.tmp", true},
-    {"ended process, counter of many digits", UNZ_TEMP "{dead}-18446744073709551615.tmp", true},
-    {"ended process, in a folder not written to", "Other/" UNZ_TEMP "{dead}-3.tmp", false},
-    {"process still running", UNZ_TEMP "{running}-3.tmp", false},
-    {"this process", UNZ_TEMP "{self}-3.tmp", false},
-    {"other ending", UNZ_TEMP "{dead}-3.tmp.bak", false},
-    {"other extension case", UNZ_TEMP "{dead}-3.TMP", false},
-    {"no counter", UNZ_TEMP "{dead}.tmp", false},
-    {"letters for the id", UNZ_TEMP "x{dead}-3.tmp", false},
-    {"a blank in it", UNZ_TEMP "{dead} -3.tmp", false},
-    {"other lead", "unz{dead}-3.tmp", false},
-    {"the other system's lead", (UNZ_TEMP[0] == '~' ? ".unz{dead}-3.tmp" : "~unz{dead}-3.tmp"), false},
-    {"the archive's own file of such a name is written", UNZ_TEMP "{dead}-9.tmp", false},
+    {"ended process, in the target", "{lead}{dead}-3.tmp", Planted::File, true},
+    {"ended process, in a folder written to", "Sub/{lead}{dead}-0.tmp", Planted::File, true},
+    {"ended process, counter of many digits", "{lead}{dead}-18446744073709551615.tmp",
+     Planted::File, true},
+    {"ended process, in a folder not written to", "Other/{lead}{dead}-3.tmp", Planted::File, false},
+    // A name's id may be another machine's process, or an id the system has handed out again.
+    {"id of a process that runs, no one holds it", "{lead}{running}-3.tmp", Planted::File, true},
+    {"this process's id, no one holds it", "{lead}{self}-3.tmp", Planted::File, true},
+    {"held by its writer, id of an ended process", "{lead}{dead}-4.tmp", Planted::Held, false},
+    {"held by its writer, in a folder written to", "Sub/{lead}{running}-4.tmp", Planted::Held, false},
+    {"link to a file outside", "{lead}{dead}-5.tmp", Planted::LinkOut, false},
+    {"other ending", "{lead}{dead}-3.tmp.bak", Planted::File, false},
+    {"other extension case", "{lead}{dead}-3.TMP", Planted::File, false},
+    {"no counter", "{lead}{dead}.tmp", Planted::File, false},
+    {"letters for the id", "{lead}x{dead}-3.tmp", Planted::File, false},
+    {"a blank in it", "{lead}{dead} -3.tmp", Planted::File, false},
+    {"id of more than 64 bits", "{lead}18446744073709551616-3.tmp", Planted::File, false},
+    {"other lead", "unz{dead}-3.tmp", Planted::File, false},
+    {"the other system's lead", "{other}{dead}-3.tmp", Planted::File, false},
+    {"the archive's own file of such a name is written", "{lead}{dead}-9.tmp", Planted::File, false},
 };
 
-TEST_P(ExtractOptionsTest, LeftoversOfAKilledRunAreRemoved) {
-  const std::string dead = std::to_string(EndedProcessId());
-  const std::string running = std::to_string(RunningProcessId());
+// The case's file name with its marks replaced.
+std::string Named(std::string name, const std::map<std::string, std::string>& marks) {
+  for (const auto& [mark, value] : marks) {
+    for (size_t at; (at = name.find(mark)) != std::string::npos;) name.replace(at, mark.size(), value);
+  }
+  return name;
+}
+
+// An open file that no one else can take for a leftover, held the way the seam's own
+// extraction holds its temporary file.
+class HeldFile {
+ public:
+  explicit HeldFile(const fs::path& path) {
 #ifdef _WIN32
-  const std::string self = std::to_string(::GetCurrentProcessId());
+    handle_ = ::CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << Utf8(path);
 #else
-  const std::string self = std::to_string(::getpid());
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    EXPECT_GE(fd_, 0) << Utf8(path);
+    EXPECT_EQ(::flock(fd_, LOCK_EX), 0) << Utf8(path);
 #endif
-  auto named = [&](std::string name) {
-    for (auto [mark, id] : {std::pair{"{dead}", &dead}, {"{running}", &running}, {"{self}", &self}}) {
-      if (size_t at = name.find(mark); at != std::string::npos) name.replace(at, strlen(mark), *id);
-    }
-    return name;
-  };
+  }
+  ~HeldFile() {
+#ifdef _WIN32
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+#else
+    if (fd_ >= 0) ::close(fd_);
+#endif
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+#ifdef _WIN32
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+  int fd_ = -1;
+#endif
+};
+
+TEST_P(ExtractOptionsTest, TemporaryFilesThatNoOneHoldsAreRemoved) {
+#ifdef _WIN32
+  const std::string lead = "~unz", other = ".unz", self = std::to_string(::GetCurrentProcessId());
+#else
+  const std::string lead = ".unz", other = "~unz", self = std::to_string(::getpid());
+#endif
+  const std::map<std::string, std::string> marks = {
+      {"{lead}", lead}, {"{other}", other}, {"{self}", self},
+      {"{dead}", std::to_string(EndedProcessId())},
+      {"{running}", std::to_string(RunningProcessId())}};
+  const fs::path canary = root() / "outside" / "canary.txt";
   for (const LeftoverCase& c : kLeftoverCases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(target());
-    std::string file = named(c.file);
-    Write("target/" + file, "left");
+    std::string file = Named(c.file, marks);
+    Write("outside/canary.txt", "canary");
     Write("target/Other/mine.txt", "mine");
+    std::optional<HeldFile> held;
+    if (c.planted == Planted::LinkOut) {
+      fs::create_directories((target() / FromUtf8(file)).parent_path());
+      MakeLink(target() / FromUtf8(file), canary);
+    } else {
+      Write("target/" + file, "left");
+      if (c.planted == Planted::Held) held.emplace(target() / FromUtf8(file));
+    }
     ZipBuilder zip;
     zip.AddFile("top.txt", "top").AddFile("Sub/in.txt", "in");
     bool archived = std::string(c.name).starts_with("the archive's own");
     if (archived) zip.AddFile(file, "archived");
     unzip::ExtractResult result = Extract(zip, Overwrite());
     EXPECT_TRUE(result.problems.empty());
-    EXPECT_EQ(fs::exists(target() / FromUtf8(file)), !c.removed);
+    EXPECT_EQ(fs::exists(fs::symlink_status(target() / FromUtf8(file))), !c.removed);
     if (archived) {
       EXPECT_EQ(Read("target/" + file), "archived");
     }
+    EXPECT_EQ(Read("outside/canary.txt"), "canary");
     EXPECT_EQ(Read("target/Other/mine.txt"), "mine");
     EXPECT_EQ(Read("target/Sub/in.txt"), "in");
+    held.reset();
+    RemoveLinks();
+  }
+}
+
+// The same rule in the in-memory file system, which the engine's fault tests and the fuzzer
+// stand on: a link there leads nowhere, so it only has to stay.
+TEST(MemoryFileSystemLeftovers, TemporaryFilesThatNoOneHoldsAreRemoved) {
+  const std::map<std::string, std::string> marks = {
+      {"{lead}", testfs::MemoryFileSystem::kTemporaryLead}, {"{other}", "~unz"}, {"{self}", "1"},
+      {"{dead}", "4000"}, {"{running}", "4001"}};
+  for (const LeftoverCase& c : kLeftoverCases) {
+    SCOPED_TRACE(c.name);
+    testfs::MemoryFileSystem fs;
+    std::string file = Named(c.file, marks);
+    fs.AddFile("target/Other/mine.txt", "mine");
+    if (c.planted == Planted::LinkOut) {
+      fs.AddLink("target/" + file);
+    } else {
+      fs.AddFile("target/" + file, "left");
+      fs.Hold("target/" + file, c.planted == Planted::Held);
+    }
+    ZipBuilder zip;
+    zip.AddFile("top.txt", "top").AddFile("Sub/in.txt", "in");
+    bool archived = std::string(c.name).starts_with("the archive's own");
+    if (archived) zip.AddFile(file, "archived");
+    fs.AddFile("archive.zip", zip.Build());
+    unzip::ExtractResult result =
+        unzip::ExtractArchive("archive.zip", "target", {true, true, false}, fs, 1);
+    EXPECT_TRUE(result.problems.empty());
+    std::set<std::string> tree = fs.Tree("target");
+    EXPECT_EQ(tree.count(file), c.removed ? 0u : 1u);
+    if (archived) {
+      EXPECT_EQ(fs.Read("target/" + file), "archived");
+    }
+    EXPECT_EQ(fs.Read("target/Other/mine.txt"), "mine");
+    EXPECT_EQ(fs.Read("target/Sub/in.txt"), "in");
+  }
+}
+
+// Several extractions of one archive into one folder at the same moment, as installations from
+// one kit on several workstations or in several sessions are: each writes every file, over a
+// file that another has just put in place or is looking at, and the folder ends up holding the
+// archive's files and no temporary file. (The counts are not compared: the system gives a
+// replaced file's identity to the next new file, and the count, which goes by identity, cannot
+// tell another run's file from one of its own.)
+TEST_P(ExtractOptionsTest, ExtractionsIntoOneFolderAtOnceAllComplete) {
+  constexpr int kFiles = 40, kAtOnce = 4;
+  ZipBuilder zip;
+  std::set<std::string> expected = {"target/", "target/Sub/"};
+  for (int i = 0; i < kFiles; ++i) {
+    std::string name = (i % 2 ? "Sub/f" : "f") + std::to_string(i) + ".txt";
+    zip.AddFile(name, "content " + std::to_string(i));
+    expected.insert("target/" + name);
+  }
+  fs::path archive = root() / "archive.zip";
+  testzip::WriteBytes(archive, zip.Build());
+  // The first round makes the files, the next ones replace them.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<unzip::ExtractResult> results(kAtOnce);
+    std::vector<std::thread> runs;
+    for (unzip::ExtractResult& result : results) {
+      runs.emplace_back([&] {
+        result = unzip::ExtractArchive(Utf8(archive), Utf8(target()), Overwrite(),
+                                       NativeFileSystem(), threads());
+      });
+    }
+    for (std::thread& run : runs) run.join();
+    for (const unzip::ExtractResult& result : results) {
+      EXPECT_EQ(result.error, unzip::ArchiveError::None) << result.detail;
+      for (const unzip::Problem& p : result.problems) ADD_FAILURE() << unzip::Describe(p);
+    }
+    EXPECT_EQ(Tree(), expected);
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = (i % 2 ? "Sub/f" : "f") + std::to_string(i) + ".txt";
+      EXPECT_EQ(Read("target/" + name), "content " + std::to_string(i)) << name;
+    }
   }
 }
 
