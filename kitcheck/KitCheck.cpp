@@ -6,8 +6,10 @@
 #include <string_view>
 
 #include "kitcheck/AnsiText.h"
+#include "kitcheck/ArchiveFiles.h"
 #include "kitcheck/DiscardingFileSystem.h"
 #include "kitcheck/PeImage.h"
+#include "kitcheck/Plan.h"
 #include "kitcheck/ProfileFile.h"
 #include "kit/DataPasses.h"
 #include "setup/SetupSettings.h"
@@ -381,7 +383,7 @@ class Checker {
       }
       // An entry that failed is still in the archive: its problem is reported above, and a
       // shortcut to it is no second problem.
-      if (entry.IsDirectory() || !safe || path.directory) continue;
+      if (!WritesFile(entry)) continue;
       std::string key = InstallPathKey(entry.name);
       if (!contents.files.insert(key).second) {
         AboutEntry(Severity::Warning, shown, entry.name,
@@ -465,7 +467,7 @@ class Checker {
   void CheckUnRegistry() {
     std::string root = Read(kUnRegistry, "RootKey");
     if (root.empty()) return;
-    if (root != "HKEY_CURRENT_USER" && root != "HKEY_LOCAL_MACHINE") {
+    if (!IsUninstallerRootKey(root)) {
       Setting(Severity::Error, kUnRegistry, "RootKey",
               Quoted(root) + " is neither \"HKEY_CURRENT_USER\" nor \"HKEY_LOCAL_MACHINE\" (letter case counts)");
       return;
@@ -550,14 +552,17 @@ Report CheckKit(KitFolder& kit) { return Checker(kit).Run(); }
 namespace {
 
 constexpr char kUsage[] =
-    "usage: kitcheck [--json] KIT_FOLDER\n"
+    "usage: kitcheck [--json] [--plan] KIT_FOLDER\n"
     "Checks a kit folder (Setup.exe, UNZDLL.DLL, Setup.Cfg, the archives, the read-me) before it\n"
-    "ships. Exit status: 0 no problems, 1 warnings only, 2 errors, 3 no such folder, 4 usage.\n";
+    "ships. --plan shows instead what the kit will do on a workstation: the install folder, the\n"
+    "passes, the shortcuts, the uninstall entry, the registry value the uninstaller deletes.\n"
+    "Exit status: 0 no problems, 1 warnings only, 2 errors, 3 no such folder, 4 usage.\n";
 
 }  // namespace
 
 int KitCheckMain(int argc, char** argv) {
   bool json = false;
+  bool plan = false;
   const char* folder = nullptr;
   bool usage = false;
   for (int i = 1; i < argc; ++i) {
@@ -568,6 +573,8 @@ int KitCheckMain(int argc, char** argv) {
     }
     if (arg == "--json") {
       json = true;
+    } else if (arg == "--plan") {
+      plan = true;
     } else if (folder == nullptr && !arg.starts_with("--")) {
       folder = argv[i];
     } else {
@@ -585,6 +592,11 @@ int KitCheckMain(int argc, char** argv) {
   }
   Report report = CheckKit(*kit);
   std::string text = json ? FormatJson(report) : FormatText(report);
+  if (plan) {
+    if (std::optional<Plan> planned = PlanKit(*kit, ThisWorkstation())) {
+      text = json ? FormatPlanJson(*planned, report) : FormatPlanText(*planned, report);
+    }
+  }
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   return ExitCode(report);

@@ -10,7 +10,7 @@ namespace kitcheck {
 
 Report CheckKit(KitFolder& kit);
 
-// The whole command: "kitcheck [--json] KIT_FOLDER"; prints to stdout (usage to stderr) and
+// The whole command: "kitcheck [--json] [--plan] KIT_FOLDER"; prints to stdout (usage to stderr) and
 // returns the exit status.
 int KitCheckMain(int argc, char** argv);
 

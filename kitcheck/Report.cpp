@@ -10,7 +10,9 @@ std::string Plural(int count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-std::string Json(const std::string& text) {
+}  // namespace
+
+std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
@@ -31,8 +33,6 @@ std::string Json(const std::string& text) {
   }
   return out + "\"";
 }
-
-}  // namespace
 
 int Report::Errors() const {
   return static_cast<int>(std::count_if(findings.begin(), findings.end(), [](const Finding& f) {
@@ -74,13 +74,13 @@ std::string FormatJson(const Report& report) {
   for (size_t i = 0; i < report.findings.size(); ++i) {
     const Finding& f = report.findings[i];
     json += i == 0 ? "\n  " : ",\n  ";
-    json += "{\"severity\": " + Json(f.severity == Severity::Error ? "error" : "warning") +
-            ", \"file\": " + Json(f.file) + ", \"section\": " + Json(f.section) +
-            ", \"key\": " + Json(f.key) +
+    json += "{\"severity\": " + JsonString(f.severity == Severity::Error ? "error" : "warning") +
+            ", \"file\": " + JsonString(f.file) + ", \"section\": " + JsonString(f.section) +
+            ", \"key\": " + JsonString(f.key) +
             ", \"line\": " + (f.line != 0 ? std::to_string(f.line) : std::string("null")) +
-            ", \"entry\": " + Json(f.entry) + ", \"entries\": [";
-    for (size_t e = 0; e < f.entries.size(); ++e) json += (e == 0 ? "" : ", ") + Json(f.entries[e]);
-    json += "], \"message\": " + Json(f.message) + "}";
+            ", \"entry\": " + JsonString(f.entry) + ", \"entries\": [";
+    for (size_t e = 0; e < f.entries.size(); ++e) json += (e == 0 ? "" : ", ") + JsonString(f.entries[e]);
+    json += "], \"message\": " + JsonString(f.message) + "}";
   }
   json += report.findings.empty() ? "]" : "\n]";
   json += ", \"errors\": " + std::to_string(report.Errors()) +

@@ -34,6 +34,8 @@ std::string FormatLine(const Finding& finding);
 // Every line, then "2 errors, 1 warning" (or "no problems").
 std::string FormatText(const Report& report);
 std::string FormatJson(const Report& report);
+// Text as a JSON string, quotes included.
+std::string JsonString(const std::string& utf8);
 
 inline constexpr int kExitClean = 0;
 inline constexpr int kExitWarnings = 1;

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "kit/DataPasses.h"
+#include "kit/InstallNames.h"
 #include "setup/ArchiveEntries.h"
 #include "setup/DataFolder.h"
 #include "setup/FoldersMade.h"
 #include "setup/InstallProcedure.h"
-#include "setup/RightStr.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellEntries.h"
 #include "setup/fMain.h"
@@ -181,7 +181,7 @@ bool DataPass(TInstallServices& services, TPassProgress& progress, int index,
 bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& request,
                          TInstallServices& services) {
   settings.InstallDir = MakeAbsolute(request.startFolder, request.typedFolder);
-  if (RightStr(settings.InstallDir, 1) != "\\") settings.InstallDir += "\\";
+  settings.InstallDir = kit::InstallDirFor(settings.InstallDir);
   const std::string& installDir = settings.InstallDir;
 
   if (!IsExistingFile(settings.ZipFile)) {

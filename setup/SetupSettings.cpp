@@ -2,16 +2,12 @@
 
 #include <windows.h>
 
+#include "kit/InstallNames.h"
 #include "winlib/IniFile.h"
 #include "winlib/ProgramPath.h"
 #include "winlib/Registry.h"
 
 TSetupSettings SetupSettings;
-
-std::string ExtractFilePath(const std::string& path) {
-  size_t last = path.find_last_of("\\:");
-  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
 
 void LoadSetupSettings() {
   SetupSettings.SourceDir = winlib::ProgramFolder();
@@ -24,8 +20,8 @@ void LoadSetupSettings() {
   const char* section = "Settings";
   SetupSettings.AppName = ini.ReadString(section, "AppName", "");
   SetupSettings.Version = ini.ReadString(section, "Version", "");
-  SetupSettings.DefaultInstallDir = registry.ReadString("ProgramFilesDir") + "\\";
-  SetupSettings.DefaultInstallDir += ini.ReadString(section, "InstallPath", "");
+  const std::string programFiles = registry.ReadString("ProgramFilesDir");
+  SetupSettings.DefaultInstallDir = kit::ProposedInstallFolder(programFiles, ini.ReadString(section, "InstallPath", ""));
   SetupSettings.RegFile = ini.ReadString(section, "RegFile", "");
   SetupSettings.ZipFile = SetupSettings.SourceDir + ini.ReadString(section, "ZipName", "");
   SetupSettings.ReadMe = ini.ReadString(section, "ReadMe", "");

@@ -21,10 +21,6 @@ struct TSetupSettings {
 
 extern TSetupSettings SetupSettings;
 
-// The folder part of a path: everything up to and including its last "\" or ":"; empty
-// when it has neither.
-std::string ExtractFilePath(const std::string& path);
-
 // Fills SetupSettings from the registry and SourceDir + "Setup.Cfg", in this order: SourceDir,
 // AppName, Version, DefaultInstallDir, RegFile, ZipFile, ReadMe, DontReplace, DontReplace2,
 // CopySetup. A missing file reads as empty. A ProgramFilesDir that is not text raises

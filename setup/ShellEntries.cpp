@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "kit/InstallNames.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellLink.h"
 #include "uninstall/NameRules.h"
@@ -34,7 +35,7 @@ bool InstallShellEntries() {
     winlib::ui::ShowMessage(refusal);
     return false;
   }
-  const std::string groupFolder = programs + "\\" + SetupSettings.AppName;
+  const std::string groupFolder = kit::ProgramGroupIn(programs, SetupSettings.AppName);
   // An existing folder is fine, and a missing parent means the shortcuts will quietly fail to
   // save: neither stops the uninstall entry from being written.
   ::CreateDirectoryA(groupFolder.c_str(), nullptr);
@@ -46,7 +47,7 @@ bool InstallShellEntries() {
       // A name may lead into a subfolder of the group, never out of it ("..\..\x") nor into
       // a stream or a device.
       if (RelativePathProblem(name) != nullptr) continue;
-      CreateShellLink(SetupSettings.InstallDir + target, name, "", groupFolder);
+      CreateShellLink(kit::ShortcutTarget(SetupSettings.InstallDir, target), name, "", groupFolder);
     }
   }
 
@@ -54,9 +55,7 @@ bool InstallShellEntries() {
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   // A key that cannot be created surfaces as the first write's error.
   registry.OpenKey(std::string(kUninstallKey) + SetupSettings.AppName, true);
-  registry.WriteString("DisplayName", SetupSettings.AppName);
-  // The system runs this value as a command line: unquoted, a path with blanks
-  // (C:\Program Files\...) would let C:\Program.exe run in its place.
-  registry.WriteString("UninstallString", "\"" + SetupSettings.InstallDir + "Uninstall.Exe\"");
+  registry.WriteString(kit::kDisplayNameValue, SetupSettings.AppName);
+  registry.WriteString(kit::kUninstallStringValue, kit::UninstallCommand(SetupSettings.InstallDir));
   return true;
 }

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "setup/SetupSettings.h"
+#include "kit/InstallNames.h"
 #include "winlib/Error.h"
 #include "winlib/Wide.h"
 
@@ -58,8 +58,8 @@ void CreateShellLink(const std::string& TargetPath, const std::string& LinkName,
   // std::string::c_str() of an empty text is "", never null, as the setters want.
   refs.link->SetArguments(LinkArguments.c_str());
   refs.link->SetPath(TargetPath.c_str());
-  refs.link->SetWorkingDirectory(ExtractFilePath(TargetPath).c_str());
+  refs.link->SetWorkingDirectory(kit::ExtractFilePath(TargetPath).c_str());
 
-  const std::wstring linkFile = winlib::ToWide(LinkFolder + "\\" + LinkName + ".lnk");
+  const std::wstring linkFile = winlib::ToWide(kit::ShortcutFile(LinkFolder, LinkName));
   refs.file->Save(linkFile.c_str(), FALSE);
 }

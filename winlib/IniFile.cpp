@@ -60,12 +60,6 @@ std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section)
   });
 }
 
-std::pair<std::string, std::string> SplitEntry(const std::string& entry) {
-  size_t equals = entry.find('=');
-  if (equals == std::string::npos) return {entry, ""};
-  return {entry.substr(0, equals), entry.substr(equals + 1)};
-}
-
 int ParseInteger(const std::string& text, int defaultValue) {
   size_t i = 0;
   bool negative = false;

@@ -1,6 +1,7 @@
 #include "tests/install/InstallKit.h"
 
 #include "tests/support/ZipBuilder.h"
+#include "winlib/Owner.h"
 
 namespace installtest {
 namespace {
@@ -28,6 +29,7 @@ std::string InstallKit::Config() const {
   auto add = [&](const char* key, const std::string& value) {
     if (!value.empty()) text += std::string(key) + "=" + value + "\r\n";
   };
+  add("InstallPath", installPath);
   add("RegFile", regFile);
   add("ReadMe", readMe);
   add("DontReplace", dontReplace);
@@ -132,6 +134,22 @@ std::vector<std::string> InstallAll(const InstallKit& kit, const std::string& ar
   DWORD code = setup.WaitExit();
   if (exitCode) *exitCode = code;
   return texts;
+}
+
+void StartUninstaller(const InstallKit& kit, const std::string& command) {
+  std::string temp = kit.root / "tmp";
+  testenv::MakeFolders(temp);
+  TempVariables variables(temp);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::string line = command;
+  ASSERT_TRUE(::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               kit.elsewhere.c_str(), &startup, &process))
+      << ::GetLastError();
+  winlib::Handle thread(process.hThread);
+  winlib::Handle program(process.hProcess);
+  EXPECT_EQ(::WaitForSingleObject(program.get(), 15000), WAIT_OBJECT_0);
 }
 
 }  // namespace installtest

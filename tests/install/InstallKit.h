@@ -45,6 +45,7 @@ struct InstallKit {
   std::string dataKey = "Software\\WorkstationSetupTests\\" + testenv::UniqueName("data");
 
   // Setup.Cfg [Settings]; an empty field is left out of the file.
+  std::string installPath;  // below the program-files folder, for a test that keeps Setup's proposal
   std::string zipName = "Books.zip";
   std::string regFile = "Books.reg";
   std::string readMe;
@@ -96,5 +97,9 @@ std::vector<std::string> AnswerMessages(const driver::Process& process,
 // Returns the box texts; Setup.exe has ended when it returns (its exit code in ExitCode).
 std::vector<std::string> InstallAll(const InstallKit& kit, const std::string& arguments,
                                     DWORD* exitCode, const std::string& screenshotPrefix = "");
+
+// Runs Command (an uninstall entry's) from kit.elsewhere with a temporary folder of the kit's
+// own and waits for the program it starts to hand over to its relay copy.
+void StartUninstaller(const InstallKit& kit, const std::string& command);
 
 }  // namespace installtest

@@ -433,20 +433,7 @@ void RoundTrip(bool onShare) {
 
   std::string command = StringValue(HKEY_LOCAL_MACHINE, kit.EntryKey(), "UninstallString");
   ASSERT_EQ(command, "\"" + kit.Dir() + "Uninstall.Exe\"");
-  std::string temp = kit.root / "tmp";
-  testenv::MakeFolders(temp);
-  {
-    installtest::TempVariables variables(temp);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 kit.elsewhere.c_str(), &startup, &process))
-        << ::GetLastError();
-    winlib::Handle thread(process.hThread);
-    winlib::Handle program(process.hProcess);
-    EXPECT_EQ(::WaitForSingleObject(program.get(), 15000), WAIT_OBJECT_0);
-  }
+  installtest::StartUninstaller(kit, command);
 
   driver::Window question = driver::Window::WaitFor("Uninstall");
   ASSERT_TRUE(question);

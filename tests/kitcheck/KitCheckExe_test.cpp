@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/TestEnv.h"
+#include "kitcheck/KitCheck.h"
+#include "kitcheck/Plan.h"
 #include "tests/kitcheck/KitFixture.h"
 #include "winlib/Owner.h"
 
@@ -80,6 +82,20 @@ TEST(KitCheckExe, SeveralProblemsGiveTheNativeCommandsLines) {
 TEST(KitCheckExe, NoSuchFolderCannotRun) {
   testenv::TempDir dir;
   EXPECT_EQ(RunKitCheck(Argument(dir / "absent"), dir).second, DWORD{3});
+}
+
+// The plan for this machine's folders, as the checker's own functions make it in this process.
+TEST(KitCheckExe, PlanIsThisWorkstations) {
+  testenv::TempDir dir;
+  kitfixture::Kit kit(dir / "kit", RealUnzDll());
+  std::unique_ptr<kitcheck::KitFolder> folder = kitcheck::OpenKitFolder(kit.Folder().string());
+  ASSERT_TRUE(folder);
+  std::optional<kitcheck::Plan> plan = kitcheck::PlanKit(*folder, kitcheck::ThisWorkstation());
+  ASSERT_TRUE(plan);
+  EXPECT_FALSE(plan->workstation.assumed);
+  EXPECT_NE(plan->workstation.programFilesDir, "");
+  EXPECT_EQ(RunKitCheck("--plan " + Argument(kit.Folder().string()), dir),
+            std::make_pair(WindowsLines(kitcheck::FormatPlanText(*plan, kitcheck::CheckKit(*folder))), DWORD{0}));
 }
 
 TEST(KitCheckExe, HelpAndUsageErrorsHaveTheNativeStatuses) {

@@ -362,6 +362,113 @@ TEST_F(KitCheckTest, EachBrokenKitGivesItsLine) {
   }
 }
 
+// The plan of the clean kit in full; the rules behind each line are Setup's own (InstallNames,
+// the data passes), so this pins down how they are put together and shown.
+TEST_F(KitCheckTest, PlanShowsWhatTheKitWillDo) {
+  Kit kit = MakeKit("plan");
+  const std::string folder = "'" + kit.Folder().string() + "'";
+  EXPECT_EQ(Run("--plan " + folder),
+            std::make_pair(std::string(
+                "Payroll 2.1 on a workstation whose program-files folder is C:\\Program Files (assumed)\n"
+                "install folder: C:\\Program Files\\Payroll (proposed; the user may type another)\n"
+                "copied: Setup.Cfg to C:\\Program Files\\Payroll\\setup.cfg\n"
+                "copied: Payroll.reg to C:\\Program Files\\Payroll\\Payroll.reg\n"
+                "pass 1: Payroll.zip into C:\\Program Files\\Payroll\\, always, replacing files: 3 files, 68 bytes\n"
+                "pass 2: Data.zip into C:\\Program Files\\Payroll\\Data, when C:\\Program Files\\Payroll\\Data is "
+                "not there, replacing older files only: 1 file, 16 bytes\n"
+                "pass 3: Reports.zip into C:\\Program Files\\Payroll\\Reports, when C:\\Program Files\\Payroll\\Reports "
+                "is not there, replacing older files only: 1 file, 25 bytes\n"
+                "program group: <Programs>\\Payroll (not when Setup is started with \"network\")\n"
+                "shortcut \"Payroll\": C:\\Program Files\\Payroll\\Payroll.exe, working folder C:\\Program Files\\Payroll\\\n"
+                "shortcut \"Payroll Help\": C:\\Program Files\\Payroll\\Help\\Payroll.txt, working folder "
+                "C:\\Program Files\\Payroll\\Help\\\n"
+                "uninstall entry: HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Payroll "
+                "(not when Setup is started with \"network\")\n"
+                "  DisplayName = Payroll\n"
+                "  UninstallString = \"C:\\Program Files\\Payroll\\Uninstall.Exe\"\n"
+                "the uninstaller deletes: HKEY_CURRENT_USER\\Software\\Payroll, value DataDir\n"
+                "read-me: ReadMe.txt from the kit folder, opened when the installation is complete\n"
+                "the kit checks without problems\n"),
+                           0));
+  EXPECT_EQ(Run("--plan --json " + folder),
+            std::make_pair(std::string(
+                "{\"application\": \"Payroll\", \"version\": \"2.1\",\n"
+                " \"programFilesFolder\": \"C:\\\\Program Files\", \"assumed\": true,\n"
+                " \"installFolder\": \"C:\\\\Program Files\\\\Payroll\", \"installDir\": \"C:\\\\Program Files\\\\Payroll\\\\\",\n"
+                " \"copies\": [{\"from\": \"Setup.Cfg\", \"to\": \"C:\\\\Program Files\\\\Payroll\\\\setup.cfg\"}, {\"from\": \"Payroll.reg\", \"to\": \"C:\\\\Program Files\\\\Payroll\\\\Payroll.reg\"}],\n"
+                " \"passes\": [\n"
+                "  {\"pass\": 1, \"archive\": \"Payroll.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\\", \"skippedWhenPresent\": null, \"replaces\": \"all\", \"refusedFolder\": null, \"files\": 3, \"bytes\": 68},\n"
+                "  {\"pass\": 2, \"archive\": \"Data.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\Data\", \"skippedWhenPresent\": \"C:\\\\Program Files\\\\Payroll\\\\Data\", \"replaces\": \"older\", \"refusedFolder\": null, \"files\": 1, \"bytes\": 16},\n"
+                "  {\"pass\": 3, \"archive\": \"Reports.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\Reports\", \"skippedWhenPresent\": \"C:\\\\Program Files\\\\Payroll\\\\Reports\", \"replaces\": \"older\", \"refusedFolder\": null, \"files\": 1, \"bytes\": 25}],\n"
+                " \"programGroup\": \"<Programs>\\\\Payroll\", \"shortcuts\": [\n"
+                "  {\"name\": \"Payroll\", \"file\": \"<Programs>\\\\Payroll\\\\Payroll.lnk\", \"target\": \"C:\\\\Program Files\\\\Payroll\\\\Payroll.exe\", \"workingFolder\": \"C:\\\\Program Files\\\\Payroll\\\\\"},\n"
+                "  {\"name\": \"Payroll Help\", \"file\": \"<Programs>\\\\Payroll\\\\Payroll Help.lnk\", \"target\": \"C:\\\\Program Files\\\\Payroll\\\\Help\\\\Payroll.txt\", \"workingFolder\": \"C:\\\\Program Files\\\\Payroll\\\\Help\\\\\"}],\n"
+                " \"uninstallEntry\": {\"key\": \"HKEY_LOCAL_MACHINE\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Payroll\", \"values\": {\"DisplayName\": \"Payroll\", \"UninstallString\": \"\\\"C:\\\\Program Files\\\\Payroll\\\\Uninstall.Exe\\\"\"}},\n"
+                " \"deletedValue\": {\"key\": \"HKEY_CURRENT_USER\\\\Software\\\\Payroll\", \"value\": \"DataDir\"},\n"
+                " \"readMe\": \"ReadMe.txt\",\n"
+                " \"errors\": 0, \"warnings\": 0}\n"),
+                           0));
+}
+
+TEST_F(KitCheckTest, PlanFollowsTheSettings) {
+  struct Case {
+    const char* name;
+    std::function<void(const Kit&)> change;
+    std::string line;     // a line the plan must hold
+    std::string missing;  // the start of a line it must not hold
+  };
+  const std::vector<Case> cases = {
+      {"AppName the uninstaller refuses", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=.."); },
+       "shortcuts and uninstall entry: none, the application name is refused", "uninstall entry:"},
+      {"shortcut name leading out of the group",
+       [](const Kit& k) { k.EditConfig("=Payroll Help", "=..\\..\\Payroll Help"); },
+       "shortcut \"Payroll\": C:\\Program Files\\Payroll\\Payroll.exe, working folder C:\\Program Files\\Payroll\\",
+       "shortcut \"..\\..\\Payroll Help\""},
+      {"no data archives",
+       [](const Kit& k) {
+         k.EditConfig("DontReplace=Data.zip\r\n", "");
+         k.EditConfig("DontReplace2=Reports.zip\r\n", "");
+       },
+       "pass 1: Payroll.zip into C:\\Program Files\\Payroll\\, always, replacing files: 3 files, 68 bytes", "pass 2"},
+      {"data archive without an extension fills the install folder",
+       [](const Kit& k) {
+         k.EditConfig("DontReplace=Data.zip", "DontReplace=Data");
+         std::filesystem::rename(k.Folder() / "Data.zip", k.Folder() / "Data");
+       },
+       "pass 2: Data into C:\\Program Files\\Payroll\\, when C:\\Program Files\\Payroll\\Data is not there, "
+       "replacing older files only: 1 file, 16 bytes",
+       ""},
+      {"data pass whose folder leaves the install folder",
+       [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "...zip"); },
+       "pass 2: ...zip refused, the folder .. would not be inside the install folder", ""},
+      {"main archive that cannot be read", [](const Kit& k) { k.Write("Payroll.zip", "not an archive"); },
+       "pass 1: Payroll.zip into C:\\Program Files\\Payroll\\, always, replacing files: the archive cannot be read", ""},
+      {"RootKey the uninstaller does not take",
+       [](const Kit& k) { k.EditConfig("RootKey=HKEY_CURRENT_USER", "RootKey=HKCU"); },
+       "the uninstaller deletes: no registry value", ""},
+      {"the root key's default value",
+       [](const Kit& k) {
+         k.EditConfig("OpenKey=Software\\Payroll", "OpenKey=");
+         k.EditConfig("KeyValue=DataDir", "KeyValue=");
+       },
+       "the uninstaller deletes: HKEY_CURRENT_USER, the default value", ""},
+      {"no read-me", [](const Kit& k) { k.EditConfig("ReadMe=ReadMe.txt\r\n", ""); }, "read-me: none", ""},
+      {"a kit with problems", [](const Kit& k) { k.Remove("Setup.exe"); },
+       "the check finds 1 error, 0 warnings; kitcheck without --plan lists them", ""},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Kit kit = MakeKit("plan" + std::to_string(number++));
+    c.change(kit);
+    std::string plan = Run("--plan '" + kit.Folder().string() + "'").first;
+    EXPECT_NE(plan.find("\n" + c.line + "\n"), std::string::npos) << plan;
+    if (!c.missing.empty()) {
+      EXPECT_EQ(plan.find("\n" + c.missing), std::string::npos) << plan;
+    }
+  }
+}
+
 TEST_F(KitCheckTest, FilesAreFoundWhateverTheirLetterCase) {
   Kit kit = MakeKit("case");
   std::filesystem::rename(kit.Folder() / "Setup.Cfg", kit.Folder() / "SETUP.CFG");

@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "setup/SetupSettings.h"
+#include "kit/InstallNames.h"
 #include "tests/common/TestEnv.h"
 #include "windriver/Inspect.h"
 #include "winlib/Error.h"
@@ -40,7 +40,7 @@ TEST_F(ShellLinkTest, WritesShortcutWithTargetWorkingFolderAndArguments) {
   for (const LinkCase& c : kLinkCases) {
     SCOPED_TRACE(c.name);
     const std::string target = dir_ / c.target;
-    testenv::MakeFolders(ExtractFilePath(target));
+    testenv::MakeFolders(kit::ExtractFilePath(target));
     testenv::WriteFile(target, "MZ");
 
     CreateShellLink(target, c.linkName, c.arguments, dir_.Path());

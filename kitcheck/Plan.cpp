@@ -1,0 +1,210 @@
+#include "kitcheck/Plan.h"
+
+#include "kitcheck/AnsiText.h"
+#include "kitcheck/ArchiveFiles.h"
+#include "kitcheck/ProfileFile.h"
+#include "kitcheck/Report.h"
+#include "kit/DataPasses.h"
+#include "kit/InstallNames.h"
+#include "setup/SetupSettings.h"
+#include "uninstall/NameRules.h"
+#include "unzip/ZipReader.h"
+#include "winlib/IniFile.h"
+#include "winlib/ShellFolders.h"
+
+namespace kitcheck {
+namespace {
+
+constexpr char kSettings[] = "Settings";
+
+// The file entries and their declared sizes; unreadable leaves the pass without counts.
+void CountArchive(KitFolder& kit, PlannedPass& pass) {
+  std::optional<KitFile> file = kit.FindFile(pass.archive);
+  if (!file) return;
+  std::string error;
+  std::unique_ptr<unzip::ArchiveFile> archive = kit.Engine().OpenArchive(file->enginePath, &error);
+  if (!archive) return;
+  unzip::ArchiveIndex index = unzip::ReadArchiveIndex(*archive);
+  if (index.error != unzip::ArchiveError::None) return;
+  pass.readable = true;
+  for (const unzip::Entry& entry : index.entries) {
+    if (!WritesFile(entry)) continue;
+    ++pass.files;
+    pass.bytes += entry.size;
+  }
+}
+
+std::string Plural(uint64_t count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
+  std::optional<KitFile> configFile = kit.FindFile(kSetupCfg);
+  std::string error;
+  std::optional<std::string> bytes = configFile ? kit.Read(*configFile, &error) : std::nullopt;
+  if (!bytes) return std::nullopt;
+  const ProfileFile config = ProfileFile::Parse(*bytes);
+  auto setting = [&](const char* key) { return config.ReadString(kSettings, key); };
+
+  Plan plan;
+  plan.workstation = workstation;
+  plan.appName = setting("AppName");
+  plan.version = setting("Version");
+  plan.proposedFolder = kit::ProposedInstallFolder(workstation.programFilesDir, setting("InstallPath"));
+  plan.installDir = kit::InstallDirFor(plan.proposedFolder);
+  const std::string& dir = plan.installDir;
+
+  plan.copies.emplace_back(kSetupCfg, dir + "setup.cfg");
+  if (std::string regFile = setting("RegFile"); !regFile.empty()) plan.copies.emplace_back(regFile, dir + regFile);
+
+  PlannedPass main;
+  main.number = 1;
+  main.archive = setting("ZipName");
+  main.into = dir;
+  plan.passes.push_back(main);
+  int number = 2;
+  for (const kit::DataPass& pass : {kit::DontReplacePass(setting("DontReplace")),
+                                    kit::DontReplace2Pass(setting("DontReplace2"))}) {
+    if (!pass.archive.empty()) {
+      PlannedPass planned;
+      planned.number = number;
+      planned.archive = pass.archive;
+      planned.into = dir + pass.filled;
+      planned.tested = dir + pass.tested;
+      planned.replaces = false;
+      if (const std::string* climbing = pass.Climbing()) planned.refusedFolder = *climbing;
+      plan.passes.push_back(planned);
+    }
+    ++number;
+  }
+  for (PlannedPass& pass : plan.passes) CountArchive(kit, pass);
+
+  // The shell step makes nothing for an AppName the uninstaller could not remove again.
+  if (AppNameProblem(plan.appName) == nullptr) {
+    if (!workstation.programsFolder.empty()) {
+      plan.groupFolder = kit::ProgramGroupIn(workstation.programsFolder, plan.appName);
+      for (const std::string& line : config.ReadSectionValues("Icons")) {
+        const auto [target, name] = winlib::SplitEntry(line);
+        if (RelativePathProblem(name) != nullptr) continue;
+        std::string targetPath = kit::ShortcutTarget(dir, target);
+        plan.shortcuts.push_back({name, kit::ShortcutFile(plan.groupFolder, name), targetPath, kit::ExtractFilePath(targetPath)});
+      }
+    }
+    plan.uninstallKey = std::string(winlib::kUninstallKey) + plan.appName;
+    plan.uninstallValues = {{kit::kDisplayNameValue, plan.appName}, {kit::kUninstallStringValue, kit::UninstallCommand(dir)}};
+  }
+
+  std::string root = config.ReadString("UnRegistry", "RootKey");
+  if (IsUninstallerRootKey(root)) {
+    std::string key = config.ReadString("UnRegistry", "OpenKey");
+    plan.deletedValue.emplace(key.empty() ? root : root + "\\" + key, config.ReadString("UnRegistry", "KeyValue"));
+  }
+  plan.readMe = setting("ReadMe");
+  return plan;
+}
+
+bool IsUninstallerRootKey(const std::string& name) {
+  return name == "HKEY_CURRENT_USER" || name == "HKEY_LOCAL_MACHINE";
+}
+
+std::string FormatPlanText(const Plan& p, const Report& check) {
+  auto u = [](const std::string& ansi) { return Cp1252ToUtf8(ansi); };
+  std::string text = u(p.appName) + (p.version.empty() ? "" : " " + u(p.version)) + " on a workstation whose";
+  text += " program-files folder is " + u(p.workstation.programFilesDir) +
+          (p.workstation.assumed ? " (assumed)" : "") + "\n";
+  text += "install folder: " + u(p.proposedFolder) + " (proposed; the user may type another)\n";
+  for (const auto& [from, to] : p.copies) text += "copied: " + u(from) + " to " + u(to) + "\n";
+  for (const PlannedPass& pass : p.passes) {
+    if (!pass.refusedFolder.empty()) {
+      text += "pass " + std::to_string(pass.number) + ": " + u(pass.archive) + " refused, the folder " +
+              u(pass.refusedFolder) + " would not be inside the install folder\n";
+      continue;
+    }
+    text += "pass " + std::to_string(pass.number) + ": " + u(pass.archive) + " into " + u(pass.into);
+    text += pass.tested.empty() ? ", always" : ", when " + u(pass.tested) + " is not there";
+    text += pass.replaces ? ", replacing files" : ", replacing older files only";
+    text += pass.readable ? ": " + Plural(pass.files, "file") + ", " + Plural(pass.bytes, "byte")
+                          : ": the archive cannot be read";
+    text += "\n";
+  }
+  const char* notNetwork = " (not when Setup is started with \"network\")";
+  if (p.uninstallKey.empty()) {
+    text += "shortcuts and uninstall entry: none, the application name is refused\n";
+  } else {
+    if (p.groupFolder.empty()) {
+      text += "shortcuts: none, the registry names no Start-menu Programs folder\n";
+    } else {
+      text += "program group: " + u(p.groupFolder) + notNetwork + "\n";
+    }
+    for (const PlannedShortcut& s : p.shortcuts) {
+      text += "shortcut \"" + u(s.name) + "\": " + u(s.target) + ", working folder " + u(s.workingFolder) + "\n";
+    }
+    text += "uninstall entry: HKEY_LOCAL_MACHINE\\" + u(p.uninstallKey) + notNetwork + "\n";
+    for (const auto& [name, value] : p.uninstallValues) text += "  " + name + " = " + u(value) + "\n";
+  }
+  if (p.deletedValue) {
+    const auto& [key, value] = *p.deletedValue;
+    text += "the uninstaller deletes: " + u(key) + ", " +
+            (value.empty() ? std::string("the default value") : "value " + u(value)) + "\n";
+  } else {
+    text += "the uninstaller deletes: no registry value\n";
+  }
+  text += p.readMe.empty() ? std::string("read-me: none\n")
+                           : "read-me: " + u(p.readMe) + " from the kit folder, opened when the installation is complete\n";
+  if (check.findings.empty()) return text + "the kit checks without problems\n";
+  return text + "the check finds " + Plural(check.Errors(), "error") + ", " + Plural(check.Warnings(), "warning") +
+         "; kitcheck without --plan lists them\n";
+}
+
+std::string FormatPlanJson(const Plan& p, const Report& check) {
+  auto s = [](const std::string& ansi) { return JsonString(Cp1252ToUtf8(ansi)); };
+  std::string json = "{\"application\": " + s(p.appName) + ", \"version\": " + s(p.version) +
+                     ",\n \"programFilesFolder\": " + s(p.workstation.programFilesDir) +
+                     ", \"assumed\": " + (p.workstation.assumed ? "true" : "false") +
+                     ",\n \"installFolder\": " + s(p.proposedFolder) + ", \"installDir\": " + s(p.installDir) +
+                     ",\n \"copies\": [";
+  for (size_t i = 0; i < p.copies.size(); ++i) {
+    json += (i ? ", " : "") + std::string("{\"from\": ") + s(p.copies[i].first) + ", \"to\": " + s(p.copies[i].second) + "}";
+  }
+  json += "],\n \"passes\": [";
+  for (size_t i = 0; i < p.passes.size(); ++i) {
+    const PlannedPass& pass = p.passes[i];
+    json += std::string(i ? ",\n  " : "\n  ") + "{\"pass\": " + std::to_string(pass.number) +
+            ", \"archive\": " + s(pass.archive) + ", \"into\": " + s(pass.into) +
+            ", \"skippedWhenPresent\": " + (pass.tested.empty() ? std::string("null") : s(pass.tested)) +
+            ", \"replaces\": " + (pass.replaces ? "\"all\"" : "\"older\"") +
+            ", \"refusedFolder\": " + (pass.refusedFolder.empty() ? std::string("null") : s(pass.refusedFolder));
+    if (pass.readable) {
+      json += ", \"files\": " + std::to_string(pass.files) + ", \"bytes\": " + std::to_string(pass.bytes) + "}";
+    } else {
+      json += ", \"files\": null, \"bytes\": null}";
+    }
+  }
+  json += "],\n \"programGroup\": " + (p.groupFolder.empty() ? std::string("null") : s(p.groupFolder)) +
+          ", \"shortcuts\": [";
+  for (size_t i = 0; i < p.shortcuts.size(); ++i) {
+    const PlannedShortcut& sc = p.shortcuts[i];
+    json += std::string(i ? ",\n  " : "\n  ") + "{\"name\": " + s(sc.name) + ", \"file\": " + s(sc.file) +
+            ", \"target\": " + s(sc.target) + ", \"workingFolder\": " + s(sc.workingFolder) + "}";
+  }
+  json += "],\n \"uninstallEntry\": ";
+  if (p.uninstallKey.empty()) {
+    json += "null";
+  } else {
+    json += "{\"key\": " + s("HKEY_LOCAL_MACHINE\\" + p.uninstallKey) + ", \"values\": {";
+    for (size_t i = 0; i < p.uninstallValues.size(); ++i) {
+      json += (i ? ", " : "") + s(p.uninstallValues[i].first) + ": " + s(p.uninstallValues[i].second);
+    }
+    json += "}}";
+  }
+  json += ",\n \"deletedValue\": ";
+  json += p.deletedValue ? "{\"key\": " + s(p.deletedValue->first) + ", \"value\": " + s(p.deletedValue->second) + "}"
+                         : std::string("null");
+  json += ",\n \"readMe\": " + (p.readMe.empty() ? std::string("null") : s(p.readMe));
+  json += ",\n \"errors\": " + std::to_string(check.Errors()) + ", \"warnings\": " + std::to_string(check.Warnings()) + "}\n";
+  return json;
+}
+
+}  // namespace kitcheck

@@ -1,0 +1,27 @@
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "kitcheck/Workstation.h"
+#include "winlib/Registry.h"
+#include "winlib/ShellFolders.h"
+
+namespace kitcheck {
+
+// Read as Setup reads them (SetupSettings, the shell step); a value that is not text is no
+// folder, which the plan shows as empty rather than stopping.
+Workstation ThisWorkstation() {
+  Workstation here;
+  winlib::TRegistry registry(KEY_READ);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (registry.OpenKeyReadOnly("SOFTWARE\\Microsoft\\Windows\\CurrentVersion")) {
+    try {
+      here.programFilesDir = registry.ReadString("ProgramFilesDir");
+    } catch (const std::exception&) {
+    }
+  }
+  here.programsFolder = winlib::ProgramsFolderIfText();
+  return here;
+}
+
+}  // namespace kitcheck

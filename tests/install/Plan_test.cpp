@@ -1,0 +1,148 @@
+// The kit checker's plan against a real installation under Wine: the plan is made for the
+// test's kit on this prefix, Setup.exe is worked with the folder it proposes, and what it
+// made (files per pass, shortcuts, the uninstall entry) and what the uninstaller then deletes
+// are compared with what the plan said.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <set>
+
+#include "kitcheck/Plan.h"
+#include "tests/install/InstallKit.h"
+#include "windriver/Inspect.h"
+#include "winlib/Owner.h"
+
+using installtest::InstallKit;
+using installtest::StringValue;
+
+namespace {
+
+struct Tally {
+  uint64_t files = 0;
+  uint64_t bytes = 0;
+  bool operator==(const Tally&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Tally& t) {
+    return out << t.files << " files, " << t.bytes << " bytes";
+  }
+};
+
+// The files below Folder and their sizes, every level down.
+Tally FilesBelow(const std::string& folder) {
+  Tally tally;
+  WIN32_FIND_DATAA data;
+  winlib::FindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &data));
+  if (!find) return tally;
+  do {
+    std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      Tally inner = FilesBelow(folder + "\\" + name);
+      tally.files += inner.files;
+      tally.bytes += inner.bytes;
+    } else {
+      ++tally.files;
+      tally.bytes += (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    }
+  } while (::FindNextFileA(find.get(), &data));
+  return tally;
+}
+
+std::string WithoutSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+// Runs the uninstall entry's command and answers its two boxes.
+void Uninstall(const InstallKit& kit, const std::string& command) {
+  installtest::StartUninstaller(kit, command);
+  driver::Window question = driver::Window::WaitFor("Uninstall");
+  ASSERT_TRUE(question);
+  question.Click("Yes");
+  driver::Window finished = driver::Window::WaitFor("Finished", driver::milliseconds{30000});
+  ASSERT_TRUE(finished);
+  driver::Process removal = driver::Process::Behind(finished);
+  finished.Click("OK");
+  removal.WaitExit(driver::milliseconds{15000});
+}
+
+TEST(PlanTest, SetupMakesWhatThePlanSaysAndTheUninstallerDeletesItsValue) {
+  driver::ComScope com;
+  InstallKit kit;
+  kit.installPath = testenv::UniqueName("PlanApp");
+  kit.archives["Books.zip"]["Uninstall.exe"] = testenv::ReadFile(testenv::BinDir() + "Uninstall.exe");
+  kit.archives["Books.zip"]["Help/Index/"] = "";
+  // Pass 2 fills Data; pass 3 makes Forms and fills Reports.
+  kit.dontReplace = "Data.zip";
+  kit.archives["Data.zip"] = {{"people.csv", "Ada;Grace"}, {"old/2019.csv", "Linus"}};
+  kit.dontReplace2 = "Forms.zip";
+  kit.archives["Forms.zip"] = {{"monthly.txt", "Monthly report"}};
+  kit.icons.push_back("..\\Outside.exe=..\\Outside");  // a name Setup passes over
+  kit.Write();
+
+  std::unique_ptr<kitcheck::KitFolder> folder = kitcheck::OpenKitFolder(kit.source);
+  ASSERT_TRUE(folder);
+  std::optional<kitcheck::Plan> plan = kitcheck::PlanKit(*folder, kitcheck::ThisWorkstation());
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->passes.size(), 3u);
+  const std::string installDir = plan->installDir;
+
+  driver::Process setup = kit.Start();
+  driver::Window form = kit.Form(setup);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form.ControlByClass("Edit").text, plan->proposedFolder);
+  form.Click("OK");
+  EXPECT_EQ(installtest::Confirm(setup, "OK"), "Installing " + kit.appName + " on " + installDir);
+  EXPECT_EQ(installtest::AnswerMessages(setup, "", driver::kDefaultWait),
+            std::vector<std::string>{std::to_string(plan->passes[0].files) + installtest::kComplete});
+  EXPECT_EQ(setup.WaitExit(), 0u);
+
+  // Each pass's files where the plan sends them; the copies are the rest of the install folder.
+  Tally rest = FilesBelow(WithoutSeparator(installDir));
+  for (size_t i = 1; i < plan->passes.size(); ++i) {
+    const kitcheck::PlannedPass& pass = plan->passes[i];
+    SCOPED_TRACE("pass " + std::to_string(pass.number));
+    EXPECT_TRUE(testenv::FolderExists(pass.tested)) << "a later installation skips the pass";
+    Tally made = FilesBelow(pass.into);
+    EXPECT_EQ(made, (Tally{pass.files, pass.bytes}));
+    rest.files -= made.files;
+    rest.bytes -= made.bytes;
+  }
+  for (const auto& [from, to] : plan->copies) {
+    EXPECT_TRUE(testenv::FileExists(to)) << to;
+    rest.files -= 1;
+    rest.bytes -= testenv::ReadFile(to).size();
+  }
+  EXPECT_EQ(rest, (Tally{plan->passes[0].files, plan->passes[0].bytes})) << "pass 1";
+
+  std::set<std::string> links;
+  for (const kitcheck::PlannedShortcut& planned : plan->shortcuts) {
+    SCOPED_TRACE(planned.name);
+    links.insert(planned.file.substr(plan->groupFolder.size() + 1));
+    std::optional<driver::ShortcutFields> made = driver::ReadShortcut(planned.file);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->target, planned.target);
+    EXPECT_EQ(made->workingFolder, planned.workingFolder);
+  }
+  EXPECT_EQ(links.size(), 2u) << "the name that leads out of the group is passed over";
+  EXPECT_EQ(driver::FolderContents(plan->groupFolder), links);
+
+  ASSERT_EQ(plan->uninstallKey, kit.EntryKey());
+  for (const auto& [name, value] : plan->uninstallValues) {
+    EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, plan->uninstallKey, name), value) << name;
+  }
+
+  ASSERT_TRUE(plan->deletedValue);
+  const auto& [deletedKey, deletedName] = *plan->deletedValue;
+  const std::string below = "HKEY_CURRENT_USER\\";
+  ASSERT_EQ(deletedKey.substr(0, below.size()), below);
+  const std::string key = deletedKey.substr(below.size());
+  installtest::SetValue(HKEY_CURRENT_USER, key, deletedName, "kept until the uninstaller runs");
+  installtest::SetValue(HKEY_CURRENT_USER, key, "Other", "not the uninstaller's");
+  Uninstall(kit, StringValue(HKEY_LOCAL_MACHINE, plan->uninstallKey, "UninstallString"));
+  EXPECT_EQ(StringValue(HKEY_CURRENT_USER, key, deletedName), "<absent>");
+  EXPECT_EQ(StringValue(HKEY_CURRENT_USER, key, "Other"), "not the uninstaller's");
+  EXPECT_FALSE(testenv::FolderExists(installDir));
+  testenv::RemoveTree(WithoutSeparator(installDir));  // after a failure above
+}
+
+}  // namespace
