@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -12,6 +14,7 @@
 #include "kitcheck/Plan.h"
 #include "kitcheck/ProfileFile.h"
 #include "kit/DataPasses.h"
+#include "kit/InstallNames.h"
 #include "setup/SetupSettings.h"
 #include "uninstall/NameRules.h"
 #include "unzip/EntryName.h"
@@ -65,6 +68,48 @@ std::string InstallPathKey(const std::string& utf8) {
   return FoldUtf8(key);
 }
 
+// The number of single-character edits between two names, letter case of A-Z aside.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::string x = FoldUtf8(a), y = FoldUtf8(b);
+  std::vector<size_t> row(y.size() + 1);
+  for (size_t j = 0; j <= y.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= x.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= y.size(); ++j) {
+      size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[y.size()];
+}
+
+// The candidate a misspelt name most likely meant: a slip of a letter or two (ZipFile, three
+// letters from ZipName, is a word of its own). None when no candidate is that near.
+template <typename Names>
+std::optional<std::string> NearName(const std::string& name, const Names& candidates) {
+  std::optional<std::string> best;
+  size_t bestDistance = 3;
+  for (const auto& candidate : candidates) {
+    std::string text(candidate);
+    size_t distance = EditDistance(name, text);
+    if (distance < bestDistance) {
+      best = text;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+// An entry name as Windows shows the file: folders joined with "\".
+std::string WindowsPath(std::string name) {
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return name;
+}
+
 // The name of a compression method a writer may have chosen, for the line that says Setup
 // cannot extract it; null for one without a common name.
 const char* MethodName(uint16_t method) {
@@ -102,7 +147,7 @@ std::pair<std::string, std::string> ShownProblem(const unzip::Problem& problem) 
 
 class Checker {
  public:
-  explicit Checker(KitFolder& kit) : kit_(kit) {}
+  Checker(KitFolder& kit, const Workstation& workstation) : kit_(kit), workstation_(workstation) {}
 
   Report Run() {
     CheckProgram();
@@ -219,7 +264,11 @@ class Checker {
         if (SameProfileName(name, section.name)) known = name;
       }
       if (known == nullptr) {
-        Setting(Severity::Warning, "", "", "not a section that Setup or the uninstaller reads",
+        std::optional<std::string> near =
+            NearName(section.name, std::vector<std::string>{kSettings, kIcons, kUnRegistry});
+        Setting(Severity::Warning, "", "",
+                "not a section that Setup or the uninstaller reads" +
+                    (near ? "; did you mean [" + *near + "]?" : std::string()),
                 section.line);
         report_.findings.back().section = Cp1252ToUtf8(section.name);
       } else if (!seen.insert(known).second) {
@@ -249,8 +298,11 @@ class Checker {
       for (const ProfileKey& key : settings->keys) {
         if (!key.value || key.name.empty() || key.name.front() == ';') continue;
         if (!KnownName(kSettingsKeys, key.name)) {
+          std::optional<std::string> near = NearName(key.name, kSettingsKeys);
           Setting(Severity::Warning, kSettings, Cp1252ToUtf8(key.name),
-                  "not a setting that Setup or the uninstaller reads", key.line);
+                  "not a setting that Setup or the uninstaller reads" +
+                      (near ? "; did you mean " + *near + "?" : std::string()),
+                  key.line);
         }
       }
     }
@@ -282,7 +334,8 @@ class Checker {
                     (path.size() >= 2 && path[1] == ':');
     if (absolute) {
       Setting(Severity::Warning, kSettings, "InstallPath",
-              Quoted(path) + " is not relative; it is put after the program-files folder and \"\\\"");
+              Quoted(path) + " is not relative; it is put after the program-files folder and \"\\\", so Setup proposes " +
+                  Quoted(kit::ProposedInstallFolder(workstation_.programFilesDir, path)));
       return;
     }
     for (const std::string& part : PathParts(path)) {
@@ -296,12 +349,37 @@ class Checker {
 
   struct ArchiveContents {
     bool usable = false;
-    std::set<std::string> files;  // the entries that name files, by InstallPathKey
+    // The entries that name files, by InstallPathKey, each with its name as Windows shows it.
+    std::map<std::string, std::string> files;
     // What the entries hold at the archive's top: file names, and folder names followed by
     // "/", letter case folded; and the first folder's name as written.
     std::set<std::string> tops;
     std::string commonFolder;
   };
+
+  // zip on a UTF-8 system stores such names as they are without setting the flag that says
+  // so; the engine then reads them in the format's original code page, 437 (unzip/EntryName.h),
+  // and Setup writes files by names no one meant. A name that is not valid UTF-8 is taken to
+  // be in a code page, as the engine takes it.
+  void ReportUnflaggedUtf8(const std::string& archive, const std::vector<unzip::Entry>& entries) {
+    Finding finding;
+    finding.severity = Severity::Warning;
+    finding.file = archive;
+    for (const unzip::Entry& entry : entries) {
+      bool high = std::any_of(entry.rawName.begin(), entry.rawName.end(),
+                              [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+      // A flagged name, or one whose Unicode path field the engine took, is the UTF-8 meant.
+      if (!high || !unzip::IsValidUtf8(entry.rawName) || entry.name == entry.rawName) continue;
+      finding.entries.push_back(WindowsPath(entry.name) + " for " + WindowsPath(entry.rawName));
+    }
+    if (finding.entries.empty()) return;
+    const size_t count = finding.entries.size();
+    finding.message = std::to_string(count) + " of " + std::to_string(entries.size()) + " entries " +
+                      (count == 1 ? "has a name" : "have names") +
+                      " in UTF-8 without the archive's UTF-8 flag, which Setup reads in code page 437; "
+                      "rebuild the archive with a tool that sets the flag";
+    Add(std::move(finding));
+  }
 
   // One line per cause: each method Setup lacks, encryption, and each other kind of problem.
   // A kind of damage that struck one entry keeps the engine's own line.
@@ -385,13 +463,28 @@ class Checker {
       // shortcut to it is no second problem.
       if (!WritesFile(entry)) continue;
       std::string key = InstallPathKey(entry.name);
-      if (!contents.files.insert(key).second) {
+      if (!contents.files.emplace(key, WindowsPath(entry.name)).second) {
         AboutEntry(Severity::Warning, shown, entry.name,
                    "another entry has the same name but for letter case; on Windows the later one replaces the earlier");
       }
     }
+    ReportUnflaggedUtf8(shown, index.entries);
     contents.usable = true;
     return contents;
+  }
+
+  // The main archive's file a missing shortcut target most likely meant: the same name below
+  // a folder (an archive zipped from the folder above), else a name a slip or two away.
+  std::optional<std::string> NearFile(const std::string& utf8Path) const {
+    const std::string key = InstallPathKey(utf8Path);
+    for (const auto& [file, shown] : main_.files) {
+      if (file.ends_with("/" + key)) return shown;
+    }
+    std::vector<std::string> keys;
+    for (const auto& [file, shown] : main_.files) keys.push_back(file);
+    std::optional<std::string> near = NearName(key, keys);
+    if (!near) return std::nullopt;
+    return main_.files.at(*near);
   }
 
   bool HasFile(const ArchiveContents& contents, const std::string& utf8Path) const {
@@ -509,12 +602,15 @@ class Checker {
                 "the shortcut name " + Quoted(shortcut) + " " + problem + "; the shortcut cannot be saved");
       }
       if (main_.usable && !HasFile(main_, Cp1252ToUtf8(name))) {
-        Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name), "not a file in " + mainName_);
+        std::optional<std::string> near = NearFile(Cp1252ToUtf8(name));
+        Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),
+                "not a file in " + mainName_ + (near ? "; did you mean " + *near + "?" : std::string()));
       }
     }
   }
 
   KitFolder& kit_;
+  const Workstation workstation_;
   Report report_;
   ProfileFile config_;
   ArchiveContents main_;
@@ -547,7 +643,7 @@ bool ClimbsOut(const std::string& relative) {
   return false;
 }
 
-Report CheckKit(KitFolder& kit) { return Checker(kit).Run(); }
+Report CheckKit(KitFolder& kit) { return Checker(kit, ThisWorkstation()).Run(); }
 
 namespace {
 

@@ -228,11 +228,30 @@ std::vector<BrokenKit> BrokenKits() {
            "error: Payroll.zip: no Uninstall.Exe at the top of the archive; the uninstall entry would point "
            "at nothing; every entry lies under the folder \"StockRoom\", so the archive was made from the "
            "folder above it: make it again from inside \"StockRoom\"",
-           "warning: Setup.Cfg [Icons] Payroll.exe: not a file in Payroll.zip",
-           "warning: Setup.Cfg [Icons] Help\\Payroll.txt: not a file in Payroll.zip"}},
+           "warning: Setup.Cfg [Icons] Payroll.exe: not a file in Payroll.zip; did you mean StockRoom\\Payroll.exe?",
+           "warning: Setup.Cfg [Icons] Help\\Payroll.txt: not a file in Payroll.zip; did you mean "
+           "StockRoom\\Help\\Payroll.txt?"}},
+      // What zip writes on a UTF-8 system: the name's UTF-8 bytes, no flag.
+      {"UTF-8 names without the flag",
+       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("Help/\xC3\x9C" "bersicht.txt", "x"); })); },
+       "warning: Payroll.zip: 1 of 5 entries has a name in UTF-8 without the archive's UTF-8 flag, which "
+       "Setup reads in code page 437; rebuild the archive with a tool that sets the flag: "
+       "Help\\\u251C\u00A3bersicht.txt for Help\\\u00DCbersicht.txt"},
+      {"UTF-8 names with the flag",
+       [](const Kit& k) {
+         EntryOptions o;
+         o.utf8 = true;
+         k.WriteMain(MainWith([&](auto& z) { z.AddFile("Help/\xC3\x9C" "bersicht.txt", "x", o); }));
+       },
+       std::vector<std::string>{}},
+      {"a name in code page 437 that is no UTF-8",
+       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("Help/\x9A" "bersicht.txt", "x"); })); },
+       std::vector<std::string>{}},
       {"shortcut to a file the archive lacks",
        [](const Kit& k) { k.EditConfig("[UnRegistry]", "Tools\\Report.exe=Reports\r\n[UnRegistry]"); },
        "warning: Setup.Cfg [Icons] Tools\\Report.exe: not a file in Payroll.zip"},
+      {"shortcut to a misspelt file", [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Payrol.exe=Payroll"); },
+       "warning: Setup.Cfg [Icons] Payrol.exe: not a file in Payroll.zip; did you mean Payroll.exe?"},
       {"ReadMe missing", [](const Kit& k) { k.Remove("ReadMe.txt"); },
        "warning: Setup.Cfg [Settings] ReadMe: \"ReadMe.txt\" is not in the kit folder"},
       {"ReadMe above the kit folder",
@@ -245,7 +264,7 @@ std::vector<BrokenKit> BrokenKits() {
        "warning: Setup.Cfg [Settings] RegFile: \"Payroll.reg\" is not in the kit folder"},
       {"absolute InstallPath", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=C:\\Payroll"); },
        "warning: Setup.Cfg [Settings] InstallPath: \"C:\\Payroll\" is not relative; it is put after the "
-       "program-files folder and \"\\\""},
+       "program-files folder and \"\\\", so Setup proposes \"C:\\Program Files\\C:\\Payroll\""},
       {"InstallPath that climbs", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=..\\Payroll"); },
        "warning: Setup.Cfg [Settings] InstallPath: \"..\\Payroll\" climbs with \"..\" out of the "
        "program-files folder"},
@@ -317,7 +336,14 @@ std::vector<BrokenKit> BrokenKits() {
       {"a setting Setup does not read", [](const Kit& k) { k.EditConfig("ZipName=", "ZipFile=Payroll.zip\r\nZipName="); },
        "warning: Setup.Cfg [Settings] ZipFile: not a setting that Setup or the uninstaller reads (line 5)"},
       {"a misspelt section", [](const Kit& k) { k.EditConfig("[UnRegistry]", "[Setings]\r\nX=1\r\n[UnRegistry]"); },
-       "warning: Setup.Cfg [Setings]: not a section that Setup or the uninstaller reads (line 13)"},
+       "warning: Setup.Cfg [Setings]: not a section that Setup or the uninstaller reads; did you mean "
+       "[Settings]? (line 13)"},
+      {"a section a letter short", [](const Kit& k) { k.EditConfig("[Icons]", "[Icon]"); },
+       "warning: Setup.Cfg [Icon]: not a section that Setup or the uninstaller reads; did you mean [Icons]? "
+       "(line 10)"},
+      {"a setting a letter short", [](const Kit& k) { k.EditConfig("ZipName=", "ZipNme=Payroll.zip\r\nZipName="); },
+       "warning: Setup.Cfg [Settings] ZipNme: not a setting that Setup or the uninstaller reads; did you mean "
+       "ZipName? (line 5)"},
       {"[Settings] a second time",
        [](const Kit& k) { k.EditConfig("[Icons]", "[settings]\r\nAppName=Other\r\n[Icons]"); },
        "warning: Setup.Cfg [Settings]: appears again; only the first one is read, so the lines of this "
