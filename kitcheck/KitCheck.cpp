@@ -581,16 +581,17 @@ class Checker {
               "past the 8192 bytes of key names that are read; no shortcut is made");
     }
     std::vector<std::string> names = config_.ReadSection(kIcons);
-    std::vector<std::string> seen;
-    for (const std::string& name : names) {
-      bool repeated = false;
-      for (const std::string& s : seen) repeated = repeated || SameName(s, name);
-      if (repeated) {
-        Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),
-                "repeated; only its first line counts");
+    std::set<std::string> seen;
+    for (const ProfileSection& section : config_.Sections()) {
+      bool listed = false;
+      for (const ProfileKey& key : section.keys) listed = listed || key.value.has_value();
+      if (section.line == 0) {
+        if (listed) {
+          Add(Severity::Warning, kSetupCfg, "", "",
+              "lines before the first section header are not read by Setup or the uninstaller");
+        }
         continue;
       }
-      seen.push_back(name);
       std::string shortcut = config_.ReadString(kIcons, name);
       if (shortcut.empty()) {
         Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),

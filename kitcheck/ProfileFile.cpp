@@ -21,6 +21,21 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// The form in which names are looked up: SameProfileName is equality of these.
+std::string ProfileFold(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return folded;
+}
+
+// A line's name in firstKey_: its section's number, then the folded name.
+std::string KeyOf(size_t section, std::string_view name) {
+  std::string key(reinterpret_cast<const char*>(&section), sizeof section);
+  return key += ProfileFold(name);
+}
+
 // The profile functions keep names and values as zero-ended strings: a zero byte ends them.
 std::string UpToZero(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
@@ -130,25 +145,30 @@ ProfileFile ProfileFile::Parse(std::string_view bytes) {
       previous = &current->keys.back();
     }
   }
+  size_t lines = 0;
+  for (const ProfileSection& section : file.sections_) lines += section.keys.size();
+  file.firstSection_.reserve(file.sections_.size());
+  file.firstKey_.reserve(lines);
+  for (size_t s = 0; s < file.sections_.size(); ++s) {
+    const ProfileSection& section = file.sections_[s];
+    file.firstSection_.try_emplace(ProfileFold(section.name), s);
+    for (size_t k = 0; k < section.keys.size(); ++k) {
+      file.firstKey_.try_emplace(KeyOf(s, section.keys[k].name), k);
+    }
+  }
   return file;
 }
 
 const ProfileSection* ProfileFile::FindSection(std::string_view name) const {
-  name = Trim(name);
-  for (const ProfileSection& section : sections_) {
-    if (SameProfileName(section.name, name)) return &section;
-  }
-  return nullptr;
+  auto found = firstSection_.find(ProfileFold(Trim(name)));
+  return found == firstSection_.end() ? nullptr : &sections_[found->second];
 }
 
 const ProfileKey* ProfileFile::FindKey(std::string_view section, std::string_view key) const {
   const ProfileSection* found = FindSection(section);
   if (found == nullptr) return nullptr;
-  key = Trim(key);
-  for (const ProfileKey& k : found->keys) {
-    if (SameProfileName(k.name, key)) return &k;
-  }
-  return nullptr;
+  auto line = firstKey_.find(KeyOf(static_cast<size_t>(found - sections_.data()), Trim(key)));
+  return line == firstKey_.end() ? nullptr : &found->keys[line->second];
 }
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key) const {
@@ -166,13 +186,8 @@ std::optional<std::string> ProfileFile::FullValue(std::string_view section,
 
 std::vector<std::string> ProfileFile::Listed(std::string_view section, bool keptOnly) const {
   // Listing compares the section's name as given, without trimming it.
-  const ProfileSection* found = nullptr;
-  for (const ProfileSection& s : sections_) {
-    if (SameProfileName(s.name, section)) {
-      found = &s;
-      break;
-    }
-  }
+  auto first = firstSection_.find(ProfileFold(section));
+  const ProfileSection* found = first == firstSection_.end() ? nullptr : &sections_[first->second];
   std::vector<std::string> kept, leftOut;
   if (found == nullptr) return {};
   // The block as the profile function fills it: each name cut to the room left and ended by

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kitcheck {
@@ -59,6 +60,11 @@ class ProfileFile {
  private:
   std::vector<std::string> Listed(std::string_view section, bool keptOnly) const;
   std::vector<ProfileSection> sections_;
+  // Each name's first section, and in each section each name's first line, by the name with
+  // A-Z folded (a line's key starts with its section's number): a lookup costs the same
+  // whatever the file holds.
+  std::unordered_map<std::string, size_t> firstSection_;
+  std::unordered_map<std::string, size_t> firstKey_;
 };
 
 }  // namespace kitcheck
