@@ -24,6 +24,17 @@ constexpr std::array<char32_t, 128> kCp437High = {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+// UTF-16 characters of valid UTF-8: one per character, two for one beyond U+FFFF.
+size_t Utf16Length(std::string_view utf8) {
+  size_t units = 0;
+  for (char ch : utf8) {
+    auto c = static_cast<unsigned char>(ch);
+    if ((c & 0xC0) != 0x80) ++units;
+    if (c >= 0xF0) ++units;
+  }
+  return units;
+}
+
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Windows opens the device, not a file, for these names whatever extension follows them
@@ -147,6 +158,7 @@ const char* Describe(NameFault fault) {
     case NameFault::ReservedCharacter: return "character Windows cannot store in a name";
     case NameFault::ReservedDevice: return "reserved device name";
     case NameFault::TrailingDotOrBlank: return "name part ends with a dot or blank";
+    case NameFault::TooLong: return "name longer than a Windows path can be";
   }
   return "unsafe name";
 }
@@ -160,6 +172,7 @@ NameFault CheckEntryName(std::string_view name, EntryPath* path) {
   EntryPath result;
   result.directory = IsSeparator(name.back());
   if (result.directory) name.remove_suffix(1);
+  if (Utf16Length(name) > kLongestWindowsPath) return NameFault::TooLong;
   size_t start = 0;
   while (true) {
     size_t end = start;

@@ -2,6 +2,7 @@
 // Entry names: from the header's bytes to UTF-8, and from UTF-8 to a path below the target
 // folder, or the reason the name cannot be one.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,15 @@ enum class NameFault {
   Colon,             // alternate data streams, drive-relative names
   ReservedCharacter, // < > " | ? *: Windows cannot store them
   ReservedDevice,    // CON, PRN, AUX, NUL, COM0-9, LPT0-9, also with an extension
-  TrailingDotOrBlank // Windows drops them, so "a." and "a" would be the same file
+  TrailingDotOrBlank, // Windows drops them, so "a." and "a" would be the same file
+  TooLong            // more UTF-16 characters than a Windows path can hold below any folder
 };
+
+// The longest path, in UTF-16 characters, that Windows opens for programs that are not
+// marked as aware of long paths (ours are not): MAX_PATH less its terminating zero. A name
+// longer than this cannot be a file below any folder, whatever the target.
+inline constexpr size_t kLongestWindowsPath = 259;
+
 const char* Describe(NameFault fault);
 
 struct EntryPath {
@@ -42,6 +50,7 @@ struct EntryPath {
 };
 
 // Checks a decoded name and splits it at / and \. Fills *path only when the name is safe.
+// The length is checked first, so that a name of any size costs one pass over its bytes.
 NameFault CheckEntryName(std::string_view name, EntryPath* path);
 
 // Checks one part of a path (no separators in it) against what Windows stores as a name:

@@ -77,11 +77,15 @@ ExtractOrder::ExtractOrder(const std::vector<Entry>& entries, bool directoryName
       wait(lastAlias, i);
     }
 
+    // A name is known by its folder's id and its last part, so that each part is looked at
+    // once however deep it lies: keys of whole prefixes would grow with the square of depth.
+    uint32_t folder = kNone;
     std::string key;
     for (size_t k = from; k < path.parts.size(); ++k) {
-      if (k != from) key += '/';
+      key.assign(reinterpret_cast<const char*>(&folder), sizeof folder);
       AppendComparable(key, path.parts[k]);
       auto [it, added] = ids.try_emplace(key, static_cast<uint32_t>(uses.size()));
+      folder = it->second;
       if (added) uses.emplace_back();
       NameUse& use = uses[it->second];
       bool writes = k + 1 == path.parts.size() && !directory;

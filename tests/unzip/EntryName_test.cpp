@@ -10,11 +10,24 @@ namespace {
 using unzip::NameFault;
 
 struct NameCase {
-  const char* name;
+  std::string name;
   NameFault fault;
 };
 
-const NameCase kUnsafeNames[] = {
+// `count` times `text`, then `last`.
+// A name as a trace shows it: the longest ones by their start and length.
+std::string Shown(const std::string& name) {
+  if (name.size() <= 64) return name;
+  return name.substr(0, 32) + "... (" + std::to_string(name.size()) + " bytes)";
+}
+
+std::string Repeated(std::string_view text, size_t count, std::string_view last = "") {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += text;
+  return out += last;
+}
+
+const std::vector<NameCase> kUnsafeNames = {
     {"", NameFault::Empty},
     {"/etc/passwd", NameFault::Absolute},
     {"\\Windows\\win.ini", NameFault::Absolute},
@@ -61,17 +74,25 @@ const NameCase kUnsafeNames[] = {
     {"name ", NameFault::TrailingDotOrBlank},
     {"dir./x.txt", NameFault::TrailingDotOrBlank},
     {"dir /x.txt", NameFault::TrailingDotOrBlank},
+    // The longest name a header holds, 65,535 bytes of one-letter folders.
+    {Repeated("a/", 32767, "a"), NameFault::TooLong},
+    {Repeated("x", 260), NameFault::TooLong},
+    {Repeated("a/", 130, "a/"), NameFault::TooLong},  // a folder of 261 characters
+    {Repeated("\xF0\x9D\x84\x9E", 130), NameFault::TooLong},  // two UTF-16 characters each
 };
 
-const char* const kSafeNames[] = {
+const std::vector<std::string> kSafeNames = {
     "a.txt", "Bin/App.exe", "Bin\\App.exe", "dir/", "..hidden", "a..b.txt", ".profile",
     "COM10", "CONSOLE.txt", "LPT", "nul-device.txt", "x/y/z/deep.bin", "über/ß.txt",
     "COM\xC2\xB9x", "LPT\xC2\xBC", "CONIN", "CONOUT$$", "pipe-less.txt",
+    // 259 characters: a folder's last separator is not counted, UTF-8 is counted in UTF-16.
+    Repeated("x", 259), Repeated("a/", 129, "a/"), Repeated("\xC3\xBC", 259),
+    Repeated("\xF0\x9D\x84\x9E", 129, "x"),
 };
 
 TEST(EntryNameTest, UnsafeNamesAreRefusedForTheirReason) {
   for (const NameCase& c : kUnsafeNames) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(Shown(c.name));
     unzip::EntryPath path;
     EXPECT_EQ(unzip::CheckEntryName(c.name, &path), c.fault);
   }
@@ -82,8 +103,8 @@ TEST(EntryNameTest, UnsafeNamesAreRefusedForTheirReason) {
 }
 
 TEST(EntryNameTest, SafeNamesSplitAtBothSeparators) {
-  for (const char* name : kSafeNames) {
-    SCOPED_TRACE(name);
+  for (const std::string& name : kSafeNames) {
+    SCOPED_TRACE(Shown(name));
     unzip::EntryPath path;
     EXPECT_EQ(unzip::CheckEntryName(name, &path), NameFault::None);
   }
@@ -118,9 +139,11 @@ TEST(EntryNameTest, DeviceNamesAreRefusedAfterDecoding) {
   }
 }
 
-class UnsafeNameExtractTest : public ExtractTest {};
+// On several threads too: the order of extraction is worked out from every name first.
+class UnsafeNameExtractTest : public ThreadedExtractTest {};
+UNZIP_INSTANTIATE_THREADED(UnsafeNameExtractTest);
 
-TEST_F(UnsafeNameExtractTest, UnsafeEntriesWriteNothingAndTheOthersGoOn) {
+TEST_P(UnsafeNameExtractTest, UnsafeEntriesWriteNothingAndTheOthersGoOn) {
   testzip::EntryOptions utf8;
   utf8.utf8 = true;
   testzip::ZipBuilder zip;
@@ -135,7 +158,7 @@ TEST_F(UnsafeNameExtractTest, UnsafeEntriesWriteNothingAndTheOthersGoOn) {
   EXPECT_EQ(result.filesWritten, 1u);
   ASSERT_EQ(result.problems.size(), std::size(kUnsafeNames) + 1) << report;
   for (size_t i = 0; i < std::size(kUnsafeNames); ++i) {
-    SCOPED_TRACE(kUnsafeNames[i].name);
+    SCOPED_TRACE(Shown(kUnsafeNames[i].name));
     EXPECT_EQ(result.problems[i].kind, unzip::ProblemKind::UnsafeName);
     EXPECT_EQ(result.problems[i].index, i);
   }
@@ -143,7 +166,7 @@ TEST_F(UnsafeNameExtractTest, UnsafeEntriesWriteNothingAndTheOthersGoOn) {
   EXPECT_EQ(Tree(), (std::set<std::string>{"target/", "target/safe/", "target/safe/kept.txt"}));
 }
 
-TEST_F(UnsafeNameExtractTest, NameFlaggedUtf8ThatIsNotUtf8IsReported) {
+TEST_P(UnsafeNameExtractTest, NameFlaggedUtf8ThatIsNotUtf8IsReported) {
   testzip::EntryOptions utf8;
   utf8.utf8 = true;
   testzip::ZipBuilder zip;
@@ -154,7 +177,7 @@ TEST_F(UnsafeNameExtractTest, NameFlaggedUtf8ThatIsNotUtf8IsReported) {
   EXPECT_EQ(Read("target/日本.txt"), "ok");
 }
 
-TEST_F(UnsafeNameExtractTest, UnicodePathFieldIsUsedOnlyWhenItMatchesItsHeader) {
+TEST_P(UnsafeNameExtractTest, UnicodePathFieldIsUsedOnlyWhenItMatchesItsHeader) {
   testzip::EntryOptions fresh, stale;
   fresh.centralExtra = testzip::UnicodePathExtra("Fresh.txt", "Fr\xC3\xA9sh.txt");
   stale.centralExtra = testzip::UnicodePathExtra("renamed since", "St\xC3\xA1le.txt");
