@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <optional>
 #include <set>
@@ -150,16 +151,18 @@ class Checker {
   Checker(KitFolder& kit, const Workstation& workstation) : kit_(kit), workstation_(workstation) {}
 
   Report Run() {
-    CheckProgram();
-    CheckLibrary();
-    if (!LoadConfig()) return std::move(report_);
-    CheckSections();
-    CheckSettings();
-    CheckMainArchive();
-    CheckDataPass(kit::DontReplacePass(Read(kSettings, "DontReplace")));
-    CheckDataPass(kit::DontReplace2Pass(Read(kSettings, "DontReplace2")));
-    CheckUnRegistry();
-    CheckIcons();
+    Guarded("Setup.exe", [&] { CheckProgram(); });
+    Guarded("UNZDLL.DLL", [&] { CheckLibrary(); });
+    bool loaded = false;
+    Guarded(kSetupCfg, [&] { loaded = LoadConfig(); });
+    if (!loaded) return std::move(report_);
+    Guarded(kSetupCfg, [&] { CheckSections(); });
+    Guarded(kSetupCfg, [&] { CheckSettings(); });
+    Guarded(kSetupCfg, [&] { CheckMainArchive(); });
+    Guarded(kSetupCfg, [&] { CheckDataPass(kit::DontReplacePass(Read(kSettings, "DontReplace"))); });
+    Guarded(kSetupCfg, [&] { CheckDataPass(kit::DontReplace2Pass(Read(kSettings, "DontReplace2"))); });
+    Guarded(kSetupCfg, [&] { CheckUnRegistry(); });
+    Guarded(kSetupCfg, [&] { CheckIcons(); });
     return std::move(report_);
   }
 
@@ -175,6 +178,18 @@ class Checker {
     finding.message = std::move(message);
     Add(std::move(finding));
   }
+  // A step that throws (memory runs out, a reader meets what it did not expect) is an error
+  // about the file it was reading, and the steps after it still run: a kit must never be
+  // able to stop its own check.
+  template <typename Step>
+  void Guarded(const std::string& file, Step step) {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      Add(Severity::Error, file, "", "", std::string("cannot be checked (") + e.what() + ")");
+    }
+  }
+
   void Setting(Severity severity, const char* section, const std::string& key, std::string message,
                int line = 0) {
     Add(severity, kSetupCfg, section, key, std::move(message));
@@ -430,8 +445,14 @@ class Checker {
     }
   }
 
-  // Opens the archive and inflates every entry into the void, as the extraction Setup runs.
   ArchiveContents CheckArchive(const std::string& name, const KitFile& file) {
+    ArchiveContents contents;
+    Guarded(Cp1252ToUtf8(name), [&] { contents = ReadArchive(name, file); });
+    return contents;
+  }
+
+  // Opens the archive and inflates every entry into the void, as the extraction Setup runs.
+  ArchiveContents ReadArchive(const std::string& name, const KitFile& file) {
     ArchiveContents contents;
     DiscardingFileSystem fs(kit_.Engine());
     unzip::ExtractOptions options;
@@ -581,15 +602,13 @@ class Checker {
               "past the 8192 bytes of key names that are read; no shortcut is made");
     }
     std::vector<std::string> names = config_.ReadSection(kIcons);
-    std::set<std::string> seen;
-    for (const ProfileSection& section : config_.Sections()) {
-      bool listed = false;
-      for (const ProfileKey& key : section.keys) listed = listed || key.value.has_value();
-      if (section.line == 0) {
-        if (listed) {
-          Add(Severity::Warning, kSetupCfg, "", "",
-              "lines before the first section header are not read by Setup or the uninstaller");
-        }
+    std::set<std::string> seen;  // by the names' folded letters, which SameName compares
+    for (const std::string& name : names) {
+      std::string folded = name;
+      for (char& c : folded) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
+      if (!seen.insert(folded).second) {
+        Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),
+                "repeated; only its first line counts");
         continue;
       }
       std::string shortcut = config_.ReadString(kIcons, name);

@@ -17,13 +17,16 @@ struct Section {
 class Image {
  public:
   explicit Image(std::string_view bytes) : bytes_(bytes) {}
+  // Offsets come from the file and may be anything: compared by what is left after them, so
+  // that no sum wraps.
+  bool Holds(uint64_t at, uint64_t size) const { return at <= bytes_.size() && bytes_.size() - at >= size; }
   std::optional<uint32_t> U32(uint64_t at) const {
-    if (at + 4 > bytes_.size()) return std::nullopt;
+    if (!Holds(at, 4)) return std::nullopt;
     return static_cast<uint32_t>(Byte(at)) | Byte(at + 1) << 8 | Byte(at + 2) << 16 |
            static_cast<uint32_t>(Byte(at + 3)) << 24;
   }
   std::optional<uint16_t> U16(uint64_t at) const {
-    if (at + 2 > bytes_.size()) return std::nullopt;
+    if (!Holds(at, 2)) return std::nullopt;
     return static_cast<uint16_t>(Byte(at) | Byte(at + 1) << 8);
   }
   uint32_t Byte(uint64_t at) const { return static_cast<unsigned char>(bytes_[at]); }
@@ -77,8 +80,8 @@ UnzDllFacts ReadUnzDll(std::string_view bytes) {
     facts.problem = notDll;
     return facts;
   }
-  uint32_t pe = image.U32(0x3C).value_or(0);
-  if (pe == 0 || pe + 24 > image.Size() || bytes.substr(pe, 4) != std::string_view("PE\0\0", 4)) {
+  uint64_t pe = image.U32(0x3C).value_or(0);
+  if (pe == 0 || !image.Holds(pe, 24) || bytes.substr(pe, 4) != std::string_view("PE\0\0", 4)) {
     facts.problem = notDll;
     return facts;
   }
@@ -87,8 +90,11 @@ UnzDllFacts ReadUnzDll(std::string_view bytes) {
   uint16_t optionalSize = image.U16(pe + 20).value_or(0);
   uint16_t characteristics = image.U16(pe + 22).value_or(0);
   uint64_t optional = pe + 24;
+  uint64_t table = optional + optionalSize;
+  // The loader refuses a file whose headers or section table it cannot read whole.
   if (machine != kMachineI386 || (characteristics & kCharacteristicDll) == 0 ||
-      image.U16(optional).value_or(0) != kOptionalMagicPe32 || optionalSize < 104) {
+      image.U16(optional).value_or(0) != kOptionalMagicPe32 || optionalSize < 104 ||
+      !image.Holds(optional, optionalSize) || !image.Holds(table, 40ull * sectionCount)) {
     facts.problem = notDll;
     return facts;
   }
@@ -96,7 +102,6 @@ UnzDllFacts ReadUnzDll(std::string_view bytes) {
   uint32_t exportRva = directoryCount > 0 ? image.U32(optional + 96).value_or(0) : 0;
 
   std::vector<Section> sections;
-  uint64_t table = optional + optionalSize;
   for (uint16_t i = 0; i < sectionCount; ++i) {
     uint64_t s = table + 40ull * i;
     auto virtualSize = image.U32(s + 8), virtualAddress = image.U32(s + 12);
@@ -114,7 +119,7 @@ UnzDllFacts ReadUnzDll(std::string_view bytes) {
     if (!functions || !names || !ordinals) return std::nullopt;
     for (uint32_t i = 0; i < nameCount && i < 65536; ++i) {
       auto nameAt = Offset(sections, image.U32(*names + 4ull * i).value_or(0));
-      if (!nameAt || *nameAt + wanted.size() + 1 > image.Size()) continue;
+      if (!nameAt || !image.Holds(*nameAt, wanted.size() + 1)) continue;
       if (bytes.substr(*nameAt, wanted.size()) != wanted || bytes[*nameAt + wanted.size()] != '\0') {
         continue;
       }
@@ -142,7 +147,7 @@ UnzDllFacts ReadUnzDll(std::string_view bytes) {
     std::optional<uint32_t> nameRva = image.U32(*descriptor + 12);
     if (!nameRva || *nameRva == 0) break;
     std::optional<uint64_t> name = Offset(sections, *nameRva);
-    if (!name) break;
+    if (!name || !image.Holds(*name, 1)) break;
     size_t end = bytes.find('\0', *name);
     if (end == std::string_view::npos) break;
     facts.imports.emplace_back(bytes.substr(*name, end - *name));

@@ -71,12 +71,26 @@ TEST(KitCheckExe, CleanKitWithThisBuildsLibraryIsClean) {
             std::make_pair(WindowsLines("no problems\n"), DWORD{0}));
 }
 
-TEST(KitCheckExe, SeveralProblemsGiveTheNativeCommandsLines) {
-  testenv::TempDir dir;
-  kitfixture::Kit kit(dir / "kit", RealUnzDll());
-  kitfixture::BreakSeveralWays(kit);
-  EXPECT_EQ(RunKitCheck(Argument(kit.Folder().string()), dir),
-            std::make_pair(WindowsLines(kitfixture::SeveralProblemsReport()), DWORD{2}));
+TEST(KitCheckExe, BrokenKitsGiveTheNativeCommandsLines) {
+  // The hostile kit matters most here: in a 32-bit program sizes wrap at 4 GB and memory ends
+  // at 2 GB.
+  struct Case {
+    const char* name;
+    void (*change)(const kitfixture::Kit&);
+    std::string (*report)();
+  };
+  const Case cases[] = {
+      {"several problems", kitfixture::BreakSeveralWays, kitfixture::SeveralProblemsReport},
+      {"a wrapping UNZDLL.DLL and the deepest name", kitfixture::MakeHostile, kitfixture::HostileReport},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::TempDir dir;
+    kitfixture::Kit kit(dir / "kit", RealUnzDll());
+    c.change(kit);
+    EXPECT_EQ(RunKitCheck(Argument(kit.Folder().string()), dir),
+              std::make_pair(WindowsLines(c.report()), DWORD{2}));
+  }
 }
 
 TEST(KitCheckExe, NoSuchFolderCannotRun) {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <unistd.h>
 
 #include "tests/kitcheck/KitFixture.h"
@@ -64,6 +65,28 @@ struct BrokenKit {
   std::vector<std::string> expected;
 };
 
+using kitfixture::kMiniExports;
+using kitfixture::kMiniFunctions;
+using kitfixture::kMiniHeader;
+using kitfixture::kMiniSection;
+using kitfixture::kMiniSectionCount;
+using kitfixture::Put16;
+using kitfixture::Put32;
+
+const char kNotDll[] =
+    "error: UNZDLL.DLL: not a 32-bit Windows DLL; Setup reports \"UNZDLL.DLL not found!\" and "
+    "extracts nothing";
+const char kNoExports[] =
+    "error: UNZDLL.DLL: does not export UnzDllExec and GetUnzDllVersion; Setup reports \"UNZDLL.DLL "
+    "not found!\" and extracts nothing";
+
+// The kit's good UNZDLL.DLL with some of its bytes changed.
+std::string MiniWith(const std::function<void(std::string&)>& change) {
+  std::string dll = kitfixture::MiniUnzDll(0x00010000);
+  change(dll);
+  return dll;
+}
+
 testzip::ZipBuilder MainWith(const std::function<void(testzip::ZipBuilder&)>& add) {
   testzip::ZipBuilder zip = kitfixture::GoodMainArchive();
   add(zip);
@@ -118,6 +141,42 @@ std::vector<BrokenKit> BrokenKits() {
       {"UNZDLL.DLL that is no DLL", [](const Kit& k) { k.Write("UNZDLL.DLL", "just text"); },
        "error: UNZDLL.DLL: not a 32-bit Windows DLL; Setup reports \"UNZDLL.DLL not found!\" and "
        "extracts nothing"},
+      {"UNZDLL.DLL whose PE header lies past its end",
+       [](const Kit& k) { k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { Put32(d, 0x3C, 0x10000); })); },
+       kNotDll},
+      {"UNZDLL.DLL of 64 bytes whose PE header offset wraps",
+       [](const Kit& k) {
+         std::string dll(64, '\0');
+         dll[0] = 'M', dll[1] = 'Z';
+         Put32(dll, 0x3C, 0xFFFFFFF0);
+         k.Write("UNZDLL.DLL", dll);
+       },
+       kNotDll},
+      {"UNZDLL.DLL whose optional header is cut short",
+       [](const Kit& k) { k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { d.resize(kMiniHeader + 24 + 100); })); },
+       kNotDll},
+      {"UNZDLL.DLL whose section table runs past its end",
+       [](const Kit& k) { k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { Put16(d, kMiniSectionCount, 40); })); },
+       kNotDll},
+      {"UNZDLL.DLL whose section data offset wraps",
+       [](const Kit& k) { k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { Put32(d, kMiniSection + 20, 0xFFFFFFF0); })); },
+       kNoExports},
+      {"UNZDLL.DLL whose export name table offset wraps",
+       [](const Kit& k) { k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { Put32(d, kMiniExports + 32, 0xFFFFFFFC); })); },
+       kNoExports},
+      {"UNZDLL.DLL whose version function's address wraps",
+       [](const Kit& k) { k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { Put32(d, kMiniFunctions, 0xFFFFFFFF); })); },
+       "error: UNZDLL.DLL: does not export GetUnzDllVersion; Setup reports \"UNZDLL.DLL not found!\" "
+       "and extracts nothing"},
+      {"UNZDLL.DLL whose version instruction is cut by its end",
+       [](const Kit& k) {
+         k.Write("UNZDLL.DLL", MiniWith([](std::string& d) {
+           Put32(d, kMiniFunctions, static_cast<uint32_t>(0x1000 + d.size() - 2 - kMiniExports));
+           d[d.size() - 2] = static_cast<char>(0xB8);  // mov eax, with its constant past the end
+         }));
+       },
+       "warning: UNZDLL.DLL: the interface version that GetUnzDllVersion returns cannot be read from "
+       "the file"},
       {"empty ZipName", [](const Kit& k) { k.EditConfig("ZipName=Payroll.zip", "ZipName="); },
        "error: Setup.Cfg [Settings] ZipName: empty; Setup reports \"Could Not Locate Zip File\""},
       {"main archive missing", [](const Kit& k) { k.Remove("Payroll.zip"); },
@@ -129,6 +188,9 @@ std::vector<BrokenKit> BrokenKits() {
       {"entry with an unsafe name",
        [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("../evil.exe", "x"); })); },
        "error: Payroll.zip: ../evil.exe: unsafe name ('..' in path)"},
+      {"entry whose name is 65,535 bytes of folders",
+       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile(kitfixture::DeepestName(), "x"); })); },
+       "error: Payroll.zip: " + kitfixture::DeepestName() + ": unsafe name (name longer than a Windows path can be)"},
       {"entry that is a link",
        [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddSymlink("Link.exe", "/bin/sh"); })); },
        "error: Payroll.zip: Link.exe: symbolic link (not extracted)"},
@@ -495,6 +557,56 @@ TEST_F(KitCheckTest, PlanFollowsTheSettings) {
   }
 }
 
+// The real kit folder, except that reading one file, or opening the archives, throws as
+// running out of memory would.
+class ThrowingKitFolder : public kitcheck::KitFolder {
+ public:
+  ThrowingKitFolder(std::unique_ptr<kitcheck::KitFolder> real, std::string failing)
+      : real_(std::move(real)), failing_(std::move(failing)) {}
+  std::optional<kitcheck::KitFile> FindFile(const std::string& relative) override {
+    return real_->FindFile(relative);
+  }
+  std::optional<std::string> Read(const kitcheck::KitFile& file, std::string* error) override {
+    if (file.path.ends_with(failing_)) throw std::bad_alloc();
+    return real_->Read(file, error);
+  }
+  unzip::FileSystem& Engine() override {
+    if (failing_ == ".zip") throw std::bad_alloc();
+    return real_->Engine();
+  }
+
+ private:
+  std::unique_ptr<kitcheck::KitFolder> real_;
+  std::string failing_;
+};
+
+TEST_F(KitCheckTest, AReadingThatThrowsIsAnErrorAndTheRestIsChecked) {
+  struct Case {
+    const char* failing;
+    std::vector<std::string> expected;
+  };
+  const std::string version = "warning: Setup.Cfg [Settings] Version: empty; the splash window shows no version";
+  const std::string outOfMemory = ": cannot be checked (std::bad_alloc)";
+  const Case cases[] = {
+      {"UNZDLL.DLL", {"error: UNZDLL.DLL" + outOfMemory, version}},
+      {"Setup.Cfg", {"error: Setup.Cfg" + outOfMemory}},
+      {".zip",
+       {version, "error: Payroll.zip" + outOfMemory, "error: Data.zip" + outOfMemory,
+        "error: Reports.zip" + outOfMemory}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    Kit kit = MakeKit(std::string("throws-") + c.failing);
+    kit.EditConfig("Version=2.1", "Version=");  // a finding of a step after the one that throws
+    ThrowingKitFolder folder(kitcheck::OpenKitFolder(kit.Folder().string()), c.failing);
+    std::vector<std::string> lines;
+    for (const kitcheck::Finding& f : kitcheck::CheckKit(folder).findings) {
+      lines.push_back(kitcheck::FormatLine(f));
+    }
+    EXPECT_EQ(lines, c.expected);
+  }
+}
+
 TEST_F(KitCheckTest, FilesAreFoundWhateverTheirLetterCase) {
   Kit kit = MakeKit("case");
   std::filesystem::rename(kit.Folder() / "Setup.Cfg", kit.Folder() / "SETUP.CFG");
@@ -507,6 +619,10 @@ TEST_F(KitCheckTest, CommandReportsEveryProblemAndExitsByTheWorst) {
   Kit several = MakeKit("several");
   kitfixture::BreakSeveralWays(several);
   EXPECT_EQ(Run(several.Folder().string()), std::make_pair(kitfixture::SeveralProblemsReport(), 2));
+
+  Kit hostile = MakeKit("hostile");
+  kitfixture::MakeHostile(hostile);
+  EXPECT_EQ(Run(hostile.Folder().string()), std::make_pair(kitfixture::HostileReport(), 2));
 
   Kit clean = MakeKit("clean");
   EXPECT_EQ(Run(clean.Folder().string()), std::make_pair(std::string("no problems\n"), 0));

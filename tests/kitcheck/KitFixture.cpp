@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 namespace kitfixture {
-namespace {
 
 void Put16(std::string& image, size_t at, uint16_t value) {
   image[at] = static_cast<char>(value & 0xFF);
@@ -14,8 +13,6 @@ void Put16(std::string& image, size_t at, uint16_t value) {
 void Put32(std::string& image, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) image[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
-
-}  // namespace
 
 std::string GoodConfig() {
   return "[Settings]\r\n"
@@ -129,6 +126,30 @@ void Kit::EditConfig(const std::string& from, const std::string& to) const {
 }
 
 void Kit::WriteMain(const testzip::ZipBuilder& archive) const { archive.WriteTo(folder_ / "Payroll.zip"); }
+
+std::string DeepestName() {
+  std::string name;
+  for (int i = 0; i < 32767; ++i) name += "a/";
+  return name + "a";
+}
+
+void MakeHostile(const Kit& kit) {
+  std::string dll(64, '\0');
+  dll[0] = 'M';
+  dll[1] = 'Z';
+  Put32(dll, 0x3C, 0xFFFFFFF0);
+  kit.Write("UNZDLL.DLL", dll);
+  testzip::ZipBuilder main = GoodMainArchive();
+  main.AddFile(DeepestName(), "deep");
+  kit.WriteMain(main);
+}
+
+std::string HostileReport() {
+  return "error: UNZDLL.DLL: not a 32-bit Windows DLL; Setup reports \"UNZDLL.DLL not found!\" and "
+         "extracts nothing\n"
+         "error: Payroll.zip: " + DeepestName() + ": unsafe name (name longer than a Windows path can be)\n"
+         "2 errors, 0 warnings\n";
+}
 
 void BreakSeveralWays(const Kit& kit) {
   kit.EditConfig("AppName=Payroll", "AppName=CON");

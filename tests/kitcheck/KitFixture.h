@@ -21,6 +21,16 @@ testzip::ZipBuilder GoodMainArchive();
 std::string MiniUnzDll(uint32_t version, bool exportExec = true, bool exportVersion = true,
                        const std::vector<std::string>& imports = {"KERNEL32.dll", "msvcrt.dll"});
 
+// Where MiniUnzDll puts its parts, for variants made by changing its bytes.
+inline constexpr size_t kMiniHeader = 0x40;        // "PE\0\0", the offset at 0x3C names it
+inline constexpr size_t kMiniSectionCount = 0x46;
+inline constexpr size_t kMiniSection = 0x138;      // the one section's entry in the table
+inline constexpr size_t kMiniExports = 0x200;      // the export directory, at RVA 0x1000
+inline constexpr size_t kMiniFunctions = 0x240;    // the exports' addresses (RVA 0x1040)
+// Little-endian numbers written into an image.
+void Put16(std::string& image, size_t at, uint16_t value);
+void Put32(std::string& image, size_t at, uint32_t value);
+
 class Kit {
  public:
   // Lays out the clean kit in `folder` with `unzdll` as UNZDLL.DLL.
@@ -35,6 +45,14 @@ class Kit {
  private:
   std::filesystem::path folder_;
 };
+
+// The longest name an archive's header holds: 65,535 bytes of one-letter folders.
+std::string DeepestName();
+
+// Makes the clean kit hostile: a 64-byte UNZDLL.DLL whose PE header offset wraps past 4 GB,
+// and the deepest name in the main archive. The lines the checker must print for it.
+void MakeHostile(const Kit& kit);
+std::string HostileReport();
 
 // Breaks the clean kit in several ways at once; the lines the checker must print for it,
 // summary included.
