@@ -407,16 +407,16 @@ class Checker {
       std::vector<std::string> entries;
     };
     std::vector<Cause> causes;  // in the order of their first entries
+    // Each cause's place in causes: an archive may hold as many causes as entries.
+    std::map<std::pair<unzip::ProblemKind, std::string>, size_t> found;
     for (const unzip::Problem& problem : problems) {
       auto [entry, reason] = ShownProblem(problem);
-      auto cause = std::find_if(causes.begin(), causes.end(), [&](const Cause& c) {
-        return c.kind == problem.kind && c.reason == reason;
-      });
-      if (cause == causes.end()) {
+      auto [place, added] = found.try_emplace({problem.kind, reason}, causes.size());
+      if (added) {
         uint16_t method = problem.index < entries.size() ? entries[problem.index].method : 0;
-        cause = causes.insert(causes.end(), Cause{problem.kind, reason, method, {}});
+        causes.push_back(Cause{problem.kind, reason, method, {}});
       }
-      cause->entries.push_back(entry);
+      causes[place->second].entries.push_back(entry);
     }
     const size_t total = entries.size();
     for (Cause& cause : causes) {
