@@ -1,16 +1,43 @@
 #!/usr/bin/env bash
-# Builds the profile reader's fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) and
-# runs it for a bounded time, seeded with small configuration files.
-#   kitcheck/fuzz/run-fuzz.sh [SECONDS] [JOBS]
-# Crashes land in build/fuzz/profile-findings; reproduce one with
-#   build/fuzz/kitcheck/fuzz/profile_file_fuzzer FILE
+# Builds one of the checker's fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan) and
+# runs it for a bounded time: the profile reader (the default), seeded with small
+# configuration files, or the reader of UNZDLL.DLL, seeded with DLLs and changes to one.
+#   kitcheck/fuzz/run-fuzz.sh [SECONDS] [JOBS] [profile|pe]
+# Crashes land in build/fuzz/profile-findings (pe: build/fuzz/pe-findings); reproduce one with
+#   build/fuzz/kitcheck/fuzz/profile_file_fuzzer FILE   or   .../pe_image_fuzzer FILE
 set -euo pipefail
 seconds=${1:-300}
 jobs=${2:-4}
+target=${3:-profile}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD:-$root/build/fuzz}
 
 "$root/scripts/setup.sh" --fuzz
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+if [ "$target" = pe ]; then
+  (cd "$root" && cmake --preset fuzz -B "$build" >/dev/null)
+  ninja -C "$build" pe_image_fuzzer
+  corpus=$build/pe-corpus
+  findings=$build/pe-findings
+  mkdir -p "$corpus" "$findings"
+  # An even first byte: changes (offset, value; an offset with the top bit set cuts the file
+  # there) to the tests' small DLL. An odd one ("M"): a file of its own.
+  printf '\x00' > "$corpus/good"
+  printf '\x00\x3C\x00\x00\x00\xF0\xFF\xFF\xFF' > "$corpus/wrapping-header"
+  printf '\x00\x20\x02\x00\x00\xFC\xFF\xFF\xFF\x4C\x01\x00\x00\xF0\xFF\xFF\xFF' > "$corpus/wrapping-tables"
+  printf '\x00\xBC\x00\x00\x80\x00\x00\x00\x00' > "$corpus/cut-header"
+  printf 'MZ' > "$corpus/tiny"
+  # This build's own library, when the Windows build has made it.
+  win=${WIN_BUILD:-$root/build/win}
+  if [ -f "$win/bin/UNZDLL.DLL" ]; then cp "$win/bin/UNZDLL.DLL" "$corpus/UNZDLL.DLL"; fi
+  # libFuzzer writes each job's log into the current folder: one of its own for this target.
+  mkdir -p "$build/pe-logs" && cd "$build/pe-logs"
+  "$build/kitcheck/fuzz/pe_image_fuzzer" "$corpus" -artifact_prefix="$findings/" \
+    -max_total_time="$seconds" -max_len=262144 -rss_limit_mb=1024 -timeout=10 \
+    -jobs="$jobs" -workers="$jobs" -print_final_stats=1
+  exit 0
+fi
 
 (cd "$root" && cmake --preset fuzz -B "$build" >/dev/null)
 ninja -C "$build" profile_file_fuzzer
@@ -23,7 +50,6 @@ printf '\xEF\xBB\xBF[Settings]\nAppName="Caf\xC3\xA9"\n[icons]\n;x=y\n=z\nA=\nA=
 printf '\xFF\xFE[\x00S\x00]\x00\r\x00\n\x00A\x00=\x00B\x00' > "$corpus/utf16.cfg"
 
 cd "$build"
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 "$build/kitcheck/fuzz/profile_file_fuzzer" "$corpus" -artifact_prefix="$findings/" \
   -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
   -jobs="$jobs" -workers="$jobs" -print_final_stats=1
