@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# How memory and time grow with what a hostile kit holds: archives of two entries whose names
+# are one-letter folders ("a/a/.../a") 1k, 8k, 32k and 65,535 bytes long, and of 6,000 and
+# 60,000 entries that each fail for a reason of their own, extracted by zipextract (1 and 4
+# threads) and checked by kitcheck, and a Setup.Cfg whose [Icons] has 20,000 and 200,000
+# lines, checked by kitcheck. Each command runs once under GNU time -v;
+# its peak resident memory and elapsed time are printed as a table.
+#   bench/growth.sh [FOLDER]          (default build/bench-growth)
+# BASELINE=FOLDER adds the zipextract and kitcheck found in FOLDER (an older build) as peers.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/build/bench-growth}
+host=${HOST_BUILD:-$root/build/host}
+(cd "$root" && cmake --preset host -B "$host" >/dev/null)
+ninja -C "$host" zipextract kitcheck >/dev/null
+mkdir -p "$out"
+cd "$out"
+
+# The archives and kits, made once.
+python3 - <<'EOF'
+import os, struct, zipfile, zlib
+for length in (1024, 8192, 32768, 65535):
+    kit = f"deep-{length}"
+    os.makedirs(kit, exist_ok=True)
+    stem = "a/" * ((length - 1) // 2)
+    with zipfile.ZipFile(f"{kit}/deep.zip", "w", zipfile.ZIP_STORED) as z:
+        for last in ("a", "b"):
+            z.writestr((stem + last)[:length], b"x")
+    with open(f"{kit}/Setup.Cfg", "w") as cfg:
+        cfg.write("[Settings]\nAppName=Deep\nVersion=1\nInstallPath=Deep\nZipName=deep.zip\n")
+# Many entries, each failing for a reason of its own (a compression method of its own).
+for count in (6000, 60000):
+    kit = f"causes-{count}"
+    os.makedirs(kit, exist_ok=True)
+    local, central = bytearray(), bytearray()
+    for i in range(count):
+        name, crc = f"f{i}".encode(), zlib.crc32(b"x")
+        header = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 100 + i, 0, 0x21, crc, 1, 1, len(name), 0)
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 100 + i, 0, 0x21, crc, 1, 1,
+                               len(name), 0, 0, 0, 0, 0, len(local)) + name
+        local += header + name + b"x"
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(central), len(local), 0)
+    with open(f"{kit}/deep.zip", "wb") as z:
+        z.write(local + central + end)
+    with open(f"{kit}/Setup.Cfg", "w") as cfg:
+        cfg.write("[Settings]\nAppName=Causes\nVersion=1\nInstallPath=Causes\nZipName=deep.zip\n")
+for lines in (20000, 200000):
+    kit = f"icons-{lines}"
+    os.makedirs(kit, exist_ok=True)
+    with zipfile.ZipFile(f"{kit}/App.zip", "w") as z:
+        z.writestr("Uninstall.Exe", b"x")
+    with open(f"{kit}/Setup.Cfg", "w") as cfg:
+        cfg.write("[Settings]\nAppName=Icons\nVersion=1\nInstallPath=Icons\nZipName=App.zip\n[Icons]\n")
+        for i in range(lines):
+            cfg.write(f"Program{i}.exe=Shortcut {i}\n")
+EOF
+
+# One command under GNU time: "peak MB | seconds".
+measure() {
+  /usr/bin/time -v "$@" >/dev/null 2>time.txt || true
+  awk -F': ' '/Maximum resident/ {kb=$2} /Elapsed/ {t=$2}
+    END {n=split(t, p, ":"); s=p[n]+60*p[n-1]; printf "%.1f MB | %.2f s", kb/1024, s}' time.txt
+}
+
+builds=("new:$host/tools/zipextract:$host/kitcheck/kitcheck")
+if [ -n "${BASELINE:-}" ]; then builds+=("baseline:$BASELINE/zipextract:$BASELINE/kitcheck"); fi
+
+echo "load: $(uptime)"
+echo "| build | input | zipextract -j 1 peak | time | zipextract -j 4 peak | time | kitcheck peak | time |"
+echo "|---|---|---:|---:|---:|---:|---:|---:|"
+for build in "${builds[@]}"; do
+  IFS=: read -r name zipextract kitcheck <<<"$build"
+  for kit in deep-1024 deep-8192 deep-32768 deep-65535 causes-6000 causes-60000; do
+    rm -rf x && mkdir x
+    one=$(measure "$zipextract" -j 1 $kit/deep.zip x)
+    rm -rf x && mkdir x
+    four=$(measure "$zipextract" -j 4 $kit/deep.zip x)
+    rm -rf x
+    case $kit in
+      deep-*) input="names of ${kit#deep-} bytes" ;;
+      causes-*) input="${kit#causes-} entries, a cause each" ;;
+    esac
+    echo "| $name | $input | $one | $four | $(measure "$kitcheck" $kit) |"
+  done
+  for lines in 20000 200000; do
+    echo "| $name | [Icons] of $lines lines | | | | | $(measure "$kitcheck" icons-$lines) |"
+  done
+done
+rm -f time.txt
