@@ -698,6 +698,22 @@ TEST_F(KitCheckTest, JsonCarriesTheSameFindings) {
        "\"message\": \"another entry has the same name but for letter case; on Windows the later one "
        "replaces the earlier\"}\n"
        "], \"errors\": 1, \"warnings\": 2}\n"},
+      // A cause shared by entries lists every one of them.
+      {"entries that share a cause",
+       [](const Kit& k) {
+         testzip::EntryOptions encrypted;
+         encrypted.encrypted = true;
+         k.WriteMain(MainWith([&](auto& z) {
+           for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) z.AddFile(name, "x", encrypted);
+         }));
+         k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00020000));
+       },
+       libraryError +
+       "  {\"severity\": \"error\", \"file\": \"Payroll.zip\", \"section\": \"\", \"key\": \"\", "
+       "\"line\": null, \"entry\": \"\", \"entries\": [\"a.txt\", \"b.txt\", \"c.txt\", \"d.txt\"], "
+       "\"message\": \"4 of 8 entries are encrypted, which Setup cannot extract; rebuild the archive without a "
+       "password\"}\n"
+       "], \"errors\": 2, \"warnings\": 0}\n"},
   };
   int number = 0;
   for (const Case& c : cases) {
