@@ -1,0 +1,307 @@
+// The guarded deletion on the real file system under Wine: trees with read-only marks, links
+// inside and at the top with canary files behind them outside the tree, a folder swapped while
+// it is emptied, the progress and its cancel, and single files.
+#include "winlib/Deletion.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/common/FolderLink.h"
+#include "tests/common/TestEnv.h"
+#include "winlib/Error.h"
+#include "winlib/Wide.h"
+
+using testenv::FileExists;
+using testenv::FolderExists;
+using winlib::ToWide;
+
+namespace {
+
+const char kLinkReason[] =
+    "It is a link, and this system opens what it leads to instead of the link, so it is not "
+    "removed.";
+
+void SetReadOnly(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
+  ASSERT_TRUE(::SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY)) << path;
+}
+
+// A tree to delete beside the canaries it must not reach: a folder of files and a single file,
+// both outside the tree.
+class DeletionTest : public ::testing::Test {
+ public:
+  DeletionTest() {
+    testenv::MakeFolders(canaryFolder);
+    for (const std::string& file : CanaryFiles()) testenv::WriteFile(file, "not to be deleted");
+  }
+  ~DeletionTest() override { links.clear(); }
+
+  std::vector<std::string> CanaryFiles() const {
+    return {canaryFolder + "\\a.txt", canaryFolder + "\\b.txt", canaryFile};
+  }
+  void ExpectCanariesIntact() const {
+    for (const std::string& file : CanaryFiles()) EXPECT_TRUE(FileExists(file)) << file;
+    EXPECT_TRUE(FolderExists(canaryFolder));
+  }
+  void Link(const std::string& at, const std::string& to) {
+    links.push_back(std::make_unique<testenv::FolderLink>(at, to));
+  }
+  // The tree's usual content.
+  void Fill() {
+    testenv::MakeFolders(tree + "\\Sub\\Deeper");
+    testenv::MakeFolders(tree + "\\Empty");
+    testenv::WriteFile(tree + "\\top.txt", "x");
+    testenv::WriteFile(tree + "\\Sub\\mid.txt", "x");
+    testenv::WriteFile(tree + "\\Sub\\Deeper\\low.txt", "x");
+  }
+
+  testenv::TempDir root{"del"};
+  std::string tree = root / "Tree";
+  std::string canaryFolder = root / "Canary";
+  std::string canaryFile = root / "canary.txt";
+  std::vector<std::unique_ptr<testenv::FolderLink>> links;  // go before the folders
+};
+
+struct TreeCase {
+  const char* name;
+  std::function<void(DeletionTest&)> prepare;
+  std::size_t remaining;
+  std::string firstRemaining;  // below the tree's parent; empty when none stays
+  std::string firstReason;
+};
+
+TEST_F(DeletionTest, TreeGoesBottomUpAndNothingBehindALinkIsReached) {
+  const TreeCase cases[] = {
+      {"plain tree", [](DeletionTest&) {}, 0, "", ""},
+      {"read-only files and folders",
+       [](DeletionTest& t) {
+         SetReadOnly(t.tree + "\\top.txt");
+         SetReadOnly(t.tree + "\\Sub\\Deeper\\low.txt");
+         SetReadOnly(t.tree + "\\Sub");
+         SetReadOnly(t.tree);
+       },
+       0, "", ""},
+      {"link to a folder inside", [](DeletionTest& t) { t.Link(t.tree + "\\Sub\\Linked", t.canaryFolder); },
+       1, "Tree\\Sub\\Linked", kLinkReason},
+      {"link to a file inside, which Wine lists as a file",
+       [](DeletionTest& t) { t.Link(t.tree + "\\Linked.txt", t.canaryFile); }, 1, "Tree\\Linked.txt",
+       kLinkReason},
+      {"link to a file of the same name inside",
+       [](DeletionTest& t) { t.Link(t.tree + "\\Sub\\canary.txt", t.canaryFile); }, 1,
+       "Tree\\Sub\\canary.txt", kLinkReason},
+  };
+  for (const TreeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fill();
+    c.prepare(*this);
+    winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree));
+    EXPECT_EQ(report.remaining, c.remaining);
+    EXPECT_EQ(winlib::FromWide(report.firstRemaining), c.firstRemaining.empty() ? "" : root / c.firstRemaining);
+    EXPECT_EQ(report.firstReason, c.firstReason);
+    EXPECT_FALSE(report.cancelled);
+    EXPECT_FALSE(FileExists(tree + "\\top.txt"));
+    EXPECT_FALSE(FileExists(tree + "\\Sub\\Deeper\\low.txt"));
+    EXPECT_FALSE(FolderExists(tree + "\\Empty"));
+    EXPECT_EQ(FolderExists(tree), c.remaining != 0);
+    ExpectCanariesIntact();
+    links.clear();
+    testenv::RemoveTree(tree);
+  }
+}
+
+TEST_F(DeletionTest, ATopThatIsALinkStaysWithWhatItLeadsTo) {
+  for (const std::string* target : {&canaryFolder, &canaryFile}) {
+    SCOPED_TRACE(*target);
+    Link(tree, *target);
+    winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree));
+    EXPECT_EQ(report.remaining, 1u);
+    EXPECT_EQ(report.removed, 0u);
+    EXPECT_EQ(report.firstReason, kLinkReason);
+    ExpectCanariesIntact();
+    links.clear();
+  }
+}
+
+TEST_F(DeletionTest, AFileInUseStaysWithTheSystemsReasonAndTheRestGoes) {
+  Fill();
+  winlib::FileHandle held(::CreateFileA((tree + "\\Sub\\mid.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+  winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree));
+  EXPECT_EQ(report.remaining, 1u) << "its folders are not counted";
+  EXPECT_EQ(winlib::FromWide(report.firstRemaining), tree + "\\Sub\\mid.txt");
+  EXPECT_EQ(report.firstReason, winlib::SystemMessage(ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(FileExists(tree + "\\Sub\\mid.txt"));
+  EXPECT_FALSE(FolderExists(tree + "\\Sub\\Deeper"));
+  EXPECT_FALSE(FileExists(tree + "\\top.txt"));
+}
+
+TEST_F(DeletionTest, NothingThereIsNothingToDo) {
+  winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree));
+  EXPECT_TRUE(report.complete());
+  EXPECT_EQ(report.removed, 0u);
+}
+
+// A folder checked and then renamed away, with a link to the canaries put at its old path:
+// its entries are judged against the folder that was checked, not whatever its path reaches.
+TEST_F(DeletionTest, ACheckedFolderSwappedForALinkDeletesNothingThroughIt) {
+  Fill();
+  for (const char* name : {"a.txt", "b.txt"}) testenv::WriteFile(tree + "\\" + name, "the tree's");
+  winlib::DeletionReport report;
+  std::optional<winlib::CheckedFolder> checked = winlib::CheckedFolder::Open(ToWide(tree), report);
+  ASSERT_TRUE(checked);
+  const std::string moved = root / "Moved";
+  ASSERT_TRUE(::MoveFileA(tree.c_str(), moved.c_str()));
+  Link(tree, canaryFolder);
+
+  checked->RemoveFile(L"a.txt", report);
+  checked->RemoveAll(report);
+  EXPECT_EQ(report.removed, 0u);
+  EXPECT_GT(report.remaining, 0u);
+  ExpectCanariesIntact();
+  EXPECT_TRUE(FileExists(moved + "\\a.txt"));
+  links.clear();
+  testenv::RemoveTree(moved);
+}
+
+// The very folder that was recorded, or nothing: one moved into its place is another folder.
+TEST_F(DeletionTest, AnExpectedIdentityKeepsAFolderMovedIntoThePlace) {
+  testenv::MakeFolders(tree);
+  std::optional<winlib::EntryIdentity> made = winlib::IdentityOfEntry(ToWide(tree));
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(::RemoveDirectoryA(tree.c_str()));
+  ASSERT_TRUE(::MoveFileA(canaryFolder.c_str(), tree.c_str()));
+  winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree), nullptr, &*made);
+  EXPECT_EQ(report.removed, 0u);
+  EXPECT_EQ(report.remaining, 1u);
+  EXPECT_TRUE(FileExists(tree + "\\a.txt") && FileExists(tree + "\\b.txt"));
+  ASSERT_TRUE(::MoveFileA(tree.c_str(), canaryFolder.c_str()));
+
+  testenv::MakeFolders(tree);
+  made = winlib::IdentityOfEntry(ToWide(tree));
+  testenv::WriteFile(tree + "\\made.txt", "x");
+  report = winlib::DeleteTree(ToWide(tree), nullptr, &*made);
+  EXPECT_TRUE(report.complete());
+  EXPECT_FALSE(FolderExists(tree)) << "the folder that was recorded";
+}
+
+// The files and empty folders at and below Path.
+std::size_t Leaves(const std::string& path) {
+  if (!FolderExists(path)) return FileExists(path) ? 1 : 0;
+  std::size_t leaves = 0;
+  WIN32_FIND_DATAA data;
+  winlib::FindHandle find(::FindFirstFileA((path + "\\*").c_str(), &data));
+  do {
+    std::string name = data.cFileName;
+    if (name != "." && name != "..") leaves += Leaves(path + "\\" + name);
+  } while (find && ::FindNextFileA(find.get(), &data));
+  return leaves == 0 ? 1 : leaves;
+}
+
+// Tells each entry, and stops once StopAfter entries have been told.
+class Recorder : public winlib::DeletionProgress {
+ public:
+  explicit Recorder(std::size_t stopAfter) : stopAfter_(stopAfter) {}
+  void Removing(const std::wstring& path, std::size_t removed) override {
+    told.push_back(winlib::FromWide(path));
+    counts.push_back(removed);
+  }
+  bool Cancelled() override { return told.size() >= stopAfter_; }
+  std::vector<std::string> told;
+  std::vector<std::size_t> counts;
+
+ private:
+  std::size_t stopAfter_;
+};
+
+TEST_F(DeletionTest, ProgressIsToldOfEachEntryAndACancelCountsWhatStays) {
+  Fill();
+  Recorder all(SIZE_MAX);
+  winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree), &all);
+  EXPECT_TRUE(report.complete());
+  EXPECT_EQ(report.removed, 7u);
+  const std::set<std::string> entries = {tree, tree + "\\top.txt", tree + "\\Sub", tree + "\\Sub\\mid.txt",
+                                         tree + "\\Sub\\Deeper", tree + "\\Sub\\Deeper\\low.txt",
+                                         tree + "\\Empty"};
+  EXPECT_EQ(std::set<std::string>(all.told.begin(), all.told.end()), entries);
+  EXPECT_EQ(all.told.size(), entries.size());
+  EXPECT_EQ(all.counts.front(), 0u);
+  EXPECT_EQ(all.told.front(), tree) << "a folder is told before what it holds";
+
+  // Three entries told: the tree and two of what it holds, in the listing's order.
+  Fill();
+  Recorder stopping(3);
+  report = winlib::DeleteTree(ToWide(tree), &stopping);
+  EXPECT_TRUE(report.cancelled);
+  EXPECT_EQ(stopping.told.size(), 3u);
+  // Counted like what cannot go: files and empty folders, not the folders that hold them.
+  EXPECT_GT(Leaves(tree), 0u);
+  EXPECT_EQ(report.remaining, Leaves(tree));
+  EXPECT_EQ(report.firstReason, "");
+}
+
+struct FileCase {
+  const char* name;
+  std::function<std::string(DeletionTest&)> prepare;  // the path to delete
+  std::size_t removed;
+  std::size_t remaining;
+};
+
+TEST_F(DeletionTest, OneFileGoesAndNothingElse) {
+  const FileCase cases[] = {
+      {"a read-only file",
+       [](DeletionTest& t) {
+         testenv::WriteFile(t.tree + "\\file.txt", "x");
+         SetReadOnly(t.tree + "\\file.txt");
+         return t.tree + "\\file.txt";
+       },
+       1, 0},
+      {"by its short name",
+       [](DeletionTest& t) {
+         testenv::WriteFile(t.tree + "\\a long file name.text", "x");
+         char shortName[MAX_PATH] = "";
+         ::GetShortPathNameA((t.tree + "\\a long file name.text").c_str(), shortName, MAX_PATH);
+         return std::string(shortName);
+       },
+       1, 0},
+      {"a link to a file",
+       [](DeletionTest& t) {
+         t.Link(t.tree + "\\Linked.txt", t.canaryFile);
+         return t.tree + "\\Linked.txt";
+       },
+       0, 1},
+      {"a file in a folder that is a link",
+       [](DeletionTest& t) {
+         t.Link(t.tree + "\\Linked", t.canaryFolder);
+         return t.tree + "\\Linked\\a.txt";
+       },
+       0, 1},
+      {"a folder", [](DeletionTest& t) { return t.canaryFolder; }, 0, 1},
+      {"a wildcard", [](DeletionTest& t) { return t.canaryFolder + "\\*.txt"; }, 0, 1},
+      {"nothing there", [](DeletionTest& t) { return t.tree + "\\none.txt"; }, 0, 0},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::MakeFolders(tree);
+    std::string path = c.prepare(*this);
+    winlib::DeletionReport report = winlib::DeleteOneFile(ToWide(path));
+    EXPECT_EQ(report.removed, c.removed);
+    EXPECT_EQ(report.remaining, c.remaining);
+    if (c.removed) {
+      EXPECT_FALSE(FileExists(path));
+    }
+    ExpectCanariesIntact();
+    links.clear();
+    testenv::RemoveTree(tree);
+  }
+}
+
+}  // namespace
