@@ -6,25 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "winlib/Deletion.h"
+
 class TFoldersMade {
  public:
-  // Makes Folder, one level, with CreateDirectoryA. Only a folder that this call created is
-  // recorded, together with the path the system reaches it by; one that existed already, or
-  // could not be made, is not, and the result is not otherwise reported.
+  // Makes Folder, one level. Only a folder that this call created is recorded, together with
+  // its identity on disk; one that existed already, or could not be made, is not, and the
+  // result is not otherwise reported.
   void Make(const std::string& folder);
 
   // Removes every recorded folder, the last made first, with everything in it: a folder that
   // did not exist before this run holds nothing but what the run put there. Nothing is
-  // removed through a link: an entry that leads anywhere but where its folder holds it (a
-  // junction or symbolic link, or a folder swapped for one meanwhile) is left alone, or, where
-  // the system can open the link itself, only the link goes. What cannot be removed stays;
-  // nothing is reported.
+  // removed through a link (winlib/Deletion.h), and a recorded folder goes only while it is
+  // the very folder made: one swapped meanwhile for a link or for another folder moved into
+  // its place is left alone with all it holds. What cannot be removed stays; nothing is
+  // reported.
   void RemoveAll();
 
  private:
   struct Made {
-    std::string path;
-    std::string reached;  // the final path of the folder as made
+    std::wstring path;
+    winlib::EntryIdentity identity;  // of the folder as made
   };
   std::vector<Made> made_;
 };

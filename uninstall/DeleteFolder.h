@@ -1,8 +1,11 @@
 #pragma once
-// Removing a folder with everything in it, by a walk of its own that never follows a link.
+// Removing the install folder or the program group with everything in it, behind the guard
+// that keeps what is not the application's own.
 
 #include <cstddef>
 #include <string>
+
+#include "winlib/DeletionProgress.h"
 
 // What DeleteFolder did.
 struct FolderRemoval {
@@ -11,19 +14,19 @@ struct FolderRemoval {
                                // stay only because something in them stays)
   std::string firstRemaining;  // the first of them, as a full path
   std::string firstReason;     // the system's text for it
+  bool cancelled = false;      // stopped through the progress; what it had not reached remains
   bool complete() const { return refusal.empty() && remaining == 0; }
 };
 
 // Deletes Path (one trailing "\" allowed) and all it holds, for good: no recycle bin, no
-// question, no progress window, no message. Does nothing when FolderToDelete (Guards.h)
-// refuses Path against ProtectedFolders(). The walk removes folders bottom-up and clears
-// read-only attributes first. Folders are entered only when they are not links. Every other
-// entry (a file, a link, junction or mount point) is opened as itself and deleted through
-// that handle, once the handle is known to be the entry: a link as such, or a file that the
-// system reached in this folder under this name. Where the system opens what a link leads to
-// instead (Wine does for its Unix symbolic links, and lists a link to a file as a file), the
-// link stays and is counted as remaining.
-FolderRemoval DeleteFolder(const std::string& Path);
+// question, no message. Does nothing when FolderToDelete (Guards.h) refuses Path against
+// ProtectedFolders(). The removal is winlib's guarded one (winlib/Deletion.h): bottom-up,
+// read-only marks cleared, every entry deleted through a handle that is known to be the entry
+// its folder lists, never through a link. Where the system opens what a link leads to instead
+// of the link (Wine does for its Unix symbolic links, and lists a link to a file as a file),
+// the link stays and is counted as remaining. Progress, when given, is told of each entry and
+// may stop the removal.
+FolderRemoval DeleteFolder(const std::string& Path, winlib::DeletionProgress* progress = nullptr);
 
 // Deletes the file Path (a full path) as DeleteFolder deletes a file of the folder: through a
 // handle to the entry itself, so a link is removed as a link, and left where the system would

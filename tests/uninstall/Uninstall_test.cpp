@@ -540,6 +540,17 @@ std::vector<HostileCase> HostileCases() {
          return LeftInPlace(appDir + "\\", "it is the root of a drive or a share.");
        },
        untouched},
+      {"links inside the program group to a victim folder and a victim file",
+       [](InstalledApp& a, Canaries& c) {
+         a.Install();
+         c.Link(a.Group() + "\\Linked", c.victim);
+         c.Link(a.Group() + "\\Linked.lnk", c.victim + "\\victim.txt");
+       },
+       nullptr, {"No"}, nullptr,
+       [](const InstalledApp& a, const Canaries&, const std::string&) {
+         EXPECT_FALSE(FileExists(a.Group() + "\\Books.lnk")) << "the group's own shortcut";
+         ExpectOnlyListedTargetsDeleted(a);
+       }},
       {"Fonts", nothing, [](const InstalledApp&) { return WindowsFolder() + "\\Fonts"; }, {},
        leftInPlace(kKept), untouched},
       {"Common Files", nothing,
