@@ -122,8 +122,6 @@ void RemovalMode(const std::string& ownFolder) {
   // The copy inherits the relay's current folder, usually the install folder, and Windows
   // does not remove a folder that a process has as its current folder.
   ::SetCurrentDirectoryA(ownFolder.c_str());
-  // First, so that an error in a later step still leaves the folder to go.
-  ScheduleRelayFolderRemoval(ownFolder);
   std::string told;
   {
     TExInifile ini(ownFolder + "uninstall.Cfg");

@@ -2,8 +2,10 @@
 // The folder relay mode puts the temporary copy in. The copy runs with the user's highest
 // rights from below the temporary folder, which any program of the user may write to; a
 // folder of its own, made fresh under a name no one can guess and with a DACL that keeps
-// everyone else out, keeps a planted DLL or a rewritten uninstall.cfg away from it. Nothing
-// else removes these folders, so each run clears what earlier runs left.
+// everyone else out, keeps a planted DLL or a rewritten uninstall.cfg away from it. A copy
+// cannot delete the folder it runs from, and nothing is left to a restart (a deletion by path
+// carried out later with the system's rights would follow whatever link had been put in the
+// folder's place); so each relay run clears what earlier runs left.
 
 #include <windows.h>
 
@@ -33,14 +35,7 @@ RelayFolder CreateRelayFolder(const std::string& tempFolder, const std::vector<B
 // Removes the folders that earlier runs left directly inside TempFolder (which ends with "\"):
 // each real folder, never a link, whose name passes IsRelayFolderName and which holds an
 // uninstall.exe that can be deleted. The system refuses to delete the program file of a
-// running process, so a copy still at work keeps its folder. Then the plain files directly
-// inside are deleted, and the folder; one that holds anything else (a folder, a link) stays.
+// running process, so a copy still at work keeps its folder. Then the rest of the folder goes,
+// and the folder itself, through winlib's guarded deletion: a link in it is never followed.
 // Nothing is reported: what cannot go stays.
 void RemoveEarlierRelayFolders(const std::string& tempFolder);
-
-// When OwnFolder (which ends with "\") is a relay folder directly inside the temporary
-// folder, asks the system to delete its uninstall.exe, its uninstall.cfg and then the folder
-// at the next restart (MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT, which only an
-// administrator may). Returns whether all three were recorded; when not, the next relay run
-// removes the folder.
-bool ScheduleRelayFolderRemoval(const std::string& ownFolder);

@@ -1,5 +1,5 @@
 // The relay folder end to end: what relay mode makes in the temporary folder, what the next
-// relay run clears there, and what the copy leaves for the next restart.
+// relay run clears there, and that nothing is left to a restart.
 #include <windows.h>
 #include <aclapi.h>
 
@@ -88,8 +88,6 @@ std::string PendingAtRestart() {
   return Lower(data);
 }
 
-std::string Deletion(const std::string& path) { return Lower("\\??\\" + path) + '\0' + '\0'; }
-
 bool IsLink(const std::string& path) {
   DWORD attributes = ::GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -150,6 +148,23 @@ TEST_F(RelayTest, NextRelayRemovesOnlyEarlierRelayFoldersNoLongerInUse) {
   testenv::WriteFile(canary + "\\notes.txt", "not the uninstaller's");
   testenv::FolderLink link(app.tempDir + "\\uninst-fedcba9876543210", canary);
 
+  // Relay-named folders whose files are links to files elsewhere (Wine lists a link to a file
+  // as a plain file): one whose uninstall.exe is a link stays whole, one whose uninstall.cfg is
+  // loses its real program; what the links lead to stays in both.
+  const std::string targets = app.root / "targets";
+  testenv::MakeFolders(targets);
+  for (const char* file : {"program.exe", "settings.cfg", "notes.txt"}) {
+    testenv::WriteFile(targets + "\\" + file, "not the uninstaller's");
+  }
+  const std::string linkedProgram = app.tempDir + "\\uninst-00000000000000bb";
+  testenv::MakeFolders(linkedProgram);
+  testenv::FolderLink program(linkedProgram + "\\uninstall.exe", targets + "\\program.exe");
+  testenv::FolderLink notes(linkedProgram + "\\notes.txt", targets + "\\notes.txt");
+  const std::string linkedConfig = app.tempDir + "\\uninst-00000000000000cc";
+  MakeCopy(linkedConfig, app.Config());
+  ASSERT_TRUE(::DeleteFileA((linkedConfig + "\\uninstall.cfg").c_str()));
+  testenv::FolderLink config(linkedConfig + "\\uninstall.cfg", targets + "\\settings.cfg");
+
   // A copy still at work: a removal run without AppPath waits at its closing box.
   const std::string busy = app.tempDir + "\\uninst-1111111111111111";
   const std::string busyName = testenv::UniqueName("Busy");
@@ -166,22 +181,35 @@ TEST_F(RelayTest, NextRelayRemovesOnlyEarlierRelayFoldersNoLongerInUse) {
   EXPECT_TRUE(IsLink(link.Path())) << "the link stays";
   EXPECT_TRUE(HoldsCopy(canary) && FileExists(canary + "\\notes.txt")) << "behind the link";
   EXPECT_TRUE(HoldsCopy(busy)) << "the folder of the copy at work";
+  for (const char* file : {"program.exe", "settings.cfg", "notes.txt"}) {
+    EXPECT_EQ(testenv::ReadFile(targets + "\\" + file), "not the uninstaller's") << file;
+  }
+  EXPECT_TRUE(FileExists(linkedProgram + "\\uninstall.exe") && FileExists(linkedProgram + "\\notes.txt"))
+      << "a folder whose program is a link stays whole";
+  EXPECT_FALSE(FileExists(linkedConfig + "\\uninstall.exe"));
+  EXPECT_TRUE(FileExists(linkedConfig + "\\uninstall.cfg")) << "the link stays";
 
   Answer("Finished", busyName + " has been Uninstalled.", kOkCancel, "OK");
   EXPECT_EQ(running.WaitExit(), 0u);
   AnswerNoAndFinish(app);
 }
 
-TEST_F(RelayTest, CopyLeavesItsRelayFolderToTheNextRestartAndNoOtherFolder) {
+// Nothing is left to the restart: a deletion by path carried out then would follow a link put
+// in the folder's place. The folder waits for the next relay run, which removes it.
+TEST_F(RelayTest, CopyLeavesItsRelayFolderToTheNextRelayAndNothingToTheRestart) {
   app.Install();
   EXPECT_EQ(app.Start().WaitExit(), 0u);
   AnswerNoAndFinish(app);
   std::vector<std::string> relay = app.RelayFolders();
   ASSERT_EQ(relay.size(), 1u);
-  // The files first: the system removes a folder at restart only once it is empty.
-  EXPECT_NE(PendingAtRestart().find(Deletion(relay[0] + "\\uninstall.exe") +
-                                    Deletion(relay[0] + "\\uninstall.cfg") + Deletion(relay[0])),
-            std::string::npos);
+  EXPECT_TRUE(HoldsCopy(relay[0]));
+  EXPECT_EQ(PendingAtRestart().find(Lower(relay[0])), std::string::npos);
+
+  EXPECT_EQ(app.Start().WaitExit(), 0u);
+  AnswerNoAndFinish(app);
+  std::vector<std::string> next = app.RelayFolders();
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_NE(next[0], relay[0]) << "the earlier folder went, the new one waits";
 
   // A removal run from the install folder itself (an uninstall.cfg beside the program there)
   // must leave that folder alone.
