@@ -115,14 +115,12 @@ bool ListFolder(HANDLE handle, std::vector<Listed>& entries) {
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // Splits Path at its last separator into the folder that holds it and its name; nothing for a
-// root (of a drive or a share), which no folder lists, or a name with a wildcard, which the
-// listing would take as a pattern.
+// root (of a drive or a share), which no folder lists.
 std::optional<std::pair<std::wstring, std::wstring>> SplitPath(std::wstring path) {
   if (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
   std::size_t cut = path.find_last_of(L"\\/");
   if (cut == std::wstring::npos || cut == 0) return std::nullopt;
   std::wstring name = path.substr(cut + 1);
-  if (name.find_first_of(L"*?") != std::wstring::npos) return std::nullopt;
   std::wstring parent = path.substr(0, cut);
   bool server = parent.size() >= 2 && IsSeparator(parent[0]) && IsSeparator(parent[1]) &&
                 parent.find_first_of(L"\\/", 2) == std::wstring::npos;
@@ -253,8 +251,7 @@ class DeletionWalk {
 
 namespace {
 
-// The entry Path as its folder lists it: the folder's identity, its own name there and its
-// attributes; nothing when it does not exist or cannot be judged (Report says why then).
+// An entry as the folder that holds it lists it.
 struct Placed {
   std::wstring folder;
   EntryIdentity parent;
@@ -262,9 +259,12 @@ struct Placed {
   DWORD listed;
 };
 
-std::optional<Placed> Place(const std::wstring& path, DeletionWalk& walk) {
-  std::optional<std::pair<std::wstring, std::wstring>> split = SplitPath(path);
-  if (!split) {
+// The entry Name of Folder as the folder lists it, with its long name; nothing when it is not
+// there, or when Name is not one entry's name (a wildcard would list others; Report says so).
+std::optional<Listed> FindListed(const std::wstring& folder, const std::wstring& name,
+                                 DeletionWalk& walk) {
+  std::wstring path = Join(folder, name);
+  if (name.empty() || name.find_first_of(L"*?\\/") != std::wstring::npos) {
     walk.Remains(path, SystemMessage(ERROR_INVALID_NAME));
     return std::nullopt;
   }
@@ -278,17 +278,30 @@ std::optional<Placed> Place(const std::wstring& path, DeletionWalk& walk) {
     return std::nullopt;
   }
   // Given by its short name, the entry is named by its long one in the system's final path.
-  std::wstring name = data.cFileName;
-  if (!SameName(name, split->second) && !SameName(data.cAlternateFileName, split->second)) {
+  if (!SameName(data.cFileName, name) && !SameName(data.cAlternateFileName, name)) {
     walk.Remains(path, SystemMessage(ERROR_INVALID_NAME));
     return std::nullopt;
   }
+  return Listed{data.cFileName, data.dwFileAttributes};
+}
+
+// The entry Path as its folder lists it: the folder, with its identity, the entry's own name
+// there and its attributes; nothing when it does not exist or cannot be judged (the walk's
+// report says why then).
+std::optional<Placed> Place(const std::wstring& path, DeletionWalk& walk) {
+  std::optional<std::pair<std::wstring, std::wstring>> split = SplitPath(path);
+  if (!split) {
+    walk.Remains(path, SystemMessage(ERROR_INVALID_NAME));
+    return std::nullopt;
+  }
+  std::optional<Listed> listed = FindListed(split->first, split->second, walk);
+  if (!listed) return std::nullopt;
   std::optional<EntryIdentity> parent = IdentityFollowed(split->first);
   if (!parent) {
     walk.Remains(path, SystemMessage(::GetLastError()));
     return std::nullopt;
   }
-  return Placed{split->first, *parent, name, data.dwFileAttributes};
+  return Placed{split->first, *parent, listed->name, listed->attributes};
 }
 
 }  // namespace
@@ -317,19 +330,11 @@ std::optional<CheckedFolder> CheckedFolder::Open(const std::wstring& path, Delet
 
 void CheckedFolder::RemoveFile(const std::wstring& name, DeletionReport& report) {
   DeletionWalk walk(report, nullptr);
-  std::wstring path = Join(path_, name);
-  if (name.find_first_of(L"*?\\/") != std::wstring::npos) {
-    return walk.Remains(path, SystemMessage(ERROR_INVALID_NAME));
-  }
-  WIN32_FIND_DATAW data;
-  FindHandle find(::FindFirstFileW(path.c_str(), &data));
-  if (!find) return;
-  if (!SameName(data.cFileName, name) && !SameName(data.cAlternateFileName, name)) {
-    return walk.Remains(path, SystemMessage(ERROR_INVALID_NAME));
-  }
-  path = Join(path_, data.cFileName);
-  if (IsRealFolder(data.dwFileAttributes)) return walk.Remains(path, SystemMessage(ERROR_DIRECTORY));
-  walk.RemoveFile(path, identity_, data.cFileName, data.dwFileAttributes);
+  std::optional<Listed> listed = FindListed(path_, name, walk);
+  if (!listed) return;
+  std::wstring path = Join(path_, listed->name);
+  if (IsRealFolder(listed->attributes)) return walk.Remains(path, SystemMessage(ERROR_DIRECTORY));
+  walk.RemoveFile(path, identity_, listed->name, listed->attributes);
 }
 
 void CheckedFolder::RemoveAll(DeletionReport& report, DeletionProgress* progress) {
