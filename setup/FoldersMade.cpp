@@ -9,7 +9,7 @@
 void TFoldersMade::Make(const std::string& folder) {
   std::wstring path = winlib::ToWide(folder);
   if (!::CreateDirectoryW(path.c_str(), nullptr)) return;
-  std::optional<winlib::EntryIdentity> identity = winlib::IdentityOfEntry(path);
+  std::optional<winlib::FileIdentity> identity = winlib::IdentityOf(path, false);
   if (identity) made_.push_back({path, *identity});
 }
 

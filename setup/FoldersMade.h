@@ -26,7 +26,7 @@ class TFoldersMade {
  private:
   struct Made {
     std::wstring path;
-    winlib::EntryIdentity identity;  // of the folder as made
+    winlib::FileIdentity identity;  // of the folder as made
   };
   std::vector<Made> made_;
 };

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "winlib/Error.h"
-#include "winlib/Wide.h"
 
 namespace winlib {
 namespace {
@@ -25,9 +24,10 @@ FileHandle OpenAsItself(const std::wstring& path, DWORD access) {
                                   nullptr));
 }
 
+// What Handle is open on, from one call: its attributes and its identity (FileIdentity.h).
 struct Examined {
   DWORD attributes = 0;
-  EntryIdentity identity;
+  FileIdentity identity;
 };
 
 std::optional<Examined> Examine(HANDLE handle) {
@@ -35,31 +35,6 @@ std::optional<Examined> Examine(HANDLE handle) {
   if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
   return Examined{info.dwFileAttributes,
                   {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow}};
-}
-
-std::optional<EntryIdentity> IdentityFollowed(const std::wstring& path) {
-  FileHandle handle(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle) return std::nullopt;
-  std::optional<Examined> examined = Examine(handle.get());
-  if (!examined) return std::nullopt;
-  return examined->identity;
-}
-
-// The path the system reached through Handle, every link followed ("\\?\" form); empty when
-// it cannot tell.
-std::wstring FinalPath(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD size = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (size == 0) return {};
-    if (size < path.size()) {
-      path.resize(size);
-      return path;
-    }
-    path.resize(size + 1);
-  }
 }
 
 bool SameName(const std::wstring& a, const std::wstring& b) {
@@ -76,13 +51,13 @@ bool IsRealFolder(DWORD attributes) {
 // ends with Name, in a folder of Parent's identity. A handle that shows a link was opened as the
 // link; one that does not, for an entry listed as a link, was opened at what it leads to.
 bool IsItself(HANDLE handle, const Examined& opened, const std::wstring& name,
-              const EntryIdentity& parent, DWORD listed) {
+              const FileIdentity& parent, DWORD listed) {
   bool openedLink = opened.attributes & FILE_ATTRIBUTE_REPARSE_POINT;
   if (!openedLink && (listed & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
   std::wstring final = FinalPath(handle);
   std::size_t cut = final.find_last_of(L'\\');
   if (cut == std::wstring::npos || !SameName(final.substr(cut + 1), name)) return false;
-  return IdentityFollowed(final.substr(0, cut + 1)) == parent;
+  return IdentityOf(final.substr(0, cut + 1), true) == parent;
 }
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) {
@@ -140,8 +115,8 @@ class DeletionWalk {
 
   // The entry Name of the folder Folder (identity Parent), listed there with Listed.
   // Expected, when given, is the identity the entry must have.
-  void Remove(const std::wstring& folder, const EntryIdentity& parent, const std::wstring& name,
-              DWORD listed, const EntryIdentity* expected = nullptr) {
+  void Remove(const std::wstring& folder, const FileIdentity& parent, const std::wstring& name,
+              DWORD listed, const FileIdentity* expected = nullptr) {
     std::wstring path = Join(folder, name);
     if (Stopping()) return CountLeft(path, listed);
     if (progress_) progress_->Removing(path, report_.removed);
@@ -154,9 +129,9 @@ class DeletionWalk {
   }
 
   // Opens the real folder Path as Name of the folder with identity Parent, and checks it.
-  std::optional<CheckedFolder> Check(const std::wstring& path, const EntryIdentity& parent,
+  std::optional<CheckedFolder> Check(const std::wstring& path, const FileIdentity& parent,
                                      const std::wstring& name, DWORD listed,
-                                     const EntryIdentity* expected) {
+                                     const FileIdentity* expected) {
     FileHandle listing = OpenAsItself(path, kForListing);
     std::optional<Examined> opened;
     if (listing) opened = Examine(listing.get());
@@ -194,8 +169,8 @@ class DeletionWalk {
   }
 
   // A file, or a link that the folder lists.
-  void RemoveFile(const std::wstring& path, const EntryIdentity& parent, const std::wstring& name,
-                  DWORD listed, const EntryIdentity* expected = nullptr) {
+  void RemoveFile(const std::wstring& path, const FileIdentity& parent, const std::wstring& name,
+                  DWORD listed, const FileIdentity* expected = nullptr) {
     FileHandle handle = OpenAsItself(path, kForDeletion);
     if (!handle) return Failed(path);
     std::optional<Examined> opened = Examine(handle.get());
@@ -254,7 +229,7 @@ namespace {
 // An entry as the folder that holds it lists it.
 struct Placed {
   std::wstring folder;
-  EntryIdentity parent;
+  FileIdentity parent;
   std::wstring name;
   DWORD listed;
 };
@@ -296,7 +271,7 @@ std::optional<Placed> Place(const std::wstring& path, DeletionWalk& walk) {
   }
   std::optional<Listed> listed = FindListed(split->first, split->second, walk);
   if (!listed) return std::nullopt;
-  std::optional<EntryIdentity> parent = IdentityFollowed(split->first);
+  std::optional<FileIdentity> parent = IdentityOf(split->first, true);
   if (!parent) {
     walk.Remains(path, SystemMessage(::GetLastError()));
     return std::nullopt;
@@ -306,16 +281,8 @@ std::optional<Placed> Place(const std::wstring& path, DeletionWalk& walk) {
 
 }  // namespace
 
-std::optional<EntryIdentity> IdentityOfEntry(const std::wstring& path) {
-  FileHandle handle = OpenAsItself(path, FILE_READ_ATTRIBUTES);
-  if (!handle) return std::nullopt;
-  std::optional<Examined> examined = Examine(handle.get());
-  if (!examined) return std::nullopt;
-  return examined->identity;
-}
-
 std::optional<CheckedFolder> CheckedFolder::Open(const std::wstring& path, DeletionReport& report,
-                                                 const EntryIdentity* expected) {
+                                                 const FileIdentity* expected) {
   DeletionWalk walk(report, nullptr);
   std::optional<Placed> placed = Place(path, walk);
   if (!placed) return std::nullopt;
@@ -343,7 +310,7 @@ void CheckedFolder::RemoveAll(DeletionReport& report, DeletionProgress* progress
 }
 
 DeletionReport DeleteTree(const std::wstring& path, DeletionProgress* progress,
-                          const EntryIdentity* expected) {
+                          const FileIdentity* expected) {
   DeletionReport report;
   DeletionWalk walk(report, progress);
   std::optional<Placed> placed = Place(path, walk);

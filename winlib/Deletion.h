@@ -14,22 +14,11 @@
 #include <utility>
 
 #include "winlib/DeletionProgress.h"
+#include "winlib/FileIdentity.h"
 #include "winlib/HandleDeletion.h"
 #include "winlib/Owner.h"
 
 namespace winlib {
-
-// What a file or folder is on disk (volume and file index), whatever path reaches it.
-struct EntryIdentity {
-  DWORD volume = 0;
-  DWORD indexHigh = 0;
-  DWORD indexLow = 0;
-  bool operator==(const EntryIdentity&) const = default;
-};
-
-// The identity of the entry Path names, opened as itself where the system can (Windows opens
-// a link as such; Wine opens what a Unix symbolic link leads to), or nothing.
-std::optional<EntryIdentity> IdentityOfEntry(const std::wstring& path);
 
 // What a deletion left.
 struct DeletionReport {
@@ -53,7 +42,7 @@ class CheckedFolder {
   // parent lists under its name, not a link nor what a link leads to; with Expected, also that
   // it is that very folder. Nothing when any of this fails; Report then says why.
   static std::optional<CheckedFolder> Open(const std::wstring& path, DeletionReport& report,
-                                           const EntryIdentity* expected = nullptr);
+                                           const FileIdentity* expected = nullptr);
 
   // Deletes the entry Name of this folder when it is a file, or a link that the system opens
   // as itself; a folder is left alone.
@@ -66,18 +55,18 @@ class CheckedFolder {
 
  private:
   friend class DeletionWalk;
-  CheckedFolder(std::wstring path, FileHandle listing, EntryIdentity identity)
+  CheckedFolder(std::wstring path, FileHandle listing, FileIdentity identity)
       : path_(std::move(path)), listing_(std::move(listing)), identity_(identity) {}
 
   std::wstring path_;
   FileHandle listing_;  // open for listing, sharing deletion so that its entries can go
-  EntryIdentity identity_;
+  FileIdentity identity_;
 };
 
 // Deletes Path (a full path, no trailing "\") with everything in it when it is a folder, or
 // the file or link itself. A path that does not exist is nothing to do.
 DeletionReport DeleteTree(const std::wstring& path, DeletionProgress* progress = nullptr,
-                          const EntryIdentity* expected = nullptr);
+                          const FileIdentity* expected = nullptr);
 
 // Deletes the file Path (a full path); a folder stays, and is reported.
 DeletionReport DeleteOneFile(const std::wstring& path);

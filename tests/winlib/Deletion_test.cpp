@@ -175,7 +175,7 @@ TEST_F(DeletionTest, ACheckedFolderSwappedForALinkDeletesNothingThroughIt) {
 // The very folder that was recorded, or nothing: one moved into its place is another folder.
 TEST_F(DeletionTest, AnExpectedIdentityKeepsAFolderMovedIntoThePlace) {
   testenv::MakeFolders(tree);
-  std::optional<winlib::EntryIdentity> made = winlib::IdentityOfEntry(ToWide(tree));
+  std::optional<winlib::FileIdentity> made = winlib::IdentityOf(ToWide(tree), false);
   ASSERT_TRUE(made);
   ASSERT_TRUE(::RemoveDirectoryA(tree.c_str()));
   ASSERT_TRUE(::MoveFileA(canaryFolder.c_str(), tree.c_str()));
@@ -186,7 +186,7 @@ TEST_F(DeletionTest, AnExpectedIdentityKeepsAFolderMovedIntoThePlace) {
   ASSERT_TRUE(::MoveFileA(tree.c_str(), canaryFolder.c_str()));
 
   testenv::MakeFolders(tree);
-  made = winlib::IdentityOfEntry(ToWide(tree));
+  made = winlib::IdentityOf(ToWide(tree), false);
   testenv::WriteFile(tree + "\\made.txt", "x");
   report = winlib::DeleteTree(ToWide(tree), nullptr, &*made);
   EXPECT_TRUE(report.complete());
