@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <optional>
+#include <ranges>
 #include <set>
 #include <string_view>
 
@@ -69,21 +70,33 @@ std::string InstallPathKey(const std::string& utf8) {
   return FoldUtf8(key);
 }
 
-// The number of single-character edits between two names, letter case of A-Z aside.
-size_t EditDistance(const std::string& a, const std::string& b) {
-  std::string x = FoldUtf8(a), y = FoldUtf8(b);
-  std::vector<size_t> row(y.size() + 1);
-  for (size_t j = 0; j <= y.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= x.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= y.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+// The number of single-character edits between two names, letter case of A-Z aside, or
+// `limit` when it is `limit` or more. Only the cells of the table within `limit` of its
+// diagonal can stay under it, so a comparison costs the length of the shorter name, not the
+// product of both: a kit may ask for thousands of names against an archive's every file.
+// `row` is room the caller keeps from one comparison to the next.
+size_t EditDistance(std::string_view a, std::string_view b, size_t limit, std::vector<size_t>& row) {
+  const size_t n = a.size(), m = b.size();
+  if ((n > m ? n - m : m - n) >= limit) return limit;
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  row.assign(m + 1, limit);  // cells never reached stay at the limit
+  for (size_t j = 0; j <= m && j < limit; ++j) row[j] = j;
+  for (size_t i = 1; i <= n; ++i) {
+    const size_t from = i >= limit ? i - limit + 1 : 1;
+    const size_t to = std::min(m, i + limit - 1);
+    size_t diagonal = row[from - 1];
+    row[from - 1] = from == 1 ? std::min(i, limit) : limit;
+    size_t least = row[from - 1];
+    for (size_t j = from; j <= to; ++j) {
+      const size_t above = row[j];
+      const size_t change = diagonal + (fold(a[i - 1]) == fold(b[j - 1]) ? 0 : 1);
+      row[j] = std::min({above + 1, row[j - 1] + 1, change, limit});
       diagonal = above;
+      least = std::min(least, row[j]);
     }
+    if (least >= limit) return limit;
   }
-  return row[y.size()];
+  return row[m];
 }
 
 // The candidate a misspelt name most likely meant: a slip of a letter or two (ZipFile, three
@@ -92,11 +105,12 @@ template <typename Names>
 std::optional<std::string> NearName(const std::string& name, const Names& candidates) {
   std::optional<std::string> best;
   size_t bestDistance = 3;
+  std::vector<size_t> row;
   for (const auto& candidate : candidates) {
-    std::string text(candidate);
-    size_t distance = EditDistance(name, text);
+    std::string_view text(candidate);
+    size_t distance = EditDistance(name, text, bestDistance, row);
     if (distance < bestDistance) {
-      best = text;
+      best = std::string(text);
       bestDistance = distance;
     }
   }
@@ -498,12 +512,11 @@ class Checker {
   // a folder (an archive zipped from the folder above), else a name a slip or two away.
   std::optional<std::string> NearFile(const std::string& utf8Path) const {
     const std::string key = InstallPathKey(utf8Path);
+    const std::string below = "/" + key;
     for (const auto& [file, shown] : main_.files) {
-      if (file.ends_with("/" + key)) return shown;
+      if (file.ends_with(below)) return shown;
     }
-    std::vector<std::string> keys;
-    for (const auto& [file, shown] : main_.files) keys.push_back(file);
-    std::optional<std::string> near = NearName(key, keys);
+    std::optional<std::string> near = NearName(key, std::views::keys(main_.files));
     if (!near) return std::nullopt;
     return main_.files.at(*near);
   }
