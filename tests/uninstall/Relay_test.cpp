@@ -211,16 +211,32 @@ TEST_F(RelayTest, CopyLeavesItsRelayFolderToTheNextRelayAndNothingToTheRestart) 
   ASSERT_EQ(next.size(), 1u);
   EXPECT_NE(next[0], relay[0]) << "the earlier folder went, the new one waits";
 
-  // A removal run from the install folder itself (an uninstall.cfg beside the program there)
-  // must leave that folder alone.
-  std::string uninstallCfg = app.appDir + "\\uninstall.cfg";
-  testenv::WriteFile(uninstallCfg, app.Config());
-  ::WritePrivateProfileStringA("Settings", "AppPath", app.appDir.c_str(), uninstallCfg.c_str());
-  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, uninstallCfg.c_str());
-  driver::Process removal = app.Start();
-  AnswerNoAndFinish(app);
-  EXPECT_EQ(removal.WaitExit(), 0u);
-  EXPECT_EQ(PendingAtRestart().find(Lower("\\??\\" + app.appDir)), std::string::npos);
+  // A removal run from any other folder must leave that folder alone: from the install folder
+  // itself (an uninstall.cfg beside the program there), and from a folder that has a relay
+  // folder's name but is not in the temporary folder.
+  struct Elsewhere {
+    const char* name;
+    std::string folder;
+    const char* program;
+  };
+  const Elsewhere places[] = {
+      {"the install folder", app.appDir, "Uninstall.exe"},
+      {"a relay folder's name outside the temporary folder", app.root / "uninst-0123456789abcdef",
+       "uninstall.exe"},
+  };
+  MakeCopy(places[1].folder, app.Config());
+  for (const Elsewhere& place : places) {
+    SCOPED_TRACE(place.name);
+    std::string uninstallCfg = place.folder + "\\uninstall.cfg";
+    testenv::WriteFile(uninstallCfg, app.Config());
+    ::WritePrivateProfileStringA("Settings", "AppPath", app.appDir.c_str(), uninstallCfg.c_str());
+    ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, uninstallCfg.c_str());
+    driver::Process removal = app.StartIn(place.folder, place.program);
+    AnswerNoAndFinish(app);
+    EXPECT_EQ(removal.WaitExit(), 0u);
+    EXPECT_EQ(PendingAtRestart().find(Lower("\\??\\" + place.folder)), std::string::npos);
+    EXPECT_TRUE(FileExists(place.folder + "\\" + place.program) && FileExists(uninstallCfg));
+  }
 }
 
 }  // namespace
