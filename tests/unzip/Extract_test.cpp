@@ -530,6 +530,26 @@ TEST_P(ExtractOptionsTest, DataDescriptorsInTheirForms) {
   unzip::ExtractResult bad = Extract(bytes, Overwrite());
   ASSERT_EQ(bad.problems.size(), 1u);
   EXPECT_EQ(bad.problems[0].kind, unzip::ProblemKind::HeaderMismatch);
+
+  // Zeros in the local header stand for the values only with the descriptor flag; without it
+  // they disagree with the central record, and the entry fails.
+  const struct {
+    const char* name;
+    uint32_t field;
+  } zeroed[] = {{"CRC-32", local_header::kCrc32},
+                {"compressed size", local_header::kCompressedSize},
+                {"size", local_header::kSize}};
+  for (const auto& z : zeroed) {
+    SCOPED_TRACE(z.name);
+    testzip::ArchiveLayout plainLayout;
+    std::string plain = ZipBuilder().AddFile("e.txt", "eee").Build(&plainLayout);
+    testzip::PutU32(plain, plainLayout.entries[0].localHeader + z.field, 0);
+    fs::remove_all(target());
+    unzip::ExtractResult zero = Extract(plain, Overwrite());
+    ASSERT_EQ(zero.problems.size(), 1u);
+    EXPECT_EQ(zero.problems[0].kind, unzip::ProblemKind::HeaderMismatch);
+    EXPECT_FALSE(fs::exists(target() / "e.txt"));
+  }
 }
 
 // Links inside the target: an entry whose way below the target goes through one is refused
