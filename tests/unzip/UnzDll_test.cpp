@@ -240,7 +240,8 @@ TEST_F(UnzDllTest, ProgressCountsUpToTheTotalOnAnyThreadCount) {
   zip.AddFile("../refused.txt", "xyz");
   bytes += 3;
   zip.WriteTo(dir_ / "a.zip");
-  for (uint32_t threads : {0u, 1u, 4u}) {
+  // The largest count is as good as any: the library makes no more threads than it can use.
+  for (uint32_t threads : {0u, 1u, 4u, UINT32_MAX}) {
     SCOPED_TRACE(threads);
     ProgressSeen seen;
     UnzDllRequest request = Request(1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "tests/common/TestEnv.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
@@ -103,7 +105,11 @@ TEST(IniFile, ParseIntegerTable) {
     int expected;
   } cases[] = {{"1", 1},         {"0", 0},        {"-7", -7},     {"0x10", 16},  {"0X1f", 31},
                {"$FF", 255},     {"$FFFFFFFF", -1}, {"True", 0},   {"Yes", 0},    {"", 0},
-               {"12abc", 0},     {"0x", 0},       {"$", 0},       {"99999999999", 0}};
+               {"12abc", 0},     {"0x", 0},       {"$", 0},       {"99999999999", 0},
+               // The edges of the 32-bit range, in both notations.
+               {"2147483647", 2147483647}, {"2147483648", 0}, {"-2147483648", INT_MIN},
+               {"-2147483649", 0}, {"4294967296", 0}, {"$7FFFFFFF", 2147483647},
+               {"$80000000", INT_MIN}, {"$100000000", 0}, {"0xFFFFFFFF", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(winlib::ParseInteger(c.text, 0), c.expected);
