@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Times, in one hyperfine run and one Wine prefix, removing the same tree with Uninstall.exe
+# (answered by uninstalldriver), with the floor for removing files under Wine (removalfloor: a
+# plain FindFirstFileW/DeleteFileW/RemoveDirectoryW loop), with the floor's safe sequence
+# (each entry opened as itself relative to its folder's handle, its name checked, deleted
+# through the handle) and with Wine's own "cmd /c rmdir /s /q", and prints the ratios to the
+# plain floor.
+#   bench/wine-uninstall.sh [FOLDER] [RUNS]      (default build/bench-wine, 3 runs)
+# The tree: FILES files (default 20000) of 2 KB in 40 folders, every 25th file read-only;
+# and, when bench/make-corpora.sh has left its small tree in CORPUS (default build/bench),
+# that tree too. Before each timed command hyperfine rebuilds the tree from a copy outside
+# the prefix. Results: FOLDER/removal.txt and hyperfine's JSON beside it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/build/bench-wine}
+runs=${2:-3}
+files=${FILES:-20000}
+corpus=${CORPUS:-$root/build/bench}
+win=${WIN_BUILD:-$root/build/win}
+command -v hyperfine >/dev/null || "$root/scripts/setup.sh" --bench
+
+(cd "$root" && cmake --preset win -B "$win" >/dev/null)
+cmake --build "$win" --target Uninstall removalfloor uninstalldriver >/dev/null
+
+state=$out/wine
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+state=$out/wine
+wine_run="$root/tests/wine/run-wine.sh --drive y:$win $state"
+trap '"$root/tests/wine/stop-wine.sh" "$state"' EXIT
+
+# The first call makes the prefix; the trees live on its C: drive, their copies outside it.
+$wine_run cmd /c exit 0 >/dev/null
+drive_c=$state/wineprefix/drive_c
+templates=$out/removal-trees
+tree=$drive_c/bench/tree
+if [ "$(cat "$templates/files" 2>/dev/null)" != "$files" ]; then
+  rm -rf "$templates" && mkdir -p "$templates"
+  python3 - "$templates/made" "$files" <<'PY'
+import os, sys
+top, files = sys.argv[1], int(sys.argv[2])
+per_folder = -(-files // 40)
+for i in range(files):
+    folder = os.path.join(top, f"d{i // per_folder}")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, f"file{i}.dat")
+    with open(path, "wb") as f:
+        f.write(os.urandom(1024).hex().encode())
+    if i % 25 == 0:
+        os.chmod(path, 0o444)  # Wine shows a file without write permission as read-only
+PY
+  echo "$files" > "$templates/files"
+fi
+# Removal mode as relay mode leaves it: uninstall.exe beside an uninstall.cfg that names the
+# tree as the install folder. Not a relay folder's name, so nothing is left to the restart.
+run=$drive_c/bench/run
+mkdir -p "$run"
+cp "$win/bin/Uninstall.exe" "$run/uninstall.exe"
+printf '[Settings]\r\nAppName=BenchRemoval\r\nAppPath=C:\\bench\\tree\r\n' > "$run/uninstall.cfg"
+
+rebuild() { printf 'rm -rf %q && cp -a %q %q' "$tree" "$1" "$tree"; }
+time_tree() {
+  local name=$1 source=$2
+  local count
+  count=$(find "$source" -type f | wc -l)
+  echo "== $name: $count files, $(find "$source" -mindepth 1 -type d | wc -l) folders; load: $(uptime | sed 's/.*load average: //')"
+  rm -f "$out/$name".*.times
+  hyperfine --runs "$runs" --export-json "$out/$name.json" \
+    --prepare "$(rebuild "$source")" -n floor \
+    "$wine_run 'Y:\\bin\\removalfloor.exe' 'C:\\bench\\tree' plain >> $out/$name.floor.times" \
+    --prepare "$(rebuild "$source")" -n safe-floor \
+    "$wine_run 'Y:\\bin\\removalfloor.exe' 'C:\\bench\\tree' safe >> $out/$name.safe.times" \
+    --prepare "$(rebuild "$source")" -n uninstall \
+    "$wine_run 'Y:\\bin\\uninstalldriver.exe' 'C:\\bench\\run' >> $out/$name.uninstall.times" \
+    --prepare "$(rebuild "$source")" -n rmdir \
+    "$wine_run cmd /c rmdir /s /q 'C:\\bench\\tree' && test ! -e $tree"
+  [ ! -e "$tree" ] || { echo "the tree stayed after the last command" >&2; exit 1; }
+  python3 - "$out/$name.json" "$out/$name" <<'PY'
+import json, statistics, sys
+results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+def own(kind):
+    try:
+        return statistics.median(float(l) for l in open(f"{sys.argv[2]}.{kind}.times"))
+    except (OSError, statistics.StatisticsError):
+        return None
+floor = results["floor"]["mean"]
+for name, kind in (("floor", "floor"), ("safe-floor", "safe"), ("uninstall", "uninstall"),
+                   ("rmdir", None)):
+    r = results[name]
+    line = f"{name:10} {r['mean']:7.2f} s ± {r['stddev'] or 0:.2f}, {r['mean'] / floor:5.2f}x the floor"
+    inner = own(kind) if kind else None
+    if inner is not None:
+        line += f"; timed inside: {inner:.2f} s"
+    print(line)
+PY
+}
+
+{
+  echo "$runs runs each, means of hyperfine (each command starts its program through the Wine runner);"
+  echo "'timed inside' is the median of the program's own clock (uninstall: from Yes to the closing box)"
+  time_tree tree "$templates/made"
+  [ -d "$corpus/small" ] && time_tree corpus "$corpus/small"
+  rm -rf "$tree"
+} | tee "$out/removal.txt"
