@@ -14,6 +14,7 @@
 #include "uninstall/ProgramGroup.h"
 #include "uninstall/ProtectedFolders.h"
 #include "uninstall/RelayFolder.h"
+#include "uninstall/RemovalProgress.h"
 #include "uninstall/UninstallSettings.h"
 #include "uninstall/Vbasic32.h"
 #include "winlib/Error.h"
@@ -64,8 +65,12 @@ void DeleteIconTargets(const TExInifile& ini) {
 std::string RemainingText(const std::string& appPath, const FolderRemoval& removal) {
   std::string items = std::to_string(removal.remaining) +
                       (removal.remaining == 1 ? " item remains" : " items remain");
+  // An entry left by a cancel has no reason of the system's.
+  std::string reason = removal.firstReason.empty() && removal.cancelled
+                           ? "The removal was cancelled."
+                           : removal.firstReason;
   return "The folder " + appPath + " could not be removed completely. " + items +
-         "; the first is " + removal.firstRemaining + ": " + removal.firstReason;
+         "; the first is " + removal.firstRemaining + ": " + reason;
 }
 
 // The install folder: the question, then the whole folder or only the [Icons] targets. A
@@ -84,7 +89,11 @@ std::string RemoveInstallFolder(const TExInifile& ini) {
     DeleteIconTargets(ini);
     return {};
   }
-  FolderRemoval removal = DeleteFolder(appPath);
+  FolderRemoval removal;
+  {
+    RemovalProgress progress;  // its window, if it showed, is gone before any box
+    removal = DeleteFolder(appPath, &progress);
+  }
   if (!removal.refusal.empty()) return "The folder " + appPath + " was left in place: " + removal.refusal + ".";
   if (removal.remaining != 0) return RemainingText(appPath, removal);
   return {};

@@ -22,6 +22,8 @@ void RelayMode(const std::string& ownFolder);
 // removes the [UnRegistry] value, the uninstall entry and the program group. Then, for an
 // AppPath that FolderToDelete allows, asks whether the whole install folder goes and deletes
 // it or the [Icons] targets only; for one it refuses, asks nothing and deletes nothing in it.
+// A removal of the whole folder that takes more than a moment shows a progress window
+// (RemovalProgress.h), whose Cancel stops it.
 // When the folder was refused or not all of it could be removed, a box captioned "Uninstall"
 // says so before the closing message.
 void RemovalMode(const std::string& ownFolder);

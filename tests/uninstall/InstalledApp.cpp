@@ -54,7 +54,8 @@ InstalledApp::~InstalledApp() {
   // A failed test can leave an uninstaller waiting in one of its boxes; it would hold files
   // of the fixture and answer for the next test. Tests hold the display lock, so every such
   // box on the screen is this test's.
-  driver::EndProgramsShowing({"Uninstall", "Finished", "Application Error", "Error", "OK To Delete"});
+  driver::EndProgramsShowing(
+      {"Uninstall", "Deleting...", "Finished", "Application Error", "Error", "OK To Delete"});
   DeleteKeyTree(HKEY_LOCAL_MACHINE, EntryKey());
   DeleteKeyTree(HKEY_CURRENT_USER, dataKey);
 }
