@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Times, in one hyperfine run and one Wine prefix, removing the same tree with Uninstall.exe
+# Times, with hyperfine in one Wine prefix, removing the same tree with Uninstall.exe
 # (answered by uninstalldriver), with the floor for removing files under Wine (removalfloor: a
 # plain FindFirstFileW/DeleteFileW/RemoveDirectoryW loop), with the floor's safe sequence
 # (each entry opened as itself relative to its folder's handle, its name checked, deleted
 # through the handle) and with Wine's own "cmd /c rmdir /s /q", and prints the ratios to the
 # plain floor.
-#   bench/wine-uninstall.sh [FOLDER] [RUNS]      (default build/bench-wine, 3 runs)
+#   bench/wine-uninstall.sh [FOLDER] [ROUNDS]      (default build/bench-wine, 3 rounds)
 # The tree: FILES files (default 20000) of 2 KB in 40 folders, every 25th file read-only;
 # and, when bench/make-corpora.sh has left its small tree in CORPUS (default build/bench),
 # that tree too. Before each timed command hyperfine rebuilds the tree from a copy outside
-# the prefix. Results: FOLDER/removal.txt and hyperfine's JSON beside it.
+# the prefix; the rounds alternate the commands. Results: FOLDER/removal.txt and hyperfine's
+# JSON beside it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/bench-wine}
@@ -59,13 +60,12 @@ cp "$win/bin/Uninstall.exe" "$run/uninstall.exe"
 printf '[Settings]\r\nAppName=BenchRemoval\r\nAppPath=C:\\bench\\tree\r\n' > "$run/uninstall.cfg"
 
 rebuild() { printf 'rm -rf %q && cp -a %q %q' "$tree" "$1" "$tree"; }
-time_tree() {
-  local name=$1 source=$2
-  local count
-  count=$(find "$source" -type f | wc -l)
-  echo "== $name: $count files, $(find "$source" -mindepth 1 -type d | wc -l) folders; load: $(uptime | sed 's/.*load average: //')"
-  rm -f "$out/$name".*.times
-  hyperfine --runs "$runs" --export-json "$out/$name.json" \
+# One round: each command once, on a tree rebuilt before it. The machine may be shared, and
+# load that comes and goes would fall on one command if hyperfine ran each command's runs in
+# a row, so the rounds alternate the commands and the medians over the rounds are reported.
+round() {
+  local name=$1 source=$2 json=$3
+  hyperfine --runs 1 --style none --export-json "$json" \
     --prepare "$(rebuild "$source")" -n floor \
     "$wine_run 'Y:\\bin\\removalfloor.exe' 'C:\\bench\\tree' plain >> $out/$name.floor.times" \
     --prepare "$(rebuild "$source")" -n safe-floor \
@@ -73,31 +73,47 @@ time_tree() {
     --prepare "$(rebuild "$source")" -n uninstall \
     "$wine_run 'Y:\\bin\\uninstalldriver.exe' 'C:\\bench\\run' >> $out/$name.uninstall.times" \
     --prepare "$(rebuild "$source")" -n rmdir \
-    "$wine_run cmd /c rmdir /s /q 'C:\\bench\\tree' && test ! -e $tree"
+    "$wine_run cmd /c rmdir /s /q 'C:\\bench\\tree' && test ! -e $tree" >/dev/null
+}
+time_tree() {
+  local name=$1 source=$2
+  echo "== $name: $(find "$source" -type f | wc -l) files, $(find "$source" -mindepth 1 -type d | wc -l) folders"
+  rm -f "$out/$name".*.times "$out/$name".round*.json
+  for r in $(seq "$runs"); do
+    echo "round $r, load $(uptime | sed 's/.*load average: //')"
+    round "$name" "$source" "$out/$name.round$r.json"
+  done
   [ ! -e "$tree" ] || { echo "the tree stayed after the last command" >&2; exit 1; }
-  python3 - "$out/$name.json" "$out/$name" <<'PY'
+  python3 - "$out/$name" "$runs" <<'PY'
 import json, statistics, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-def own(kind):
+base, runs = sys.argv[1], int(sys.argv[2])
+wall = {}
+for r in range(1, runs + 1):
+    for result in json.load(open(f"{base}.round{r}.json"))["results"]:
+        wall.setdefault(result["command"], []).append(result["mean"])
+def inside(kind):
     try:
-        return statistics.median(float(l) for l in open(f"{sys.argv[2]}.{kind}.times"))
-    except (OSError, statistics.StatisticsError):
-        return None
-floor = results["floor"]["mean"]
+        return [float(l) for l in open(f"{base}.{kind}.times")]
+    except OSError:
+        return []
+floor, floor_inside = statistics.median(wall["floor"]), inside("floor")
 for name, kind in (("floor", "floor"), ("safe-floor", "safe"), ("uninstall", "uninstall"),
                    ("rmdir", None)):
-    r = results[name]
-    line = f"{name:10} {r['mean']:7.2f} s ± {r['stddev'] or 0:.2f}, {r['mean'] / floor:5.2f}x the floor"
-    inner = own(kind) if kind else None
-    if inner is not None:
-        line += f"; timed inside: {inner:.2f} s"
+    times = wall[name]
+    line = (f"{name:10} {statistics.median(times):7.2f} s ({min(times):.2f} to {max(times):.2f}),"
+            f" {statistics.median(times) / floor:5.2f}x the floor")
+    own = inside(kind) if kind else []
+    if own:
+        line += f"; inside {statistics.median(own):.2f} s"
+        if kind != "uninstall" and floor_inside:
+            line += f", {statistics.median(own) / statistics.median(floor_inside):.2f}x"
     print(line)
 PY
 }
 
 {
-  echo "$runs runs each, means of hyperfine (each command starts its program through the Wine runner);"
-  echo "'timed inside' is the median of the program's own clock (uninstall: from Yes to the closing box)"
+  echo "$runs rounds, medians of hyperfine's wall times (each command starts its program through the"
+  echo "Wine runner); 'inside': the program's own clock (uninstall: from Yes to the closing box)"
   time_tree tree "$templates/made"
   [ -d "$corpus/small" ] && time_tree corpus "$corpus/small"
   rm -rf "$tree"
