@@ -6,7 +6,6 @@
 #include <map>
 #include <mutex>
 #include <queue>
-#include <set>
 #include <system_error>
 #include <thread>
 
@@ -157,30 +156,61 @@ class Schedule {
   std::exception_ptr failure_;
 };
 
+// Counts what the entries did, in directory order. Files are counted on disk, by identity:
+// an entry that replaces a file that an earlier entry of this archive wrote (the same name
+// twice, or names that the file system takes for one, such as two spellings in letter case
+// on Windows) does not add to the count. Side by side, the system may give the identity of a
+// file that one entry replaced (not a file of this archive, or one that an earlier entry
+// wrote) to a new file that another entry writes meanwhile, so one identity can stand for
+// several files here: a replacement takes away only the file of an entry that ran before
+// the replacing one, as `ranBefore(writer, replacing)` says.
+template <class RanBefore>
+void CountOutcomes(const std::vector<Finished>& finished, RanBefore ranBefore,
+                   ExtractResult& result) {
+  std::map<FileId, std::vector<uint32_t>> written;  // identity → the entries that wrote it
+  size_t files = 0;
+  for (uint32_t i = 0; i < finished.size(); ++i) {
+    switch (finished[i].outcome) {
+      case EntryExtractor::Outcome::FileWritten:
+        if (const auto& replaced = finished[i].committed.replaced) {
+          auto it = written.find(*replaced);
+          if (it != written.end()) {
+            std::vector<uint32_t>& writers = it->second;
+            auto gone = std::find_if(writers.rbegin(), writers.rend(),
+                                     [&](uint32_t writer) { return ranBefore(writer, i); });
+            if (gone != writers.rend()) {
+              writers.erase(std::next(gone).base());
+              --files;
+            }
+          }
+        }
+        written[finished[i].committed.file].push_back(i);
+        ++files;
+        break;
+      case EntryExtractor::Outcome::FolderMade: ++result.foldersMade; break;
+      case EntryExtractor::Outcome::Skipped: ++result.skipped; break;
+      case EntryExtractor::Outcome::Failed: break;
+    }
+  }
+  result.filesWritten = static_cast<uint32_t>(files);
+}
+
 void ExtractInOrder(const std::vector<Entry>& entries, ArchiveFile& archive, FileSystem& fs,
                     const ExtractOptions& options, Folder& target, ProgressReport& progress,
                     ExtractResult& result) {
   ClearedFolders cleared;
   EntryExtractor extractor(archive, fs, options, target, cleared);
-  // The count is of files on disk: an entry that replaces a file that an earlier entry of
-  // this archive wrote (the same name twice, or names that the file system takes for one,
-  // such as two spellings in letter case on Windows) does not add to it.
-  std::set<FileId> written;
-  for (const Entry& entry : entries) {
+  std::vector<Finished> finished(entries.size());
+  for (uint32_t i = 0; i < entries.size(); ++i) {
     Problem problem;
-    Committed committed;
-    switch (extractor.Extract(entry, &problem, &committed)) {
-      case EntryExtractor::Outcome::FileWritten:
-        if (committed.replaced) written.erase(*committed.replaced);
-        written.insert(committed.file);
-        break;
-      case EntryExtractor::Outcome::FolderMade: ++result.foldersMade; break;
-      case EntryExtractor::Outcome::Skipped: ++result.skipped; break;
-      case EntryExtractor::Outcome::Failed: result.problems.push_back(std::move(problem)); break;
+    finished[i].outcome = extractor.Extract(entries[i], &problem, &finished[i].committed);
+    if (finished[i].outcome == EntryExtractor::Outcome::Failed) {
+      result.problems.push_back(std::move(problem));
     }
-    progress.Finished(entry);
+    progress.Finished(entries[i]);
   }
-  result.filesWritten = static_cast<uint32_t>(written.size());
+  // One after the other, every entry ran before each that follows it.
+  CountOutcomes(finished, [](uint32_t, uint32_t) { return true; }, result);
 }
 
 void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, FileSystem& fs,
@@ -218,38 +248,10 @@ void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, 
   for (std::thread& worker : workers) worker.join();
   if (schedule.failure()) std::rethrow_exception(schedule.failure());
 
-  // Counted in directory order as with one thread, by identity. The system may give the
-  // identity of a file that one entry replaced (not a file of this archive, or one that an
-  // earlier entry wrote) to a new file that another entry writes meanwhile, so one identity
-  // can stand for several files here: a replacement takes away only the file of an entry
-  // that ran before the replacing one.
-  std::map<FileId, std::vector<uint32_t>> written;  // identity → the entries that wrote it
-  size_t files = 0;
-  for (uint32_t i = 0; i < entries.size(); ++i) {
-    const Finished& finished = schedule.finished()[i];
-    switch (finished.outcome) {
-      case EntryExtractor::Outcome::FileWritten:
-        if (const auto& replaced = finished.committed.replaced) {
-          auto it = written.find(*replaced);
-          if (it != written.end()) {
-            std::vector<uint32_t>& writers = it->second;
-            auto gone = std::find_if(writers.rbegin(), writers.rend(),
-                                     [&](uint32_t writer) { return order.Ordered(writer, i); });
-            if (gone != writers.rend()) {
-              writers.erase(std::next(gone).base());
-              --files;
-            }
-          }
-        }
-        written[finished.committed.file].push_back(i);
-        ++files;
-        break;
-      case EntryExtractor::Outcome::FolderMade: ++result.foldersMade; break;
-      case EntryExtractor::Outcome::Skipped: ++result.skipped; break;
-      case EntryExtractor::Outcome::Failed: break;
-    }
-  }
-  result.filesWritten = static_cast<uint32_t>(files);
+  auto ranBefore = [&](uint32_t writer, uint32_t replacing) {
+    return order.Ordered(writer, replacing);
+  };
+  CountOutcomes(schedule.finished(), ranBefore, result);
   result.problems = std::move(schedule.problems());
   std::sort(result.problems.begin(), result.problems.end(),
             [](const Problem& a, const Problem& b) { return a.index < b.index; });
