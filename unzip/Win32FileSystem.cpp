@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "winlib/Error.h"
 #include "winlib/HandleDeletion.h"
 #include "winlib/Owner.h"
 #include "winlib/Wide.h"
@@ -19,20 +20,10 @@ namespace {
 
 std::wstring Wide(const std::string& utf8) { return winlib::ToWide(utf8, CP_UTF8); }
 
-// "CreateFileW(C:\x): Access is denied." with the system's text; read GetLastError first.
+// "CreateFileW(C:\x): Access is denied." with the system's text in the engine's UTF-8; read
+// GetLastError first.
 std::string CallFailed(const char* call, const std::string& arg, DWORD code) {
-  wchar_t* buffer = nullptr;
-  DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text;
-  if (length != 0 && buffer != nullptr) text = winlib::FromWide(std::wstring(buffer, length), CP_UTF8);
-  if (buffer != nullptr) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-    text.pop_back();
-  }
-  if (text.empty()) text = "error " + std::to_string(code);
-  return std::string(call) + "(" + arg + "): " + text;
+  return winlib::CallFailed(call, arg, code, CP_UTF8);
 }
 
 Ticks FromFileTime(const FILETIME& t) {

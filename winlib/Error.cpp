@@ -3,15 +3,19 @@
 #include <cstdio>
 #include <vector>
 
+#include "winlib/Wide.h"
+
 namespace winlib {
 
-std::string SystemMessage(DWORD code) {
-  char* buffer = nullptr;
-  DWORD length = ::FormatMessageA(
+std::string SystemMessage(DWORD code, UINT codePage) {
+  // Read wide and converted here, so that one call serves every code page the callers keep
+  // their text in.
+  wchar_t* buffer = nullptr;
+  DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text;
-  if (length != 0 && buffer != nullptr) text.assign(buffer, length);
+  if (length != 0 && buffer != nullptr) text = FromWide(std::wstring(buffer, length), codePage);
   if (buffer != nullptr) ::LocalFree(buffer);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
@@ -19,8 +23,8 @@ std::string SystemMessage(DWORD code) {
   return text;
 }
 
-std::string CallFailed(const char* call, const std::string& arg, DWORD code) {
-  std::string text = SystemMessage(code);
+std::string CallFailed(const char* call, const std::string& arg, DWORD code, UINT codePage) {
+  std::string text = SystemMessage(code, codePage);
   if (text.empty()) text = "error " + std::to_string(code);
   return std::string(call) + "(" + arg + "): " + text;
 }

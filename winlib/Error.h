@@ -14,12 +14,15 @@ class Error : public std::runtime_error {
   explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
-// The system's text for an error code (FormatMessageA), without the trailing line break;
-// empty when the system has none.
-std::string SystemMessage(DWORD code);
+// The system's text for an error code, without the trailing line break, in `codePage` (the
+// programs' ANSI text by default, UTF-8 for the archive engine); empty when the system has
+// none.
+std::string SystemMessage(DWORD code, UINT codePage = CP_ACP);
 
 // "CALL(ARG): system text" for internal failures, in the manner of CreateFileA(C:\x): Access is denied.
-std::string CallFailed(const char* call, const std::string& arg, DWORD code);
+// `arg` is in `codePage` already; the system's text is put into it.
+std::string CallFailed(const char* call, const std::string& arg, DWORD code,
+                       UINT codePage = CP_ACP);
 
 // printf-style formatting for the product's message templates ("Invalid data type for '%s'").
 std::string Format(const char* format, const std::string& arg);
