@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <optional>
 
-#include "unzip/Crc32.h"
 #include "unzip/EntryName.h"
 #include "unzip/EntryTime.h"
 #include "unzip/ExtraFields.h"
@@ -17,10 +15,6 @@ namespace {
 
 using namespace format;
 
-// Big enough that a typical small entry, header and all, arrives in one read and leaves in
-// one write; large entries stream through in few system calls.
-constexpr size_t kInputBufferSize = 512 * 1024;
-constexpr size_t kOutputBufferSize = 1024 * 1024;
 constexpr size_t kMaxDescriptorSize = 24;
 
 // The fixed part of the local header and its extra field; the name there is skipped, the
@@ -131,11 +125,9 @@ EntryExtractor::EntryExtractor(ArchiveFile& archive, FileSystem& fs,
                                const ExtractOptions& options, Folder& target,
                                ClearedFolders& cleared)
     : archive_(archive), fs_(fs), options_(options), target_(target), cleared_(cleared),
-      input_(kInputBufferSize), output_(kOutputBufferSize) {}
+      reader_(archive) {}
 
-EntryExtractor::~EntryExtractor() {
-  if (inflaterReady_) inflateEnd(&inflater_);
-}
+EntryExtractor::~EntryExtractor() = default;
 
 EntryExtractor::Outcome EntryExtractor::Fail(const Entry& entry, ProblemKind kind,
                                              std::string detail, Problem* problem) {
@@ -236,14 +228,15 @@ std::optional<LocalHeader> EntryExtractor::ReadLocalHeader(const Entry& e, size_
                                                            std::optional<Failure>* failure) {
   // One read brings the local header and, for a small entry, all of its data and descriptor.
   std::string error;
-  size_t first = static_cast<size_t>(std::min<uint64_t>(input_.size(), e.limit - e.localOffset));
-  std::optional<size_t> got = archive_.ReadAt(e.localOffset, input_.data(), first, &error);
+  std::vector<uint8_t>& input = reader_.input();
+  size_t first = static_cast<size_t>(std::min<uint64_t>(input.size(), e.limit - e.localOffset));
+  std::optional<size_t> got = archive_.ReadAt(e.localOffset, input.data(), first, &error);
   if (!got) {
     *failure = Failure{ProblemKind::ReadFailed, error};
     return std::nullopt;
   }
   std::string why;
-  std::optional<LocalHeader> local = ParseLocalHeader(input_.data(), *got, &why);
+  std::optional<LocalHeader> local = ParseLocalHeader(input.data(), *got, &why);
   if (!local) {
     *failure = Failure{ProblemKind::HeaderMismatch, why};
     return std::nullopt;
@@ -288,89 +281,15 @@ EntryExtractor::Outcome EntryExtractor::WriteFile(const Entry& e, Folder& folder
 
 std::optional<EntryExtractor::Failure> EntryExtractor::CopyData(const Entry& e,
                                                                const LocalHeader& local,
-                                                               size_t got, OutputFile& out) {
-  // Bytes of data already in the input buffer, and where the rest starts in the archive.
-  size_t bufferedStart = static_cast<size_t>(std::min<uint64_t>(local.dataOffset, got));
-  size_t buffered = static_cast<size_t>(std::min<uint64_t>(got - bufferedStart, e.compressedSize));
-  uint64_t nextRead = e.localOffset + local.dataOffset + buffered;
-  uint64_t unread = e.compressedSize - buffered;
-  uint32_t crc = 0;
-  uint64_t written = 0;
-  std::optional<Failure> failure;
+                                                               size_t buffered, OutputFile& out) {
+  reader_.Open(e, local.dataOffset, buffered);
+  const uint8_t* data = nullptr;
+  size_t size = 0;
   std::string error;
-
-  auto emit = [&](const uint8_t* data, size_t size) -> bool {
-    if (size > e.size - written) {
-      failure = Failure{ProblemKind::TooLong, "more data than the declared size"};
-      return false;
-    }
-    crc = Crc32(crc, data, size);
-    written += size;
-    if (!out.Write(data, size, &error)) {
-      failure = Failure{ProblemKind::WriteFailed, error};
-      return false;
-    }
-    return true;
-  };
-  auto refill = [&]() -> bool {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(unread, input_.size()));
-    std::optional<size_t> n = archive_.ReadAt(nextRead, input_.data(), want, &error);
-    if (!n || *n != want) {
-      failure = Failure{ProblemKind::ReadFailed, n ? "archive ends inside the entry" : error};
-      return false;
-    }
-    nextRead += want;
-    unread -= want;
-    bufferedStart = 0;
-    buffered = want;
-    return true;
-  };
-
-  if (e.method == kMethodStored) {
-    while (true) {
-      if (buffered != 0 && !emit(input_.data() + bufferedStart, buffered)) break;
-      buffered = 0;
-      if (unread == 0 || !refill()) break;
-    }
-  } else {
-    if (!inflaterReady_) {
-      if (inflateInit2(&inflater_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-      inflaterReady_ = true;
-    } else {
-      inflateReset(&inflater_);
-    }
-    inflater_.next_in = input_.data() + bufferedStart;
-    inflater_.avail_in = static_cast<uInt>(buffered);
-    while (true) {
-      if (inflater_.avail_in == 0 && unread != 0) {
-        if (!refill()) break;
-        inflater_.next_in = input_.data();
-        inflater_.avail_in = static_cast<uInt>(buffered);
-      }
-      inflater_.next_out = output_.data();
-      inflater_.avail_out = static_cast<uInt>(output_.size());
-      int status = inflate(&inflater_, Z_NO_FLUSH);
-      size_t produced = output_.size() - inflater_.avail_out;
-      if (produced != 0 && !emit(output_.data(), produced)) break;
-      if (status == Z_STREAM_END) break;
-      if (status == Z_BUF_ERROR && inflater_.avail_in == 0 && unread == 0) {
-        failure = Failure{ProblemKind::CorruptData, "compressed data ends early"};
-        break;
-      }
-      if (status != Z_OK && status != Z_BUF_ERROR) {
-        failure = Failure{ProblemKind::CorruptData,
-                          inflater_.msg != nullptr ? inflater_.msg : "invalid compressed data"};
-        break;
-      }
-    }
+  while (reader_.Next(&data, &size)) {
+    if (!out.Write(data, size, &error)) return Failure{ProblemKind::WriteFailed, error};
   }
-  if (failure) return failure;
-  if (written != e.size) {
-    return Failure{ProblemKind::SizeMismatch,
-                   std::to_string(written) + " bytes instead of " + std::to_string(e.size)};
-  }
-  if (crc != e.crc32) return Failure{ProblemKind::CrcMismatch, {}};
-  return std::nullopt;
+  return reader_.failure();
 }
 
 std::optional<EntryExtractor::Failure> EntryExtractor::CheckDescriptor(const Entry& e,

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include "unzip/Entry.h"
+#include "unzip/EntryReader.h"
 #include "unzip/Extract.h"
 #include "unzip/FileSystem.h"
 
@@ -55,10 +54,7 @@ class EntryExtractor {
   Outcome Extract(const Entry& entry, Problem* problem, Committed* committed);
 
  private:
-  struct Failure {
-    ProblemKind kind;
-    std::string detail;
-  };
+  using Failure = EntryFailure;
   Outcome Fail(const Entry& entry, ProblemKind kind, std::string detail, Problem* problem);
   // The folder of the first `count` parts, below the target, opened (made when missing) one
   // part at a time; nullptr with *failure when a part is a link or cannot be made.
@@ -70,7 +66,7 @@ class EntryExtractor {
   // the count of bytes read from the header's start.
   std::optional<LocalHeader> ReadLocalHeader(const Entry& entry, size_t* buffered,
                                              std::optional<Failure>* failure);
-  // Streams the data into `out`, checking size and CRC-32 against the central record.
+  // Writes the entry's data into `out` as the reader checks it.
   std::optional<Failure> CopyData(const Entry& entry, const LocalHeader& local, size_t buffered,
                                   OutputFile& out);
   std::optional<Failure> CheckDescriptor(const Entry& entry, const LocalHeader& local);
@@ -85,10 +81,7 @@ class EntryExtractor {
   std::vector<std::unique_ptr<Folder>> openFolders_;
   ClearedFolders& cleared_;
   std::set<FileId> seenCleared_;  // the folders of cleared_ that this extractor has asked for
-  std::vector<uint8_t> input_;
-  std::vector<uint8_t> output_;
-  z_stream inflater_{};
-  bool inflaterReady_ = false;
+  EntryReader reader_;
 };
 
 }  // namespace unzip
