@@ -133,8 +133,9 @@ class FileSystem {
   // leftover is judged by the file itself, never by the process id in its name: in a shared
   // folder that id may be another machine's, and a system reuses ids. The live extraction
   // holds its temporary file from CreateOutput until Commit has renamed it (Windows: open
-  // without sharing, which a file server enforces for every client; POSIX: a lock on the
-  // file), so a file that can be taken the same way is no one's. Only the entry itself goes,
+  // without sharing, which a file server enforces for every client, and a lock on its first
+  // byte, which is what another Wine prefix sees; POSIX: a lock on the file), so a file that
+  // can be taken the same way is no one's. Only the entry itself goes,
   // through what was opened and checked: a link of such a name, or what it leads to, stays.
   virtual void RemoveLeftovers(Folder& folder) = 0;
   // The UTC instant of a local wall-clock time, with the zone rules (daylight saving) of

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "winlib/Error.h"
+#include "winlib/FileIdentity.h"
 #include "winlib/HandleDeletion.h"
 #include "winlib/Owner.h"
 #include "winlib/Wide.h"
@@ -184,22 +185,6 @@ std::string Shown(const Folder& folder, const std::string& name) {
 }
 
 constexpr DWORD kShareAllButDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
-
-// The path the system reached through Handle ("\\?\" form); empty when it does not say.
-std::wstring FinalPath(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    DWORD size = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (size == 0) break;
-    if (size < path.size()) {
-      path.resize(size);
-      return path;
-    }
-    path.resize(size);
-  }
-  return {};
-}
 
 bool SameText(const std::wstring& a, const std::wstring& b) {
   return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
@@ -430,6 +415,18 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(Folder& folder, const 
                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                                           nullptr));
     if (file) {
+      // Wine keeps share modes within one prefix's wineserver, so another prefix sharing the
+      // folder could still open the file; a byte-range lock it does see, as Wine takes it as a
+      // POSIX lock on the file. Such a sweep may have come between the creation and the lock
+      // and removed the file (a file without a name has no links): then it is made again.
+      ::LockFile(file.get(), 0, 0, 1, 0);
+      IO_STATUS_BLOCK io{};
+      FILE_STANDARD_INFORMATION standard{};
+      if (NativeCalls().queryInformationFile(file.get(), &io, &standard, sizeof standard,
+                                             FileStandardInformation) >= 0 &&
+          standard.NumberOfLinks == 0) {
+        continue;
+      }
       return std::make_unique<Win32OutputFile>(std::move(file), HandleOf(folder),
                                                folder.id().volume, finalPath, Wide(name), shown);
     }
@@ -449,7 +446,6 @@ void Win32FileSystem::RemoveLeftovers(Folder& folder) {
       ::FindFirstFileExW(Below(folder, std::string(kTemporaryLead) + "*.tmp").c_str(),
                          FindExInfoBasic, &item, FindExSearchNameMatch, nullptr, 0));
   if (!find) return;
-  std::optional<std::wstring> folderPath;  // the folder as the system names what it opened
   do {
     if ((item.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
       continue;
@@ -458,24 +454,28 @@ void Win32FileSystem::RemoveLeftovers(Folder& folder) {
     std::string name = winlib::FromWide(item.cFileName, CP_UTF8);
     if (!IsTemporaryFileName(kTemporaryLead, name)) continue;
     // Only a file that no one has open can be opened without sharing: a live extraction's
-    // fails here, whoever's it is.
+    // fails here, whoever's it is. Under Wine only its lock tells another prefix's (see
+    // CreateOutput).
     winlib::FileHandle file(::CreateFileW(
         Below(folder, name).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) continue;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file.get(), &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        !::LockFile(file.get(), 0, 0, 1, 0)) {
       continue;
     }
     // Wine opens what a Unix symbolic link leads to and lists a link to a file as a plain file:
     // only a file that the system reached in this folder under this name is the entry itself.
-    if (!folderPath) folderPath = FinalPath(HandleOf(folder));
-    std::wstring reached = FinalPath(file.get());
+    std::wstring reached = winlib::FinalPath(file.get());
     size_t cut = reached.find_last_of(L'\\');
-    if (folderPath->empty() || cut == std::wstring::npos ||
-        !SameText(reached.substr(0, cut), *folderPath) ||
-        !SameText(reached.substr(cut + 1), item.cFileName)) {
+    if (cut == std::wstring::npos || !SameText(reached.substr(cut + 1), item.cFileName)) continue;
+    std::wstring parentPath = reached.substr(0, cut);
+    if (!parentPath.empty() && parentPath.back() == L':') parentPath += L'\\';  // a drive's root
+    std::optional<winlib::FileIdentity> parent = winlib::IdentityOf(parentPath, true);
+    if (!parent || FileId{parent->volume, (static_cast<uint64_t>(parent->indexHigh) << 32) |
+                                              parent->indexLow} != folder.id()) {
       continue;
     }
     winlib::DeleteThroughHandle(file.get(), info.dwFileAttributes);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/common/TestEnv.h"
+#include "windriver/Inspect.h"
 #include "windriver/WindowDriver.h"
 #include "tests/support/ZipBuilder.h"
 #include "unzip/Format.h"
@@ -40,11 +41,11 @@ class ZipMasterTest : public ::testing::Test {
   }
 
   driver::Process Start(const std::string& archive, const std::string& baseDir,
-                        const std::string& mode = "overwrite") {
+                        const std::string& mode = "overwrite", const std::string& resultFile = "") {
     testenv::MakeFolders(elsewhere());
     return driver::Process::Start(kit() + "\\probe.exe",
                                   "\"" + archive + "\" \"" + baseDir + "\" " + mode + " \"" +
-                                      result() + "\"",
+                                      (resultFile.empty() ? result() : resultFile) + "\"",
                                   elsewhere());
   }
 
@@ -62,9 +63,9 @@ class ZipMasterTest : public ::testing::Test {
   }
 
   // ExtractedCount and the current folder after the call, as the probe recorded them.
-  std::pair<int, std::string> Outcome(driver::Process& process) {
+  std::pair<int, std::string> Outcome(driver::Process& process, const std::string& resultFile = "") {
     EXPECT_EQ(process.WaitExit(), 0u);
-    std::ifstream in(result());
+    std::ifstream in(resultFile.empty() ? result() : resultFile);
     int count = -1;
     std::string folder;
     in >> count;
@@ -89,6 +90,45 @@ testzip::ZipBuilder TwoFiles() {
   testzip::ZipBuilder zip;
   zip.AddFile("Bin/App.exe", "app").AddFile("readme.txt", "hello");
   return zip;
+}
+
+// Installations from one kit into one folder at the same moment, in several processes: each
+// extracts every file, though another holds the same names open now and then, and none shows
+// a box. The second round replaces what the first made.
+TEST_F(ZipMasterTest, SeveralAtOnceIntoOneFolderAllComplete) {
+  constexpr int kFiles = 30, kAtOnce = 4;
+  MakeKit(Library::Real);
+  testzip::ZipBuilder zip;
+  for (int i = 0; i < kFiles; ++i) zip.AddFile("Bin/f" + std::to_string(i) + ".txt", std::to_string(i));
+  std::string archive = MakeArchive(zip);
+  std::string base = dir_ / "Apps";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<driver::Process> probes;
+    std::vector<std::string> results;
+    for (int i = 0; i < kAtOnce; ++i) {
+      results.push_back(dir_ / ("result" + std::to_string(i) + ".txt"));
+      ::DeleteFileA(results.back().c_str());
+      probes.push_back(Start(archive, base, "overwrite", results.back()));
+    }
+    for (int i = 0; i < kAtOnce; ++i) {
+      // A box means a file was not extracted; it is answered so that the probe can end.
+      while (probes[i].Running()) {
+        if (driver::Window box = driver::Window::Find("Setup", driver::milliseconds{100}, probes[i].Id())) {
+          ADD_FAILURE() << box.MessageText();
+          box.Click("OK");
+          box.WaitGone();
+        }
+      }
+      Outcome(probes[i], results[i]);
+    }
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = base + "\\Bin\\f" + std::to_string(i) + ".txt";
+      EXPECT_EQ(testenv::ReadFile(name), std::to_string(i)) << name;
+    }
+    EXPECT_EQ(driver::FolderContents(base + "\\Bin").size(), static_cast<size_t>(kFiles))
+        << "no temporary file is left";
+  }
 }
 
 TEST_F(ZipMasterTest, ExtractsIntoExistingBaseDirWhichBecomesCurrent) {
