@@ -73,9 +73,16 @@ unzip::Ticks Modified(const fs::path& path) {
 void ExtractTest::SetUp() {
   static std::atomic<int> counter{0};
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+#ifdef _WIN32
+  const unsigned long process = ::GetCurrentProcessId();
+#else
+  const unsigned long process = static_cast<unsigned long>(::getpid());
+#endif
+  // The process id as well: the same test of another build may run at the same moment in the
+  // machine's one temporary folder, and removes its folder at the start.
   root_ = fs::temp_directory_path() /
-          ("unzip-" + std::string(info->name()).substr(0, 40) + "-" +
-           std::to_string(counter++) + "-" +
+          ("unzip-" + std::string(info->name()).substr(0, 40) + "-" + std::to_string(process) +
+           "-" + std::to_string(counter++) + "-" +
            std::to_string(std::hash<std::string>{}(std::string(info->test_suite_name()) + "." +
                                                    info->name()) % 100000));
   fs::remove_all(root_);
