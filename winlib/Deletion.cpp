@@ -1,5 +1,7 @@
 #include "winlib/Deletion.h"
 
+#include <winternl.h>
+
 #include <vector>
 
 #include "winlib/Error.h"
@@ -69,6 +71,12 @@ struct Listed {
   DWORD attributes;
 };
 
+// A checked folder's listing handle and the name the system holds for it (HeldName).
+struct HeldFolder {
+  HANDLE handle;
+  std::wstring name;
+};
+
 // The entries of the folder open as Handle, read through the handle itself so that they are
 // the entries of the folder that was checked, whatever its path reaches by now.
 bool ListFolder(HANDLE handle, std::vector<Listed>& entries) {
@@ -85,6 +93,75 @@ bool ListFolder(HANDLE handle, std::vector<Listed>& entries) {
     }
   }
   return ::GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+// The native calls that open an entry relative to its folder's handle and read the name the
+// system holds for a handle. ntdll is in every process; they are looked up there rather than
+// imported, so that the programs go on importing only what the loader takes from the system
+// folder.
+struct Native {
+  using OpenFile = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
+                                    ULONG, ULONG);
+  using QueryObject = NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+  using ToDosError = ULONG(NTAPI*)(NTSTATUS);
+  OpenFile openFile = nullptr;
+  QueryObject queryObject = nullptr;
+  ToDosError statusToDosError = nullptr;
+  bool present() const { return openFile && queryObject && statusToDosError; }
+};
+
+const Native& NativeCalls() {
+  static const Native native = [] {
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    Native n;
+    if (!ntdll) return n;
+    n.openFile = reinterpret_cast<Native::OpenFile>(
+        reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtOpenFile")));
+    n.queryObject = reinterpret_cast<Native::QueryObject>(
+        reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryObject")));
+    n.statusToDosError = reinterpret_cast<Native::ToDosError>(
+        reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+    return n;
+  }();
+  return native;
+}
+
+// Opens the entry Name of the folder open as Folder relative to that handle, as itself where
+// the system can (FILE_OPEN_REPARSE_POINT: Windows opens a link as such, Wine what a Unix
+// symbolic link leads to). Nothing, with the system's error, when it does not open.
+FileHandle OpenInFolder(HANDLE folder, const std::wstring& name, DWORD access) {
+  UNICODE_STRING unicode{static_cast<USHORT>(name.size() * sizeof(WCHAR)),
+                         static_cast<USHORT>(name.size() * sizeof(WCHAR)),
+                         const_cast<PWSTR>(name.c_str())};
+  OBJECT_ATTRIBUTES attributes{sizeof attributes, folder, &unicode, OBJ_CASE_INSENSITIVE,
+                               nullptr, nullptr};
+  IO_STATUS_BLOCK io{};
+  HANDLE handle = nullptr;
+  NTSTATUS status = NativeCalls().openFile(
+      &handle, access | SYNCHRONIZE, &attributes, &io, kShareAll,
+      FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT);
+  if (status < 0) {
+    ::SetLastError(NativeCalls().statusToDosError(status));
+    return FileHandle();
+  }
+  return FileHandle(handle);
+}
+
+// The name the system holds for what Handle is open on, from the root of its volume's
+// device ("\??\C:\dir\name" under Wine, "\Device\HarddiskVolume2\dir\name" on Windows);
+// empty when it does not say. Under Wine a handle opened through a Unix symbolic link holds the
+// name of what the link leads to. One call that the system answers from the open handle:
+// FileNameInformation would tell the same under Wine but fetches the file's Unix descriptor
+// first, GetFinalPathNameByHandleW asks the mount manager for the drive as well.
+std::wstring HeldName(HANDLE handle) {
+  alignas(UNICODE_STRING) BYTE buffer[sizeof(UNICODE_STRING) + 2 * 32768];
+  ULONG length = 0;
+  if (!NativeCalls().present() ||
+      NativeCalls().queryObject(handle, ObjectNameInformation, buffer, sizeof buffer, &length) < 0) {
+    return {};
+  }
+  const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer);
+  return std::wstring(name->Buffer, name->Length / sizeof(WCHAR));
 }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -115,14 +192,18 @@ class DeletionWalk {
 
   // The entry Name of the folder Folder (identity Parent), listed there with Listed.
   // Expected, when given, is the identity the entry must have.
+  // In, when given, is the held folder being emptied that lists the entry.
   void Remove(const std::wstring& folder, const FileIdentity& parent, const std::wstring& name,
-              DWORD listed, const FileIdentity* expected = nullptr) {
+              DWORD listed, const FileIdentity* expected = nullptr,
+              const HeldFolder* in = nullptr) {
     std::wstring path = Join(folder, name);
     if (Stopping()) return CountLeft(path, listed);
     if (progress_) progress_->Removing(path, report_.removed);
     if (IsRealFolder(listed)) {
       std::optional<CheckedFolder> checked = Check(path, parent, name, listed, expected);
       if (checked) RemoveFolder(*checked);
+    } else if (in && !expected) {
+      RemoveListedFile(*in, path, name, listed);
     } else {
       RemoveFile(path, parent, name, listed, expected);
     }
@@ -155,8 +236,10 @@ class DeletionWalk {
     std::size_t before = report_.remaining;
     std::vector<Listed> entries;
     if (!ListFolder(folder.listing_.get(), entries)) return Failed(folder.path_);
+    HeldFolder held{folder.listing_.get(), HeldName(folder.listing_.get())};
     for (const Listed& entry : entries) {
-      Remove(folder.path_, folder.identity_, entry.name, entry.attributes);
+      Remove(folder.path_, folder.identity_, entry.name, entry.attributes, nullptr,
+             held.name.empty() ? nullptr : &held);
     }
     folder.listing_.reset();
     if (report_.remaining != before) return;  // it stays only for what it holds
@@ -178,6 +261,19 @@ class DeletionWalk {
     if (!IsItself(handle.get(), *opened, name, parent, listed)) return Remains(path, kLinkReason);
     if (expected && !(opened->identity == *expected)) return Remains(path, kReplacedReason);
     Delete(path, handle.get(), opened->attributes);
+  }
+
+  // A file, or a link, of a folder being emptied. Files are most of a tree, so each costs only
+  // what decides that it is the entry itself: it is opened relative to the folder's handle,
+  // and it is the entry itself when the system holds it under the folder's name and its own
+  // (a handle that Wine opened through a link holds the name of what the link leads to). It
+  // goes with the attributes the folder listed for it.
+  void RemoveListedFile(const HeldFolder& in, const std::wstring& path, const std::wstring& name,
+                        DWORD listed) {
+    FileHandle handle = OpenInFolder(in.handle, name, kForDeletion);
+    if (!handle) return Failed(path);
+    if (!SameName(HeldName(handle.get()), Join(in.name, name))) return Remains(path, kLinkReason);
+    Delete(path, handle.get(), listed);
   }
 
   void Remains(const std::wstring& path, const std::string& reason) {

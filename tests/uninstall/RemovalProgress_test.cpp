@@ -23,7 +23,7 @@ namespace {
 // Enough entries that the removal outlasts the window's delay and a test's look at it even
 // at the speed of the file system under Wine.
 constexpr int kFolders = 40;
-constexpr int kFiles = 12000;
+constexpr int kFiles = 20000;
 
 void MakeTree(const std::string& top) {
   for (int folder = 0; folder < kFolders; ++folder) {
