@@ -178,28 +178,39 @@ bool DataPass(TInstallServices& services, TPassProgress& progress, int index,
 
 }  // namespace
 
-bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& request,
-                         TInstallServices& services) {
+TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& request,
+                                    TInstallServices& services) {
   settings.InstallDir = MakeAbsolute(request.startFolder, request.typedFolder);
   settings.InstallDir = kit::InstallDirFor(settings.InstallDir);
   const std::string& installDir = settings.InstallDir;
 
   if (!IsExistingFile(settings.ZipFile)) {
     services.ShowMessage("Could Not Locate Zip File");
-    return false;
+    return TInstallOutcome::Refused;
+  }
+  // What the shell step would refuse is refused here, before the confirmation: found only
+  // after pass 1, it left the files without an uninstall entry, and every later OK wrote
+  // them again to be refused again.
+  if (!request.networkMode) {
+    if (std::string refusal = services.ShellEntriesRefusal(); !refusal.empty()) {
+      services.ShowMessage(refusal);
+      return TInstallOutcome::Refused;
+    }
   }
   if (!services.ConfirmOkCancel("Installing " + settings.AppName + " on " + installDir)) {
-    return false;
+    return TInstallOutcome::Cancelled;
   }
+  // Parent folders made on the way count as nothing written: they hold nothing of the kit.
   ForceDirectories(installDir);
   if (!DirectoryExists(installDir)) {
     services.ShowMessage("Could not create " + installDir);
-    return false;
+    return TInstallOutcome::Refused;
   }
 
   int filesExtracted = 0;
   {
     CursorScope hourglass(crHourGlass);
+    services.StartsWriting();
     const std::string& source = settings.SourceDir;
     ::CopyFileA((source + settings.RegFile).c_str(), (installDir + settings.RegFile).c_str(), FALSE);
     // The uninstaller finds its configuration only in this copy; without it the uninstall
@@ -209,7 +220,7 @@ bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& reques
     if (!::CopyFileA(setupFrom.c_str(), setupTo.c_str(), FALSE)) {
       services.ShowMessage(
           winlib::CallFailed("CopyFileA", setupFrom + ", " + setupTo, ::GetLastError()));
-      return false;
+      return TInstallOutcome::StoppedPartWay;
     }
 
     // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
@@ -239,23 +250,25 @@ bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& reques
     progress.Begin(0);
     if (!RunPass(services, settings.ZipFile, installDir, ExtrOverWrite,
                  "Error in Extract; Fatal DLL Exception in mainunit", &filesExtracted)) {
-      return false;
+      return TInstallOutcome::StoppedPartWay;
     }
     progress.End();
     services.ProgressChanged();
 
     // A refused shell step has said why; without the entries the installation is not
     // complete, so it stops here as after a failed pass.
-    if (!request.networkMode && !services.InstallShellEntries()) return false;
+    if (!request.networkMode && !services.InstallShellEntries()) {
+      return TInstallOutcome::StoppedPartWay;
+    }
 
     if (!DataPass(services, progress, 1, dataPass, dataArchive, installDir,
                   "Error in Extract; Fatal DLL Exception in main unit")) {
-      return false;
+      return TInstallOutcome::StoppedPartWay;
     }
     services.ProgressChanged();
     if (!DataPass(services, progress, 2, reportsPass, reportsArchive, installDir,
                   "Error in Extract; Fatal DLL Exception in mainunit")) {
-      return false;
+      return TInstallOutcome::StoppedPartWay;
     }
     services.ProgressChanged();
   }
@@ -268,7 +281,7 @@ bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& reques
     services.OpenDocument(settings.ReadMe);
   }
   services.CloseBothWindows();
-  return true;
+  return TInstallOutcome::Completed;
 }
 
 namespace {
@@ -304,7 +317,15 @@ class TFormServices : public TInstallServices {
     *filesWritten = zip.ExtractedCount();
     return zip.Complete();
   }
-  bool InstallShellEntries() override { return ::InstallShellEntries(); }
+  // The Programs value is read once, before the folders Windows keeps are collected: asking the
+  // shell for them rewrites Shell Folders from User Shell Folders (Wine does, as Windows'
+  // shell may), and the group that was judged is the group that is made.
+  std::string ShellEntriesRefusal() override {
+    programs_ = winlib::ProgramsFolder();
+    return ::ShellEntriesRefusal(programs_, SetupSettings.AppName);
+  }
+  bool InstallShellEntries() override { return ::InstallShellEntries(programs_); }
+  void StartsWriting() override { form_.NoteOutcome(TInstallOutcome::StoppedPartWay); }
   void OpenDocument(const std::string& path) override {
     ::ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   }
@@ -314,11 +335,20 @@ class TFormServices : public TInstallServices {
 
  private:
   TForm1& form_;
+  std::string programs_;
 };
 
 }  // namespace
 
 void TForm1::bitbtnOKClick(TObject*) {
   TFormServices services(*this);
-  RunInstallProcedure(SetupSettings, {edtPath.Text(), startFolder_, IsNetworkMode()}, services);
+  try {
+    NoteOutcome(RunInstallProcedure(SetupSettings, {edtPath.Text(), startFolder_, IsNetworkMode()},
+                                    services));
+  } catch (...) {
+    // The message loop shows the error. A run that had begun to write has said so already
+    // (StartsWriting), which outweighs this.
+    NoteOutcome(TInstallOutcome::Refused);
+    throw;
+  }
 }

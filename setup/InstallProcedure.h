@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "setup/InstallOutcome.h"
 #include "setup/PassProgress.h"
 #include "setup/SetupSettings.h"
 #include "setup/ZipMaster.h"
@@ -22,9 +23,16 @@ class TInstallServices {
   // files written in FilesWritten. The user has been told of anything else. May raise.
   virtual bool Extract(const std::string& archive, const std::string& target, ExtrOption mode,
                        int* filesWritten) = 0;
+  // Why the shell step would refuse the settings, as the text of the box that says so; empty
+  // when it would not. Asked before anything is written, so that a refused kit leaves the disk
+  // as it was.
+  virtual std::string ShellEntriesRefusal() = 0;
   // The Start-menu shortcuts and the uninstall entry; raises what the shell step raises.
   // False when the shell step refused the settings and has told the user why.
   virtual bool InstallShellEntries() = 0;
+  // The run is about to write its first file: from here on a stop, or an error that leaves the
+  // procedure, leaves part of an installation behind.
+  virtual void StartsWriting() {}
   // Opens a document with its associated program, without waiting.
   virtual void OpenDocument(const std::string& path) = 0;
   // Ends the installer: both windows closed.
@@ -43,8 +51,9 @@ struct TInstallRequest {
 };
 
 // One run of the procedure for Request. Sets Settings.InstallDir; reads the other fields.
-// Returns true when the installation completed (the completion message shown, the windows
-// closed); false after a stop, with the user told why and the windows left open for another
-// OK. Errors of the shell step leave it, with the screen cursor set back.
-bool RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& request,
+// Returns Completed when the installation completed (the completion message shown, the
+// windows closed); else how it stopped (Cancelled, Refused or StoppedPartWay), with the user
+// told why and the windows left open for another OK. Errors of the shell step leave it, with
+// the screen cursor set back, after StartsWriting.
+TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& request,
                          TInstallServices& services);

@@ -41,8 +41,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // shown where they happen.
     Application.ShowException(error);
     Application.DestroyForms();
-    return 1;
+    return static_cast<int>(TInstallOutcome::NotStarted);
   }
+  // Read before the forms go, Form1 among them.
+  int exitCode = Form1->ExitCode();
   Application.DestroyForms();
-  return 0;
+  return exitCode;
 }

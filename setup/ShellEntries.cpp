@@ -2,45 +2,66 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "kit/InstallNames.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellLink.h"
+#include "uninstall/Guards.h"
 #include "uninstall/NameRules.h"
+#include "uninstall/ProtectedFolders.h"
 #include "winlib/IniFile.h"
 #include "winlib/Registry.h"
 #include "winlib/ui/Dialogs.h"
 
 namespace {
 
-const char* kNothingMade = "No Start-menu shortcuts and no uninstall entry were made: ";
+const char* kNothingInstalled = "Nothing was installed: ";
 
 }  // namespace
 
 std::string ShellEntriesRefusal(const std::string& programsFolder, const std::string& appName) {
-  if (programsFolder.empty()) {
-    return std::string(kNothingMade) + "the registry names no Start-menu Programs folder.";
-  }
   if (const char* problem = AppNameProblem(appName)) {
-    return std::string(kNothingMade) + "the application name \"" + appName + "\" " + problem +
-           ", so it cannot name their folder and key.";
+    return std::string(kNothingInstalled) + "the application name \"" + appName + "\" " + problem +
+           ", so it cannot name the Start-menu folder and the uninstall entry.";
   }
-  return {};
+  std::optional<std::string> group = ProgramGroupFolder(programsFolder, appName);
+  if (!group) return {};
+  // Judged as the uninstaller will judge it, by what the folder is on disk: a group that is
+  // the user's StartUp folder would run the shortcuts at every logon and could never be
+  // removed again.
+  FolderVerdict verdict = FolderToDelete(*group, ProtectedFolders());
+  if (verdict.allowed()) return {};
+  return std::string(kNothingInstalled) + "the Start-menu folder " + *group +
+         " cannot be the application's own: " + verdict.refusal + ".";
 }
 
-bool InstallShellEntries() {
-  const std::string programs = winlib::ProgramsFolder();
+std::string ShortcutsSkipped(const std::string& programsFolder, const std::string& appName) {
+  if (ProgramGroupFolder(programsFolder, appName)) return {};
+  const char* why = programsFolder.empty() ? "the registry names no Start-menu Programs folder."
+                                           : "the registry's Start-menu Programs folder is not a full path.";
+  return std::string("No Start-menu shortcuts were made: ") + why;
+}
+
+bool InstallShellEntries() { return InstallShellEntries(winlib::ProgramsFolder()); }
+
+bool InstallShellEntries(const std::string& programs) {
   // What the uninstaller could not remove again is not made: an AppName of "..", "*" or ""
-  // would name the Programs folder, every group or the Uninstall key itself.
+  // would name the Programs folder, every group or the Uninstall key itself. The procedure
+  // asked this before writing; the Programs value may have changed since.
   if (std::string refusal = ShellEntriesRefusal(programs, SetupSettings.AppName); !refusal.empty()) {
     winlib::ui::ShowMessage(refusal);
     return false;
   }
-  const std::string groupFolder = kit::ProgramGroupIn(programs, SetupSettings.AppName);
-  // An existing folder is fine, and a missing parent means the shortcuts will quietly fail to
-  // save: neither stops the uninstall entry from being written.
-  ::CreateDirectoryA(groupFolder.c_str(), nullptr);
-
-  {
+  // Without a Programs folder only the shortcuts are missing: the uninstall entry needs
+  // AppName alone, and the application works without its shortcuts.
+  if (std::string skipped = ShortcutsSkipped(programs, SetupSettings.AppName); !skipped.empty()) {
+    winlib::ui::ShowMessage(skipped);
+  } else {
+    const std::string groupFolder = *ProgramGroupFolder(programs, SetupSettings.AppName);
+    // An existing folder is fine, and a missing parent means the shortcuts will quietly fail
+    // to save: neither stops the uninstall entry from being written.
+    ::CreateDirectoryA(groupFolder.c_str(), nullptr);
     const winlib::TIniFile config(SetupSettings.SourceDir + kSetupCfg);
     for (const std::string& line : config.ReadSectionValues("Icons")) {
       const auto [target, name] = winlib::SplitEntry(line);

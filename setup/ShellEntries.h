@@ -11,16 +11,24 @@ using winlib::kUninstallKey;
 
 // Why the shell step must not run for this Programs folder and AppName, as the text of the
 // box that says so, or empty when it may. It refuses what the uninstaller would refuse to
-// remove again (an AppName that is empty, holds "\" or "/", is made of dots, or is not a name
-// Windows allows) and an empty Programs folder, which would put the group at a drive's root.
+// remove again: an AppName that is empty, holds "\" or "/", is made of dots, or is not a name
+// Windows allows (AppNameProblem), and a program group folder that FolderToDelete refuses
+// against ProtectedFolders() (a folder Windows or a user keeps, or one holding such a folder,
+// or a link). An empty Programs folder is no refusal (ShortcutsSkipped).
 std::string ShellEntriesRefusal(const std::string& programsFolder, const std::string& appName);
+
+// Why no shortcuts can be made although the uninstall entry can: the Programs folder is empty
+// or not a full path, so there is no program group folder the uninstaller would find again.
+// Empty when there is a group folder.
+std::string ShortcutsSkipped(const std::string& programsFolder, const std::string& appName);
 
 // Reads SetupSettings.AppName, InstallDir and SourceDir; COM must be initialised on this thread.
 // When ShellEntriesRefusal refuses, shows its text in a plain box, makes nothing and returns
-// false. Else creates the folder Programs + "\" + AppName (one level; failure ignored), calls
+// false. When ShortcutsSkipped says why, shows that and makes no shortcuts; else creates the
+// group folder Programs + "\" + AppName (one level; failure ignored) and calls
 // CreateShellLink(InstallDir + Target, Name, "", group folder) for each [Icons] entry of
 // SourceDir + "Setup.Cfg" in list order (an entry whose Name is not a relative path of
-// acceptable names is passed over, so no shortcut lands outside the group), then writes
+// acceptable names is passed over, so no shortcut lands outside the group). Then writes
 // "DisplayName" = AppName and "UninstallString" = the quoted InstallDir + "Uninstall.Exe" as
 // REG_SZ into kUninstallKey + AppName, created when missing; other values there are kept; and
 // returns true.
@@ -28,3 +36,6 @@ std::string ShellEntriesRefusal(const std::string& programsFolder, const std::st
 // "Failed to set data for 'DisplayName'" when the key cannot be opened ends the routine at that
 // step, with what was made before left in place.
 bool InstallShellEntries();
+// The same with the Programs folder as read before: an installation reads the value once, when
+// OK is pressed, and judges and makes the same group.
+bool InstallShellEntries(const std::string& programs);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "setup/InstallOutcome.h"
 #include "setup/PassProgress.h"
 #include "setup/ZipMaster.h"
 #include "winlib/ui/Application.h"
@@ -43,6 +44,10 @@ class TForm1 : public winlib::ui::TForm {
   void SetExtracting(bool on, TPassProgress* progress);
   // Shows the progress again after a change outside an extraction (a pass ended or skipped).
   void ShowProgress();
+  // Adds how a run of the install procedure came out to what the earlier runs came to
+  // (Combine); the program's exit code once the window has closed is the result.
+  void NoteOutcome(TInstallOutcome outcome) { outcome_ = Combine(outcome_, outcome); }
+  int ExitCode() const { return static_cast<int>(outcome_); }
 
  private:
   void FormCloseQuery(winlib::ui::TObject* Sender, bool& CanClose);
@@ -50,6 +55,8 @@ class TForm1 : public winlib::ui::TForm {
   bool extracting_ = false;
   HWND focusBeforeExtracting_ = nullptr;
   TPassProgress* progress_ = nullptr;
+  // Until OK is pressed, closing the window is a cancel.
+  TInstallOutcome outcome_ = TInstallOutcome::Cancelled;
   // The current folder when Setup started, against which a relative install folder is taken.
   std::string startFolder_;
 };

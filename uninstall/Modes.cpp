@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "uninstall/DeleteFolder.h"
+#include "uninstall/FolderKept.h"
 #include "uninstall/ExIni.h"
 #include "uninstall/FolderSecurity.h"
 #include "uninstall/Guards.h"
@@ -62,17 +63,6 @@ void DeleteIconTargets(const TExInifile& ini) {
   }
 }
 
-std::string RemainingText(const std::string& appPath, const FolderRemoval& removal) {
-  std::string items = std::to_string(removal.remaining) +
-                      (removal.remaining == 1 ? " item remains" : " items remain");
-  // An entry left by a cancel has no reason of the system's.
-  std::string reason = removal.firstReason.empty() && removal.cancelled
-                           ? "The removal was cancelled."
-                           : removal.firstReason;
-  return "The folder " + appPath + " could not be removed completely. " + items +
-         "; the first is " + removal.firstRemaining + ": " + reason;
-}
-
 // The install folder: the question, then the whole folder or only the [Icons] targets. A
 // folder that the guard refuses is not offered, and nothing below it is deleted, its targets
 // neither: they are named relative to a folder just judged not the application's. Returns
@@ -82,7 +72,11 @@ std::string RemoveInstallFolder(const TExInifile& ini) {
   const std::string& appPath = UninstallSettings.AppPath;
   if (appPath.empty()) return {};
   FolderVerdict verdict = FolderToDelete(appPath, ProtectedFolders());
-  if (!verdict.allowed()) return "The folder " + appPath + " was left in place: " + verdict.refusal + ".";
+  if (!verdict.allowed()) {
+    FolderRemoval untouched;
+    untouched.refusal = verdict.refusal;
+    return FolderKeptText(appPath, untouched);
+  }
   std::string question = "Do you wish to completely uninstall the application in " + appPath +
                          " including any user-created data?";
   if (::MessageBoxA(nullptr, question.c_str(), "Uninstall", MB_YESNO) != IDYES) {
@@ -94,9 +88,7 @@ std::string RemoveInstallFolder(const TExInifile& ini) {
     RemovalProgress progress;  // its window, if it showed, is gone before any box
     removal = DeleteFolder(appPath, &progress);
   }
-  if (!removal.refusal.empty()) return "The folder " + appPath + " was left in place: " + removal.refusal + ".";
-  if (removal.remaining != 0) return RemainingText(appPath, removal);
-  return {};
+  return FolderKeptText(appPath, removal);
 }
 
 }  // namespace
@@ -137,8 +129,10 @@ void RemovalMode(const std::string& ownFolder) {
     LoadUninstallSettings(ini);
     DeleteRegistryValue();
     DeleteUninstallEntry();
-    RemoveProgramGroup();
-    told = RemoveInstallFolder(ini);
+    // Both told in one box, the group first, as it was removed first.
+    std::string group = RemoveProgramGroup();
+    std::string folder = RemoveInstallFolder(ini);
+    told = group.empty() || folder.empty() ? group + folder : group + "\n\n" + folder;
   }
   if (!told.empty()) ::MessageBoxA(nullptr, told.c_str(), "Uninstall", MB_OK);
   std::string closing = UninstallSettings.AppName + " has been Uninstalled.";

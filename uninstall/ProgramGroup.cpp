@@ -1,15 +1,16 @@
 #include "uninstall/ProgramGroup.h"
 
 #include <optional>
-#include <string>
 
 #include "uninstall/DeleteFolder.h"
+#include "uninstall/FolderKept.h"
 #include "uninstall/Guards.h"
 #include "uninstall/UninstallSettings.h"
 #include "winlib/ShellFolders.h"
 
-void RemoveProgramGroup() {
+std::string RemoveProgramGroup() {
   std::optional<std::string> group =
       ProgramGroupFolder(winlib::ProgramsFolder(), UninstallSettings.AppName);
-  if (group) DeleteFolder(*group);
+  if (!group) return {};
+  return FolderKeptText(*group, DeleteFolder(*group));
 }

@@ -64,7 +64,7 @@ void RunSetupToCancel(const std::string& kit, const std::string& current) {
   driver::Window main = driver::Window::WaitFor("Payroll Setup", driver::kDefaultWait, setup.Id());
   ASSERT_TRUE(main);
   main.Click("Cancel");
-  EXPECT_EQ(setup.WaitExit(), 0u);
+  EXPECT_EQ(setup.WaitExit(), 2u) << "the exit code of a cancel";
 }
 
 // Uninstall.exe alone in Folder, started in Current: the box that it may be deleted.

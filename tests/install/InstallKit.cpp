@@ -51,6 +51,7 @@ void InstallKit::Write() {
   if (!regFile.empty()) testenv::WriteFile(source + "\\" + regFile, "REGEDIT4\r\n");
   WriteArchives();
   programsValue.SetString(programs);
+  userProgramsValue.SetString(programs);
 }
 
 void InstallKit::WriteArchives() const {

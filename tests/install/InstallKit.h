@@ -65,6 +65,11 @@ struct InstallKit {
   std::map<std::string, std::string> rawArchives;
 
   ProgramsValue programsValue;
+  // The value Windows' shell writes Shell Folders' Programs from when Setup asks it for the
+  // folders it keeps: pointed at the test's Programs folder too, so that the rewrite keeps it.
+  testenv::SavedValue userProgramsValue{
+      HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+      "Programs"};
 
   std::string Config() const;
   void Write();

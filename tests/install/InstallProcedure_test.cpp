@@ -47,6 +47,7 @@ class ScriptedWindow : public TInstallServices {
     messages.push_back("(the component's box for " + name + ")");
     return false;
   }
+  std::string ShellEntriesRefusal() override { return {}; }
   bool InstallShellEntries() override {
     shellEntries = true;
     return true;
@@ -98,11 +99,11 @@ TEST(InstallProcedureTest, ErrorLeavingExtractShowsThePassTextAndStops) {
     ScriptedWindow window;
     if (*c.raising) window.outcomes[c.raising] = Outcome::Raises;
 
-    bool completed = RunInstallProcedure(settings, {"Apps\\Books", root.Path(), false}, window);
+    TInstallOutcome outcome = RunInstallProcedure(settings, {"Apps\\Books", root.Path(), false}, window);
     const std::string dir = root / "Apps\\Books\\";
     EXPECT_EQ(settings.InstallDir, dir);
     EXPECT_EQ(window.messages, c.messages);
-    EXPECT_EQ(completed, !*c.raising);
+    EXPECT_EQ(outcome, *c.raising ? TInstallOutcome::StoppedPartWay : TInstallOutcome::Completed);
     EXPECT_EQ(window.closed, !*c.raising);
     EXPECT_EQ(window.shellEntries, c.shellEntries);
     for (const std::string& path : c.present) EXPECT_TRUE(FileExists(dir + path)) << path;
@@ -165,12 +166,12 @@ TEST(InstallProcedureTest, DataPassWritesOnlyInsideTheInstallFolder) {
     if (*c.link) link = std::make_unique<testenv::FolderLink>(root / "Apps\\Books\\" + c.link, root / "Outside");
     ScriptedWindow window;
 
-    bool completed = RunInstallProcedure(settings, {"Apps\\Books", root.Path(), false}, window);
+    TInstallOutcome outcome = RunInstallProcedure(settings, {"Apps\\Books", root.Path(), false}, window);
     const std::string dir = root / "Apps\\Books\\";
     Texts expected = {"1 files extracted.  Installation Complete."};
     if (c.message) expected = {c.message(dir, settings.SourceDir)};
     EXPECT_EQ(window.messages, expected);
-    EXPECT_EQ(completed, !c.message);
+    EXPECT_EQ(outcome, c.message ? TInstallOutcome::StoppedPartWay : TInstallOutcome::Completed);
     EXPECT_EQ(window.closed, !c.message);
     EXPECT_TRUE(window.shellEntries);
     if (*c.written) {

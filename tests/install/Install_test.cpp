@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 
+#include <shlobj.h>
+
 #include "tests/common/FolderLink.h"
 #include "tests/common/WineShare.h"
 #include "tests/install/InstallKit.h"
@@ -182,25 +184,54 @@ TEST(InstallTest, NetworkModeOnlyForTheExactFirstArgument) {
   }
 }
 
+// The current user's StartUp folder as the shell knows it: shortcuts in it run at every logon.
+std::string StartupFolder() {
+  char path[MAX_PATH] = "";
+  ::SHGetFolderPathA(nullptr, CSIDL_STARTUP, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
 // The ways the procedure stops before it writes anything: nothing is made, the user is told
-// (or not, after Cancel) and may try again.
+// (or not, after Cancel) and may try again; closing the window then ends Setup with the code
+// that says so.
 TEST(InstallTest, StopsBeforeInstallingAndLeavesTheWindowOpen) {
   struct Case {
     const char* name;
     std::function<void(InstallKit&)> prepare;  // before Write()
     const char* confirmButton;                 // nullptr: no confirmation comes
     std::function<Texts(const InstallKit&)> messages;
+    DWORD exitCode;  // once the window is closed
   };
+  const DWORD cancelled = 2, refused = 3;
   const Case cases[] = {
       {"Cancel in the confirmation", [](InstallKit&) {}, "Cancel",
-       [](const InstallKit&) { return Texts{}; }},
+       [](const InstallKit&) { return Texts{}; }, cancelled},
       {"folder below an existing file",
        [](InstallKit& kit) { kit.installDir = kit.root / "blocker\\Books"; }, "OK",
-       [](const InstallKit& kit) { return Texts{"Could not create " + kit.Dir()}; }},
+       [](const InstallKit& kit) { return Texts{"Could not create " + kit.Dir()}; }, refused},
       {"main archive missing", [](InstallKit& kit) { kit.zipName = "Missing.zip"; }, nullptr,
-       [](const InstallKit&) { return Texts{"Could Not Locate Zip File"}; }},
+       [](const InstallKit&) { return Texts{"Could Not Locate Zip File"}; }, refused},
       {"empty ZipName", [](InstallKit& kit) { kit.zipName = ""; }, nullptr,
-       [](const InstallKit&) { return Texts{"Could Not Locate Zip File"}; }},
+       [](const InstallKit&) { return Texts{"Could Not Locate Zip File"}; }, refused},
+      {"AppName the uninstaller refuses", [](InstallKit& kit) { kit.appName = "Books*"; }, nullptr,
+       [](const InstallKit&) {
+         return Texts{"Nothing was installed: the application name \"Books*\" holds a wildcard, so "
+                      "it cannot name the Start-menu folder and the uninstall entry."};
+       },
+       refused},
+      {"AppName naming the user's StartUp folder",
+       [](InstallKit& kit) {
+         const std::string startup = StartupFolder();
+         kit.programs = startup.substr(0, startup.find_last_of('\\'));
+         kit.appName = "StartUp";
+       },
+       nullptr,
+       [](const InstallKit& kit) {
+         return Texts{"Nothing was installed: the Start-menu folder " + kit.Group() +
+                      " cannot be the application's own: it is, or holds, the folder " +
+                      StartupFolder() + ", which Windows or a user keeps."};
+       },
+       refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +239,8 @@ TEST(InstallTest, StopsBeforeInstallingAndLeavesTheWindowOpen) {
     c.prepare(kit);
     kit.Write();
     testenv::WriteFile(kit.root / "blocker", "a file where a folder would go");
+    const bool groupExisted = FolderExists(kit.Group());
+    const std::set<std::string> groupBefore = driver::FolderContents(kit.Group());
 
     driver::Process setup = kit.Start();
     driver::Window form = kit.Form(setup);
@@ -216,15 +249,22 @@ TEST(InstallTest, StopsBeforeInstallingAndLeavesTheWindowOpen) {
     if (c.confirmButton) {
       EXPECT_EQ(Confirm(setup, c.confirmButton), "Installing " + kit.appName + " on " + kit.Dir());
     } else {
-      EXPECT_FALSE(driver::Window::Find("Confirm", driver::milliseconds{1500}, setup.Id()));
+      // A refusal may come only once the folders Windows keeps are collected, which takes
+      // Wine seconds.
+      EXPECT_TRUE(driver::Window::WaitFor("Setup", driver::kDefaultWait, setup.Id()));
+      EXPECT_FALSE(driver::Window::Find("Confirm", driver::milliseconds{0}, setup.Id()));
     }
     std::string shot = std::string("install-stop-") + c.name;
     std::replace(shot.begin(), shot.end(), ' ', '-');
+    std::replace(shot.begin(), shot.end(), '\'', '-');
     EXPECT_EQ(AnswerMessages(setup, shot), c.messages(kit));
     ExpectStillOpen(setup, form);
     EXPECT_FALSE(FolderExists(kit.installDir));
-    EXPECT_FALSE(FolderExists(kit.Group()));
+    EXPECT_EQ(FolderExists(kit.Group()), groupExisted);
+    EXPECT_EQ(driver::FolderContents(kit.Group()), groupBefore);
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
+    form.Click("Cancel");
+    EXPECT_EQ(setup.WaitExit(), c.exitCode);
   }
 }
 
@@ -368,7 +408,9 @@ TEST(InstallTest, RelativeFolderIsTakenAgainstTheCurrentFolder) {
             "\"" + kit.Dir() + "Uninstall.Exe\"");
 }
 
-TEST(InstallTest, ErrorInTheShellStepReachesTheErrorBoxAndTheWindowStays) {
+// The Programs value is read when OK is pressed, so a value of the wrong type stops the run
+// before anything is written, in the standard error box, with the window left open.
+TEST(InstallTest, ProgramsValueOfTheWrongTypeReachesTheErrorBoxBeforeAnythingIsWritten) {
   InstallKit kit;
   kit.dontReplace = "Data.zip";
   kit.archives["Data.zip"] = {{"people.csv", "Ada"}};
@@ -379,38 +421,34 @@ TEST(InstallTest, ErrorInTheShellStepReachesTheErrorBoxAndTheWindowStays) {
   driver::Window form = kit.Form(setup);
   ASSERT_TRUE(form);
   TypeAndPressOk(form, kit.installDir);
-  Confirm(setup, "OK");
   EXPECT_EQ(AnswerMessages(setup, "install-shell-error"),
-            Texts{"Invalid data type for 'Programs'"})
-      << "no completion message";
+            Texts{"Invalid data type for 'Programs'"});
+  EXPECT_FALSE(driver::Window::Find("Confirm", driver::milliseconds{0}, setup.Id()));
   ExpectStillOpen(setup, form);
-  EXPECT_EQ(Content(kit.Dir() + "Books.exe"), "books program") << "pass 1 ran before";
-  EXPECT_FALSE(FolderExists(kit.Dir() + "Data")) << "pass 2 does not run";
+  EXPECT_FALSE(FolderExists(kit.installDir));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
+  form.Click("Cancel");
+  EXPECT_EQ(setup.WaitExit(), 3u) << "refused before anything was written";
 }
 
-// An AppName that the uninstaller could not remove again: the shell step says why and makes
-// nothing, and the installation is not called complete.
-TEST(InstallTest, AppNameTheUninstallerRefusesMakesNoShellEntriesAndIsNotCalledComplete) {
+// Without a Programs value there is nowhere to put the shortcuts: the user is told, and the
+// rest of the installation, the uninstall entry among it, completes.
+TEST(InstallTest, MissingProgramsValueInstallsEverythingButTheShortcuts) {
   InstallKit kit;
-  kit.appName = "Books*";
   kit.dontReplace = "Data.zip";
   kit.archives["Data.zip"] = {{"people.csv", "Ada"}};
   kit.Write();
-
-  driver::Process setup = kit.Start();
-  driver::Window form = kit.Form(setup);
-  ASSERT_TRUE(form);
-  TypeAndPressOk(form, kit.installDir);
-  Confirm(setup, "OK");
-  EXPECT_EQ(AnswerMessages(setup, "install-appname-refused"),
-            Texts{"No Start-menu shortcuts and no uninstall entry were made: the application name "
-                  "\"Books*\" holds a wildcard, so it cannot name their folder and key."});
-  ExpectStillOpen(setup, form);
-  EXPECT_EQ(Content(kit.Dir() + "Books.exe"), "books program") << "pass 1 ran before";
-  EXPECT_FALSE(FolderExists(kit.Dir() + "Data")) << "pass 2 does not run";
-  EXPECT_TRUE(driver::FolderContents(kit.programs).empty()) << "nothing in Programs";
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
+  kit.programsValue.Delete();
+  DWORD code = 1;
+  EXPECT_EQ(InstallAll(kit, "", &code),
+            (Texts{"No Start-menu shortcuts were made: the registry names no Start-menu Programs "
+                   "folder.",
+                   "3" + kComplete}));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(Content(kit.Dir() + "Data\\people.csv"), "Ada");
+  EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, kit.EntryKey(), "UninstallString"),
+            "\"" + kit.Dir() + "Uninstall.Exe\"");
+  EXPECT_TRUE(driver::FolderContents(kit.programs).empty());
 }
 
 void RoundTrip(bool onShare) {
@@ -509,6 +547,11 @@ TEST(InstallTest, MainArchiveNotWrittenWholeInstallsNothingElse) {
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
     EXPECT_FALSE(FolderExists(kit.Dir() + "Data")) << "pass 2 does not run";
     EXPECT_FALSE(FileExists(kit.root / "Apps\\escaped.txt"));
+    // A later OK that the user cancels does not hide what the first one left.
+    form.Click("OK");
+    Confirm(setup, "Cancel");
+    form.Click("Cancel");
+    EXPECT_EQ(setup.WaitExit(), 4u) << "stopped part way";
   }
 }
 

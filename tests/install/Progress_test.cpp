@@ -164,6 +164,6 @@ TEST(ProgressTest, AfterAStopTheButtonsWorkAgainAndTheBarIsGone) {
     EXPECT_FALSE(form.ControlByClass(kProgressClass).visible);
     EXPECT_TRUE(setup.Running());
     form.Click("Cancel");
-    EXPECT_EQ(setup.WaitExit(), 0u);
+    EXPECT_EQ(setup.WaitExit(), 4u) << "the exit code of an installation stopped part way";
   }
 }

@@ -1,5 +1,6 @@
-// The ways out of the installer's window, each ending the program with exit code 0, and
-// Enter pressing the button that has the focus, OK when the focus is in the edit box.
+// The ways out of the installer's window, each ending the program with the exit code of a
+// cancel (2), and Enter pressing the button that has the focus, OK when the focus is in the
+// edit box.
 
 #include <functional>
 #include <string>
@@ -16,7 +17,7 @@ struct EndCase {
   std::function<void(const driver::Window&)> act;
 };
 
-TEST_F(SetupTest, EachWayOutEndsTheProgramWithExitCodeZero) {
+TEST_F(SetupTest, EachWayOutEndsTheProgramAsCancelled) {
   const EndCase cases[] = {
       {"Cancel button", [](const driver::Window& w) { w.Click("Cancel"); }},
       {"Esc in the folder box", [](const driver::Window& w) { w.PressEscape(); }},
@@ -34,7 +35,7 @@ TEST_F(SetupTest, EachWayOutEndsTheProgramWithExitCodeZero) {
     driver::Window splash = Splash(setup);
     ASSERT_TRUE(main && splash);
     c.act(main);
-    EXPECT_EQ(setup.WaitExit(), 0u);
+    EXPECT_EQ(setup.WaitExit(), 2u);
   }
 }
 

@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include <windows.h>
+#include <shlobj.h>
+
 #include "setup/SetupSettings.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestRegistry.h"
@@ -175,38 +178,58 @@ TEST_F(ShellEntriesTest, SecondRunReplacesOwnValuesAndShortcutsAndKeepsOthers) {
   EXPECT_EQ(fields->target, SetupSettings.InstallDir + "Books.exe");
 }
 
+// The current user's StartUp folder as the shell knows it, and the Programs folder above it.
+std::string StartupFolder() {
+  char path[MAX_PATH] = "";
+  ::SHGetFolderPathA(nullptr, CSIDL_STARTUP, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
 // What the uninstaller would refuse to remove again is not made: a plain box says why, and
 // neither the Programs folder nor the Uninstall key gets anything.
-TEST_F(ShellEntriesTest, RefusesAnAppNameTheUninstallerRefusesAndAMissingProgramsValue) {
+TEST_F(ShellEntriesTest, RefusesWhatTheUninstallerWouldNotRemoveAgain) {
   const std::string uninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
   const RawValue savedName = ReadRaw(HKEY_LOCAL_MACHINE, uninstallKey, "DisplayName");
-  const std::string programs = programs_;
+  const std::string startup = StartupFolder();
+  ASSERT_FALSE(startup.empty());
+  testenv::MakeFolders(startup);
+  const std::string startupPrograms = startup.substr(0, startup.find_last_of('\\'));
+  const std::string canary = startup + "\\canary " + testenv::UniqueName("c") + ".txt";
+  testenv::WriteFile(canary, "kept");
+  const std::set<std::string> startupBefore = driver::FolderContents(startup);
   winlib::ui::Application.SetTitle("Setup");  // as Setup.exe titles it
   struct Case {
     const char* name;
     std::string appName;
-    bool programsValue;
+    std::string programs;
     std::string text;
   };
-  const std::string made = "No Start-menu shortcuts and no uninstall entry were made: ";
+  const std::string nothing = "Nothing was installed: ";
+  // Longer than a folder's name may be, and than a registry key's: once found only by the
+  // failing write of the uninstall entry, after the files were in place.
+  const std::string tooLong(300, 'x');
+  const std::string cannotName = ", so it cannot name the Start-menu folder and the uninstall entry.";
   const Case cases[] = {
-      {"empty AppName", "", true,
-       made + "the application name \"\" is empty, so it cannot name their folder and key."},
-      {"AppName ..", "..", true,
-       made + "the application name \"..\" is made of dots only, so it cannot name their folder and key."},
-      {"AppName *", "*", true,
-       made + "the application name \"*\" holds a wildcard, so it cannot name their folder and "
-              "key."},
-      {"AppName with a backslash", "Books\\..\\..", true,
-       made + "the application name \"Books\\..\\..\" holds \"\\\" or \"/\", so it cannot name "
-              "their folder and key."},
-      {"no Programs value", "Books", false,
-       made + "the registry names no Start-menu Programs folder."},
+      {"empty AppName", "", programs_, nothing + "the application name \"\" is empty" + cannotName},
+      {"AppName ..", "..", programs_,
+       nothing + "the application name \"..\" is made of dots only" + cannotName},
+      {"AppName *", "*", programs_, nothing + "the application name \"*\" holds a wildcard" + cannotName},
+      {"AppName with a backslash", "Books\\..\\..", programs_,
+       nothing + "the application name \"Books\\..\\..\" holds \"\\\" or \"/\"" + cannotName},
+      {"AppName too long for a folder", tooLong, programs_,
+       nothing + "the Start-menu folder " + programs_ + "\\" + tooLong + " cannot be the "
+                 "application's own: it is not a full path."},
+      // Another spelling of the folder the shell keeps, found by what it is on disk.
+      {"AppName StartUp in the shell's Programs folder", "STARTUP", startupPrograms,
+       nothing + "the Start-menu folder " + startupPrograms + "\\STARTUP cannot be the "
+                 "application's own: it is, or holds, the folder " + startup +
+                 ", which Windows or a user keeps."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetupSettings.AppName = c.appName;
-    SetPrograms(c.programsValue ? RawText(REG_SZ, programs) : RawValue{});
+    SetPrograms(RawText(REG_SZ, c.programs));
+    const std::set<std::string> programsBefore = driver::FolderContents(c.programs);
     WriteConfig("Books.exe=Books\r\n..\\..\\Escaped.exe=..\\..\\Escaped\r\n");
     bool made = true;
     std::thread worker([&] { made = InstallShellEntries(); });
@@ -220,13 +243,52 @@ TEST_F(ShellEntriesTest, RefusesAnAppNameTheUninstallerRefusesAndAMissingProgram
     }
     worker.join();
     EXPECT_FALSE(made);
-    EXPECT_EQ(driver::FolderContents(programs), std::set<std::string>{}) << "nothing in Programs";
+    EXPECT_EQ(driver::FolderContents(c.programs), programsBefore) << "nothing in Programs";
+    EXPECT_EQ(driver::FolderContents(startup), startupBefore) << "nothing in StartUp";
     EXPECT_EQ(ReadRaw(HKEY_LOCAL_MACHINE, uninstallKey, "DisplayName").data, savedName.data);
     if (!c.appName.empty()) {
       winlib::RegKey entry;
       EXPECT_NE(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, EntryKey().c_str(), 0, KEY_READ, entry.receive()),
                 ERROR_SUCCESS);
     }
+  }
+  EXPECT_EQ(testenv::ReadFile(canary), "kept");
+  ::DeleteFileA(canary.c_str());
+}
+
+// Without a Programs folder the uninstaller could find, only the shortcuts are missing: the
+// user is told, and the uninstall entry is written.
+TEST_F(ShellEntriesTest, ProgramsValueMissingOrNotAFullPathMakesTheEntryWithoutShortcuts) {
+  winlib::ui::Application.SetTitle("Setup");
+  struct Case {
+    const char* name;
+    RawValue programs;
+    std::string text;
+  };
+  const std::string none = "No Start-menu shortcuts were made: ";
+  const Case cases[] = {
+      {"no Programs value", RawValue{}, none + "the registry names no Start-menu Programs folder."},
+      {"relative Programs value", RawText(REG_SZ, "Start Menu\\Programs"),
+       none + "the registry's Start-menu Programs folder is not a full path."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewApp();
+    SetPrograms(c.programs);
+    WriteConfig("Books.exe=Books\r\n");
+    bool made = false;
+    std::thread worker([&] { made = InstallShellEntries(); });
+    driver::Window box = driver::Window::WaitFor("Setup");
+    if (box) {
+      EXPECT_EQ(box.MessageText(), c.text);
+      box.Click("OK");
+    } else {
+      ADD_FAILURE() << "no box";
+    }
+    worker.join();
+    EXPECT_TRUE(made);
+    ExpectUninstallEntry();
+    EXPECT_EQ(driver::FolderContents(programs_), std::set<std::string>{}) << "no group anywhere";
   }
 }
 
@@ -269,14 +331,6 @@ TEST_F(ShellEntriesTest, ShortcutErrorEndsRoutineBeforeUninstallEntry) {
 
 // A key name longer than the registry allows cannot be created; the failed open is only seen
 // when the first value is written.
-TEST_F(ShellEntriesTest, UninstallKeyThatCannotBeCreatedFailsOnFirstWrite) {
-  SetupSettings.AppName = std::string(300, 'x');
-  apps_.push_back(SetupSettings.AppName);
-  WriteConfig("Books.exe=Books\r\n");
-
-  EXPECT_EQ(ErrorText([] { InstallShellEntries(); }), "Failed to set data for 'DisplayName'");
-}
-
 TEST_F(ShellEntriesTest, ProgramsValueOfOtherTypeRaisesBeforeAnythingIsMade) {
   SetPrograms(testenv::RawNumber(7));
   WriteConfig("Books.exe=Books\r\n");

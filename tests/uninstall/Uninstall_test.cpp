@@ -279,6 +279,9 @@ struct GuardCase {
   bool question;  // without one, the install folder was refused and the box says so
   std::function<void(InstalledApp&)> prepare;
   std::function<void(const InstalledApp&)> check;
+  // The start of the box that says why the program group stayed, after the question; none
+  // when it may go.
+  std::function<std::string(const InstalledApp&)> groupTold = nullptr;
 };
 
 TEST(UninstallGuardTest, EachGuardKeepsWhatIsNotTheApplicationsOwn) {
@@ -329,6 +332,15 @@ TEST(UninstallGuardTest, EachGuardKeepsWhatIsNotTheApplicationsOwn) {
        [](const InstalledApp& a) {
          EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, a.dataKey, "DataDir"));
        }},
+      {"program group holds the temporary folder", true,
+       [](InstalledApp& a) { a.tempDir = a.Group() + "\\tmp"; },
+       [](const InstalledApp& a) {
+         EXPECT_TRUE(FileExists(a.Group() + "\\Books.lnk"));
+         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, a.EntryKey())) << "the entry goes all the same";
+       },
+       [](const InstalledApp& a) {
+         return LeftInPlace(a.Group(), kKept + a.tempDir + ", which Windows or a user keeps.");
+       }},
   };
   for (const GuardCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,6 +350,7 @@ TEST(UninstallGuardTest, EachGuardKeepsWhatIsNotTheApplicationsOwn) {
     EXPECT_EQ(app.Start().WaitExit(), 0u);
     if (c.question) {
       Answer("Uninstall", Question(app.appDir), kYesNo, "No");
+      if (c.groupTold) ExpectTold(c.groupTold(app));
     } else {
       ExpectTold(LeftInPlace(app.appDir, kKept));
     }
@@ -453,6 +466,9 @@ struct HostileCase {
   std::vector<std::string> answers;
   std::function<std::string(const std::string& appPath, const std::string& answer)> told;
   std::function<void(const InstalledApp&, const Canaries&, const std::string& answer)> check;
+  // The beginning of the box that says what of the program group stayed, for a row whose
+  // install folder goes without a word; none when the group goes whole.
+  std::function<std::string(const InstalledApp&)> groupTold = nullptr;
 };
 
 const char* kNameRefused = "a name in it holds a wildcard.";
@@ -540,6 +556,8 @@ std::vector<HostileCase> HostileCases() {
          return LeftInPlace(appDir + "\\", "it is the root of a drive or a share.");
        },
        untouched},
+      // Under Wine the links cannot all be removed as links, so they stay, and the box says
+      // the group could not be removed completely.
       {"links inside the program group to a victim folder and a victim file",
        [](InstalledApp& a, Canaries& c) {
          a.Install();
@@ -550,6 +568,9 @@ std::vector<HostileCase> HostileCases() {
        [](const InstalledApp& a, const Canaries&, const std::string&) {
          EXPECT_FALSE(FileExists(a.Group() + "\\Books.lnk")) << "the group's own shortcut";
          ExpectOnlyListedTargetsDeleted(a);
+       },
+       [](const InstalledApp& a) {
+         return "The folder " + a.Group() + " could not be removed completely. ";
        }},
       {"Fonts", nothing, [](const InstalledApp&) { return WindowsFolder() + "\\Fonts"; }, {},
        leftInPlace(kKept), untouched},
@@ -607,6 +628,7 @@ TEST(UninstallHostileTest, EachWayInDeletesNothingButTheApplicationsOwn) {
       }
       if (!answer.empty()) Answer("Uninstall", Question(appPath), kYesNo, answer);
       std::string told = c.told ? c.told(appPath, answer) : std::string();
+      if (c.groupTold) told = c.groupTold(app);
       if (!told.empty()) ExpectTold(told, "uninstall_told_" + std::to_string(row));
       Finish(app.cfgAppName);
       held.reset();
