@@ -16,14 +16,22 @@ struct PartReason {
 };
 
 const PartReason* PartProblemOf(std::string_view part) {
+  // "." is the folder it stands in, and Windows drops a name's trailing dots and blanks
+  // ("Acme Inc." is the folder "Acme Inc"): the name is judged as Windows will read it, and
+  // what stays must be a name. Guards judge the folder it reaches by identity, not by spelling.
+  if (part == ".") return nullptr;
+  std::string_view read = part;
+  while (!read.empty() && (read.back() == '.' || read.back() == ' ')) read.remove_suffix(1);
+  static const PartReason kDots{"is made of dots and blanks only",
+                                "a name in it is made of dots and blanks only"};
+  if (read.empty() && !part.empty() && part != "..") return &kDots;
+  if (!read.empty()) part = read;
   static const PartReason kEmpty{"is empty", "it has an empty name between two separators"};
   static const PartReason kDotDot{"is \"..\"", "it steps up with \"..\""};
   static const PartReason kWildcard{"holds a wildcard", "a name in it holds a wildcard"};
   static const PartReason kCharacter{"holds a character Windows does not allow in names",
                                      "a name in it holds a character Windows does not allow in names"};
   static const PartReason kColon{"holds \":\"", "a name in it holds \":\", which names a stream"};
-  static const PartReason kTrailing{"ends with a blank or a dot",
-                                    "a name in it ends with a blank or a dot, which Windows drops"};
   static const PartReason kDevice{"is a device name", "a name in it is a device name"};
   switch (unzip::CheckNamePart(part)) {
     case unzip::NameFault::None:
@@ -36,8 +44,6 @@ const PartReason* PartProblemOf(std::string_view part) {
       return part.find_first_of("*?") != std::string_view::npos ? &kWildcard : &kCharacter;
     case unzip::NameFault::Colon:
       return &kColon;
-    case unzip::NameFault::TrailingDotOrBlank:
-      return &kTrailing;
     case unzip::NameFault::ReservedDevice:
       return &kDevice;
     default:
@@ -84,9 +90,18 @@ const char* FolderPathProblem(std::string_view path) {
   if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && IsSeparator(path[2])) {
     return PartsProblem(path, 3, true);
   }
-  // A UNC path: the server and the share are names like any other. The raw and device
-  // forms, which begin with two separators and "?" or ".", fail on those.
+  // A UNC path: the server and the share are names like any other. The raw form, which begins
+  // with two separators and "?", fails on that; the device form's "." would pass as a folder
+  // part, so a server or share of "." is refused by itself.
   if (path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2])) {
+    size_t serverEnd = 2;
+    while (serverEnd < path.size() && !IsSeparator(path[serverEnd])) ++serverEnd;
+    size_t shareEnd = serverEnd + 1;
+    while (shareEnd < path.size() && !IsSeparator(path[shareEnd])) ++shareEnd;
+    if (path.substr(2, serverEnd - 2) == "." ||
+        (serverEnd < path.size() && path.substr(serverEnd + 1, shareEnd - serverEnd - 1) == ".")) {
+      return "it is a device path, not a folder";
+    }
     return PartsProblem(path, 2, true);
   }
   return "it is not a full path";

@@ -1,8 +1,9 @@
 #pragma once
 // Whether a configured name can be taken as Windows takes it, judged on the text alone before
-// anything is resolved: a wildcard would be expanded by the shell, a trailing dot or blank is
-// dropped by the system, a device name opens a device, and a ":" after the drive names a
-// stream. Portable (no Windows headers), so the kit checker applies the same rules as the
+// anything is resolved: a wildcard would be expanded by the shell, a device name opens a
+// device, a ":" after the drive names a stream, and ".." leads out. A trailing dot or blank
+// is accepted and read as Windows reads it, dropped ("Acme Inc." names the folder "Acme Inc"),
+// so the rest must still be a name ("CON." is the device CON). Portable (no Windows headers), so the kit checker applies the same rules as the
 // programs; the rule for one name is the archive engine's (unzip/EntryName.h), so entry names
 // and configured names are judged alike. Each function returns nullptr when the text is
 // acceptable, else a short reason.
@@ -16,7 +17,8 @@ const char* AppNameProblem(std::string_view appName);
 
 // A folder given as a full path (AppPath): a drive letter, ":" and "\" (or "/"), or a UNC path
 // \\server\share, then names separated by "\" or "/" each of which is acceptable; one
-// trailing separator is allowed. "." and ".." parts are refused, as is any empty part. The
+// trailing separator is allowed. "." parts are accepted (the folder they stand in); ".." parts,
+// parts made of dots and blanks only and empty parts are refused. The
 // reason is a clause of its own: "a name in it holds a wildcard".
 const char* FolderPathProblem(std::string_view path);
 

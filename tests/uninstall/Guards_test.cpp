@@ -95,6 +95,11 @@ TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
       {"above the Programs folder", Parent(Shell(CSIDL_PROGRAMS))},
       {"desktop", Shell(CSIDL_DESKTOPDIRECTORY)},
       {"documents", Shell(CSIDL_PERSONAL)},
+      // Windows drops a trailing dot or blank, so these are the kept folders themselves.
+      {"Windows folder with a trailing dot", std::string(windows) + "."},
+      {"Windows folder with a trailing blank", std::string(windows) + " \\"},
+      {"program files with a trailing dot", programFiles + "."},
+      {"32-bit program files through a \".\" part", Shell(CSIDL_PROGRAM_FILESX86) + "\\."},
   };
   refused.push_back({"link to the Windows folder", dir / "ToWindows"});
   refused.push_back({"Fonts through a link", dir / "ToWindows\\Fonts"});
@@ -115,7 +120,7 @@ TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
                            std::string("C:\\Apps\\.."), std::string(windows) + "\\system32\\..",
                            std::string("C:\\Apps/../Other"), std::string("C:/Apps/.."),
                            std::string(windows) + "/system32/..",
-                           std::string(windows) + " \\", Shell(CSIDL_PROGRAM_FILESX86) + "\\.",
+                           std::string(windows) + "\\system32\\.. ", std::string(windows) + "\\...",
                            std::string("C:\\Program File?"), std::string("C:\\vic*")}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(FolderToDelete(path, kept).allowed());
@@ -163,8 +168,7 @@ TEST(FolderGuardTest, TheRootIsTheDriveOrTheShareNotTheServer) {
       {"folder deeper on a share", "\\\\server\\share\\app\\sub", nullptr},
       {"folder on a drive", "M:\\app", nullptr},
       {"raw UNC form of a share root", "\\\\?\\UNC\\server\\share", "a name in it holds a wildcard"},
-      {"device UNC form of a share root", "\\\\.\\UNC\\server\\share",
-       "a name in it ends with a blank or a dot, which Windows drops"},
+      {"device UNC form of a share root", "\\\\.\\UNC\\server\\share", "it is a device path, not a folder"},
   };
   const ProtectedSet kept;
   for (const Case& c : cases) {

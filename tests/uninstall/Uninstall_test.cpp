@@ -587,9 +587,26 @@ std::vector<HostileCase> HostileCases() {
          EXPECT_TRUE(FileExists(WindowsFolder() + "\\regedit.exe"));
          ExpectInstallFolderUntouched(a);
        }},
+      // Windows drops a trailing dot or blank: these are the kept folders themselves.
       {"Windows folder with a trailing blank", nothing,
        [](const InstalledApp&) { return WindowsFolder() + " \\"; }, {},
-       leftInPlace("a name in it ends with a blank or a dot, which Windows drops."), untouched},
+       leftInPlace("it is the Windows folder"), untouched},
+      {"C:\\windows.", nothing, fixed("C:\\windows."), {}, leftInPlace("it is the Windows folder"),
+       untouched},
+      {"C:\\Program Files.", nothing, fixed("C:\\Program Files."), {}, leftInPlace(kKept), untouched},
+      {"AppName Acme Inc., whose group Windows makes as Acme Inc",
+       [](InstalledApp& a, Canaries&) {
+         a.appName = "Acme Inc.";
+         a.cfgAppName = a.appName;
+         a.Install();
+       },
+       nullptr, {"Yes"}, nullptr,
+       [](const InstalledApp& a, const Canaries&, const std::string&) {
+         std::string group = a.Group().substr(0, a.Group().size() - 1);
+         EXPECT_FALSE(FolderExists(group)) << "the group as Windows made it";
+         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, a.EntryKey()));
+         EXPECT_FALSE(FolderExists(a.appDir));
+       }},
       {"a file in use stops the removal half way", nothing, nullptr, {"Yes"},
        [](const std::string& appDir, const std::string&) {
          return "The folder " + appDir + " could not be removed completely. 1 item remains; the "
