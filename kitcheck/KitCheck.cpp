@@ -61,11 +61,13 @@ std::string FoldUtf8(std::string text) {
 }
 
 // A path below the install folder, in the form used to compare it with entries: UTF-8,
-// folders joined with "/", letter case folded.
+// folders joined with "/", letter case folded, each name as Windows reads it ("Bin.\x" is
+// "Bin\x", a "." part is the folder it stands in).
 std::string InstallPathKey(const std::string& utf8) {
   std::string key;
   for (const std::string& part : PathParts(utf8)) {
-    if (!part.empty()) key += (key.empty() ? "" : "/") + part;
+    std::string_view name = NameAsWindowsReadsIt(part);
+    if (!name.empty() && name != ".") key += (key.empty() ? "" : "/") + std::string(name);
   }
   return FoldUtf8(key);
 }
@@ -339,7 +341,12 @@ class Checker {
     if (const char* problem = AppNameProblem(appName)) {
       Setting(Severity::Error, kSettings, "AppName",
               (appName.empty() ? std::string("the name") : Quoted(appName)) + " " + problem +
-                  "; the shell step or the uninstaller refuses it");
+                  "; Setup refuses it before installing, and the uninstaller would too");
+    } else if (const char* kept = ShellKeptGroup(appName)) {
+      Setting(Severity::Error, kSettings, "AppName",
+              Quoted(appName) + " names the folder " + kept +
+                  " that Windows keeps in the Start-menu Programs folder; Setup refuses it before "
+                  "installing");
     }
     if (Read(kSettings, "Version").empty()) {
       Setting(Severity::Warning, kSettings, "Version", "empty; the splash window shows no version");

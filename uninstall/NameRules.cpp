@@ -20,8 +20,7 @@ const PartReason* PartProblemOf(std::string_view part) {
   // ("Acme Inc." is the folder "Acme Inc"): the name is judged as Windows will read it, and
   // what stays must be a name. Guards judge the folder it reaches by identity, not by spelling.
   if (part == ".") return nullptr;
-  std::string_view read = part;
-  while (!read.empty() && (read.back() == '.' || read.back() == ' ')) read.remove_suffix(1);
+  std::string_view read = NameAsWindowsReadsIt(part);
   static const PartReason kDots{"is made of dots and blanks only",
                                 "a name in it is made of dots and blanks only"};
   if (read.empty() && !part.empty() && part != "..") return &kDots;
@@ -74,6 +73,30 @@ const char* PartsProblem(std::string_view path, size_t start, bool trailingSepar
 
 }  // namespace
 
+std::string_view NameAsWindowsReadsIt(std::string_view name) {
+  if (name == "." || name == "..") return name;
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  return name;
+}
+
+const char* ShellKeptGroup(std::string_view appName) {
+  // The known folders Startup and Administrative Tools, which the shell puts in the
+  // Programs folder under these names.
+  static const char* const kKept[] = {"Startup", "Administrative Tools"};
+  std::string_view read = NameAsWindowsReadsIt(appName);
+  for (const char* kept : kKept) {
+    std::string_view name = kept;
+    if (name.size() != read.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < name.size() && same; ++i) {
+      auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+      same = lower(name[i]) == lower(read[i]);
+    }
+    if (same) return kept;
+  }
+  return nullptr;
+}
+
 const char* AppNameProblem(std::string_view appName) {
   if (appName.empty()) return "is empty";
   for (char c : appName) {
@@ -112,5 +135,9 @@ const char* RelativePathProblem(std::string_view path) {
   if (IsSeparator(path.front())) return "it starts at the root";
   if (path.size() >= 2 && path[1] == ':') return "it holds a drive";
   if (IsSeparator(path.back())) return "it names a folder";
+  // A last part "." is the folder it stands in, the way a trailing separator would be.
+  size_t lastSeparator = path.find_last_of("\\/");
+  std::string_view last = path.substr(lastSeparator == std::string_view::npos ? 0 : lastSeparator + 1);
+  if (last == ".") return "it names a folder";
   return PartsProblem(path, 0, false);
 }

@@ -24,5 +24,16 @@ const char* FolderPathProblem(std::string_view path);
 
 // A file named relative to a folder ([Icons] targets): not empty, not rooted, no drive
 // letter, names separated by "\" or "/" each of which is acceptable, not ending with a
-// separator.
+// separator or a "." part (either names a folder).
 const char* RelativePathProblem(std::string_view path);
+
+// Name as Windows reads it: trailing dots and blanks dropped ("Acme Inc." is "Acme Inc");
+// "." and ".." stay as they are. May be empty (for " " or "...").
+std::string_view NameAsWindowsReadsIt(std::string_view name);
+
+// When AppName, read as Windows reads it and without regard to letter case, is the name of a
+// folder that the shell keeps inside every user's Programs folder (Startup, Administrative
+// Tools): that folder's name; else nullptr. Setup and the uninstaller judge the program group
+// by what it is on disk (Guards.h), on the workstation; this is what the kit checker, which
+// sees no workstation, can say ahead of them.
+const char* ShellKeptGroup(std::string_view appName);

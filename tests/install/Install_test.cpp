@@ -451,9 +451,10 @@ TEST(InstallTest, MissingProgramsValueInstallsEverythingButTheShortcuts) {
   EXPECT_TRUE(driver::FolderContents(kit.programs).empty());
 }
 
-void RoundTrip(bool onShare) {
+void RoundTrip(bool onShare, const std::string& appNameSuffix) {
   std::optional<testenv::WineShare> share;
   InstallKit kit;
+  kit.appName += appNameSuffix;
   if (onShare) {
     share.emplace();
     kit.source = *share / "kit";
@@ -494,11 +495,20 @@ void RoundTrip(bool onShare) {
 }
 
 // Also with the kit and the install folder on a share: each program then finds its files
-// beside itself on the share.
+// beside itself on the share. And for a company name ending in a dot, which Windows drops
+// from the group folder's name: the uninstaller reaches the same folder, and the entry keeps
+// the name as written.
 TEST(InstallTest, RoundTripInstallThenUninstallByTheEntryLeavesNothing) {
-  for (bool onShare : {false, true}) {
-    SCOPED_TRACE(onShare ? "kit and install folder on a share" : "local kit and folder");
-    RoundTrip(onShare);
+  struct Case {
+    const char* name;
+    bool onShare;
+    const char* appNameSuffix;
+  };
+  for (const Case& c : {Case{"local kit and folder", false, ""},
+                        Case{"kit and install folder on a share", true, ""},
+                        Case{"AppName ending in a dot", false, " Inc."}}) {
+    SCOPED_TRACE(c.name);
+    RoundTrip(c.onShare, c.appNameSuffix);
   }
 }
 

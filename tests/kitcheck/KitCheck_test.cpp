@@ -256,11 +256,24 @@ std::vector<BrokenKit> BrokenKits() {
        },
        "error: Payroll.zip: CRC-32 mismatch in 2 of 6 entries: Data.bin, More.bin"},
       {"AppName a device", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=aux.txt"); },
-       "error: Setup.Cfg [Settings] AppName: \"aux.txt\" is a device name; the shell step or the "
-       "uninstaller refuses it"},
+       "error: Setup.Cfg [Settings] AppName: \"aux.txt\" is a device name; Setup refuses it before "
+       "installing, and the uninstaller would too"},
       {"AppName with a folder", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=Acme\\Payroll"); },
-       "error: Setup.Cfg [Settings] AppName: \"Acme\\Payroll\" holds \"\\\" or \"/\"; the shell step or "
-       "the uninstaller refuses it"},
+       "error: Setup.Cfg [Settings] AppName: \"Acme\\Payroll\" holds \"\\\" or \"/\"; Setup refuses it "
+       "before installing, and the uninstaller would too"},
+      {"AppName naming the StartUp folder", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=STARTUP."); },
+       "error: Setup.Cfg [Settings] AppName: \"STARTUP.\" names the folder Startup that Windows keeps in "
+       "the Start-menu Programs folder; Setup refuses it before installing"},
+      {"AppName naming Administrative Tools",
+       [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=administrative tools"); },
+       "error: Setup.Cfg [Settings] AppName: \"administrative tools\" names the folder Administrative "
+       "Tools that Windows keeps in the Start-menu Programs folder; Setup refuses it before installing"},
+      // Windows drops a trailing dot or blank: these are the names and files it reads.
+      {"AppName with a trailing dot", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=Acme Inc."); },
+       std::vector<std::string>{}},
+      {"[Icons] target with a trailing dot and a \".\" part",
+       [](const Kit& k) { k.EditConfig("Help\\Payroll.txt=", "Help.\\.\\Payroll.txt="); },
+       std::vector<std::string>{}},
       {"RootKey in other letter case",
        [](const Kit& k) { k.EditConfig("RootKey=HKEY_CURRENT_USER", "RootKey=HKEY_Current_User"); },
        "error: Setup.Cfg [UnRegistry] RootKey: \"HKEY_Current_User\" is neither \"HKEY_CURRENT_USER\" "

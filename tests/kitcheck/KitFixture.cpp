@@ -164,8 +164,8 @@ void BreakSeveralWays(const Kit& kit) {
 }
 
 std::string SeveralProblemsReport() {
-  return "error: Setup.Cfg [Settings] AppName: \"CON\" is a device name; the shell step or the "
-         "uninstaller refuses it\n"
+  return "error: Setup.Cfg [Settings] AppName: \"CON\" is a device name; Setup refuses it before "
+         "installing, and the uninstaller would too\n"
          "warning: Setup.Cfg [Settings] ReadMe: \"ReadMe.txt\" is not in the kit folder\n"
          "error: Payroll.zip: 1 of 2 entries is encrypted, which Setup cannot extract; rebuild the "
          "archive without a password: Help/Payroll.txt\n"

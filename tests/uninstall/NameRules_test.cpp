@@ -118,6 +118,8 @@ TEST(NameRulesTest, TargetIsRelativeAndMadeOfNames) {
       {"wildcard", "*.exe", false},
       {"trailing dot in a folder", "Bin.\\Books.exe", true},
       {"dot", ".\\Books.exe", true},
+      {"dot alone, the folder itself", ".", false},
+      {"dot at the end, a folder", "Bin\\.", false},
       {"trailing blank in the file", "Books.exe ", true},
       {"stream once the trailing dot is dropped", "Books.exe:s.", false},
   });
