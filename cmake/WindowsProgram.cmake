@@ -57,6 +57,8 @@ function(_add_windows_program target kind level)
   set(PROGRAM_EXECUTION_LEVEL ${level})
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
   configure_file(${_windows_program_dir}/program.manifest.in ${gen}/${PROGRAM_NAME}.manifest @ONLY)
+  _configure_version_resource(${gen}/${PROGRAM_NAME}_version.rc ${PROGRAM_NAME} ${PROGRAM_NAME}.exe
+                              VFT_APP "${PROGRAM_DESCRIPTION}")
   configure_file(${_windows_program_dir}/program.rc.in ${gen}/${PROGRAM_NAME}_program.rc @ONLY)
   add_executable(${target} ${kind} ${arg_SOURCES} ${arg_RESOURCES} ${gen}/${PROGRAM_NAME}_program.rc)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${PROGRAM_NAME})
@@ -71,6 +73,24 @@ function(_add_windows_program target kind level)
     endforeach()
   endif()
   strip_release_binary(${target})
+endfunction()
+
+function(_configure_version_resource output name file type description)
+  set(VERSION_NAME ${name})
+  set(VERSION_FILE_NAME ${file})
+  set(VERSION_FILE_TYPE ${type})
+  set(VERSION_DESCRIPTION ${description})
+  configure_file(${_windows_program_dir}/version.rc.in ${output} @ONLY)
+endfunction()
+
+# add_dll_version_resource(TARGET FILE name.dll DESCRIPTION text): the version resource the
+# programs carry, on a DLL of ours.
+function(add_dll_version_resource target)
+  cmake_parse_arguments(arg "" "FILE;DESCRIPTION" "" ${ARGN})
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources/${target}_version.rc)
+  get_filename_component(name ${arg_FILE} NAME_WE)
+  _configure_version_resource(${output} ${name} ${arg_FILE} VFT_DLL "${arg_DESCRIPTION}")
+  target_sources(${target} PRIVATE ${output})
 endfunction()
 
 # strip_release_binary(TARGET): in a Release build the shipped file loses its symbols after the
