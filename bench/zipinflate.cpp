@@ -9,7 +9,7 @@
 
 #include "tests/support/MemoryFileSystem.h"
 #include "unzip/Extract.h"
-#include "unzip/PosixFileSystem.h"
+#include "unzip/NativeFileSystem.h"
 
 int main(int argc, char** argv) {
   unsigned threads = unzip::DefaultThreadCount();
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The archive from disk; folders and files in memory, their bytes not kept.
-  unzip::PosixFileSystem disk;
+  unzip::NativeFileSystem disk;
   testfs::MemoryFileSystem fs(&disk);
   fs.KeepContents(false);
   unzip::ExtractResult result =

@@ -9,7 +9,7 @@
 
 #include "kitcheck/AnsiText.h"
 #include "kitcheck/KitFolder.h"
-#include "unzip/PosixFileSystem.h"
+#include "unzip/NativeFileSystem.h"
 
 namespace kitcheck {
 namespace {
@@ -86,7 +86,7 @@ class PosixKitFolder : public KitFolder {
 
  private:
   std::string root_;
-  unzip::PosixFileSystem fs_;
+  unzip::NativeFileSystem fs_;
 };
 
 }  // namespace

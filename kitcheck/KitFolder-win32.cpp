@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "kitcheck/KitFolder.h"
-#include "unzip/Win32FileSystem.h"
+#include "unzip/NativeFileSystem.h"
 #include "winlib/Owner.h"
 #include "winlib/Path.h"
 #include "winlib/Wide.h"
@@ -45,7 +45,7 @@ class Win32KitFolder : public KitFolder {
 
  private:
   std::string root_;
-  unzip::Win32FileSystem fs_;
+  unzip::NativeFileSystem fs_;
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "unzip/Extract.h"
-#include "unzip/PosixFileSystem.h"
+#include "unzip/NativeFileSystem.h"
 
 int main(int argc, char** argv) {
   bool update = false;
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   options.directoryNames = true;
   options.overwrite = !update;
   options.update = update;
-  unzip::PosixFileSystem fs;
+  unzip::NativeFileSystem fs;
   unzip::ExtractResult result = unzip::ExtractArchive(paths[0], paths[1], options, fs, threads);
   if (result.error != unzip::ArchiveError::None) {
     std::printf("%s: %s%s%s\n", paths[0], unzip::Describe(result.error),

@@ -1,11 +1,11 @@
 #include "unzip/UnzDllFileSystem.h"
 
-#include "unzip/Win32FileSystem.h"
+#include "unzip/NativeFileSystem.h"
 
 namespace unzip {
 
 FileSystem& DllFileSystem() {
-  static Win32FileSystem fs;
+  static NativeFileSystem fs;
   return fs;
 }
 

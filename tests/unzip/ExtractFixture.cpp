@@ -6,17 +6,15 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include "unzip/Win32FileSystem.h"
 #else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "unzip/PosixFileSystem.h"
 #endif
+
+#include "unzip/NativeFileSystem.h"
 
 std::string Utf8(const fs::path& path) {
   std::u8string text = path.u8string();
@@ -28,11 +26,7 @@ fs::path FromUtf8(const std::string& text) {
 }
 
 unzip::FileSystem& NativeFileSystem() {
-#ifdef _WIN32
-  static unzip::Win32FileSystem fs;
-#else
-  static unzip::PosixFileSystem fs;
-#endif
+  static unzip::NativeFileSystem fs;
   return fs;
 }
 

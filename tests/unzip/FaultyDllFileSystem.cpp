@@ -7,13 +7,13 @@
 
 #include <stdexcept>
 
+#include "unzip/NativeFileSystem.h"
 #include "unzip/UnzDllFileSystem.h"
-#include "unzip/Win32FileSystem.h"
 
 namespace unzip {
 namespace {
 
-class FaultyFileSystem : public Win32FileSystem {
+class FaultyFileSystem : public NativeFileSystem {
  public:
   std::unique_ptr<OutputFile> CreateOutput(Folder&, const std::string&, std::string*) override {
     throw std::runtime_error("injected fault");

@@ -1,4 +1,4 @@
-#include "unzip/Win32FileSystem.h"
+#include "unzip/NativeFileSystem.h"
 
 #include <windows.h>
 #include <winternl.h>
@@ -350,8 +350,10 @@ class Win32OutputFile : public OutputFile {
 
 }  // namespace
 
-std::unique_ptr<ArchiveFile> Win32FileSystem::OpenArchive(const std::string& path,
-                                                          std::string* error) {
+char NativeFileSystem::Separator() const { return '\\'; }
+
+std::unique_ptr<ArchiveFile> NativeFileSystem::OpenArchive(const std::string& path,
+                                                           std::string* error) {
   winlib::FileHandle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) {
@@ -366,7 +368,7 @@ std::unique_ptr<ArchiveFile> Win32FileSystem::OpenArchive(const std::string& pat
   return std::make_unique<Win32ArchiveFile>(std::move(file), static_cast<uint64_t>(size.QuadPart));
 }
 
-bool Win32FileSystem::MakeDirectory(const std::string& path, std::string* error) {
+bool NativeFileSystem::MakeDirectory(const std::string& path, std::string* error) {
   std::wstring wide = Wide(path);
   if (::CreateDirectoryW(wide.c_str(), nullptr)) return true;
   DWORD code = ::GetLastError();
@@ -378,13 +380,13 @@ bool Win32FileSystem::MakeDirectory(const std::string& path, std::string* error)
   return false;
 }
 
-std::unique_ptr<Folder> Win32FileSystem::OpenTarget(const std::string& path, std::string* error) {
+std::unique_ptr<Folder> NativeFileSystem::OpenTarget(const std::string& path, std::string* error) {
   bool isLink = false;
   return OpenAsFolder(Wide(path), path, true, &isLink, error);
 }
 
-std::unique_ptr<Folder> Win32FileSystem::OpenFolder(Folder& parent, const std::string& name,
-                                                    bool* isLink, std::string* error) {
+std::unique_ptr<Folder> NativeFileSystem::OpenFolder(Folder& parent, const std::string& name,
+                                                     bool* isLink, std::string* error) {
   *isLink = false;
   std::wstring wide = Below(parent, name);
   // An existing name (folder, file or link) fails here and is looked at below.
@@ -392,15 +394,15 @@ std::unique_ptr<Folder> Win32FileSystem::OpenFolder(Folder& parent, const std::s
   return OpenAsFolder(wide, Shown(parent, name), false, isLink, error);
 }
 
-FileInfo Win32FileSystem::Stat(Folder& folder, const std::string& name) {
+FileInfo NativeFileSystem::Stat(Folder& folder, const std::string& name) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(Below(folder, name).c_str(), GetFileExInfoStandard, &data)) return {};
   return {true, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
           IsLinkAttribute(data.dwFileAttributes), FromFileTime(data.ftLastWriteTime)};
 }
 
-std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(Folder& folder, const std::string& name,
-                                                          std::string* error) {
+std::unique_ptr<OutputFile> NativeFileSystem::CreateOutput(Folder& folder, const std::string& name,
+                                                           std::string* error) {
   static std::atomic<uint32_t> counter{0};
   std::wstring finalPath = Below(folder, name);
   std::string shown = Shown(folder, name);
@@ -440,7 +442,7 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateOutput(Folder& folder, const 
   return nullptr;
 }
 
-void Win32FileSystem::RemoveLeftovers(Folder& folder) {
+void NativeFileSystem::RemoveLeftovers(Folder& folder) {
   WIN32_FIND_DATAW item{};
   winlib::FindHandle find(
       ::FindFirstFileExW(Below(folder, std::string(kTemporaryLead) + "*.tmp").c_str(),
@@ -482,7 +484,7 @@ void Win32FileSystem::RemoveLeftovers(Folder& folder) {
   } while (::FindNextFileW(find.get(), &item));
 }
 
-std::optional<Ticks> Win32FileSystem::LocalToUtc(const CivilTime& local) {
+std::optional<Ticks> NativeFileSystem::LocalToUtc(const CivilTime& local) {
   SYSTEMTIME wall{};
   wall.wYear = static_cast<WORD>(local.year);
   wall.wMonth = static_cast<WORD>(local.month);

@@ -1,13 +1,18 @@
 #pragma once
-// The file-system seam on POSIX systems (the host build's tool, tests, fuzzing, benchmarks).
+// The file-system seam of the platform the engine is built for: one declaration, one
+// implementation per platform, chosen by file. On Windows (NativeFileSystem-win32.cpp) every
+// name goes to the wide API, converted from the engine's UTF-8, so an entry's name reaches
+// the disk unchanged whatever the ANSI code page. On POSIX systems
+// (NativeFileSystem-posix.cpp: the host build's tool, tests, fuzzing, benchmarks) each folder
+// below the target is worked relative to its open descriptor.
 
 #include "unzip/FileSystem.h"
 
 namespace unzip {
 
-class PosixFileSystem : public FileSystem {
+class NativeFileSystem : public FileSystem {
  public:
-  char Separator() const override { return '/'; }
+  char Separator() const override;
   std::unique_ptr<ArchiveFile> OpenArchive(const std::string& path, std::string* error) override;
   bool MakeDirectory(const std::string& path, std::string* error) override;
   std::unique_ptr<Folder> OpenTarget(const std::string& path, std::string* error) override;

@@ -1,4 +1,4 @@
-#include "unzip/PosixFileSystem.h"
+#include "unzip/NativeFileSystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -254,8 +254,10 @@ class PosixOutputFile : public OutputFile {
 
 }  // namespace
 
-std::unique_ptr<ArchiveFile> PosixFileSystem::OpenArchive(const std::string& path,
-                                                          std::string* error) {
+char NativeFileSystem::Separator() const { return '/'; }
+
+std::unique_ptr<ArchiveFile> NativeFileSystem::OpenArchive(const std::string& path,
+                                                           std::string* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *error = CallFailed("open", path);
@@ -270,7 +272,7 @@ std::unique_ptr<ArchiveFile> PosixFileSystem::OpenArchive(const std::string& pat
   return std::make_unique<PosixArchiveFile>(fd, static_cast<uint64_t>(st.st_size));
 }
 
-bool PosixFileSystem::MakeDirectory(const std::string& path, std::string* error) {
+bool NativeFileSystem::MakeDirectory(const std::string& path, std::string* error) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   int code = errno;
   struct stat st{};
@@ -280,7 +282,7 @@ bool PosixFileSystem::MakeDirectory(const std::string& path, std::string* error)
   return false;
 }
 
-std::unique_ptr<Folder> PosixFileSystem::OpenTarget(const std::string& path, std::string* error) {
+std::unique_ptr<Folder> NativeFileSystem::OpenTarget(const std::string& path, std::string* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st{};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
@@ -291,8 +293,8 @@ std::unique_ptr<Folder> PosixFileSystem::OpenTarget(const std::string& path, std
   return std::make_unique<PosixFolder>(fd, path, IdOf(st));
 }
 
-std::unique_ptr<Folder> PosixFileSystem::OpenFolder(Folder& parent, const std::string& name,
-                                                    bool* isLink, std::string* error) {
+std::unique_ptr<Folder> NativeFileSystem::OpenFolder(Folder& parent, const std::string& name,
+                                                     bool* isLink, std::string* error) {
   *isLink = false;
   int made = ::mkdirat(FdOf(parent), name.c_str(), 0777);
   int mkdirError = errno;
@@ -313,14 +315,14 @@ std::unique_ptr<Folder> PosixFileSystem::OpenFolder(Folder& parent, const std::s
   return nullptr;
 }
 
-FileInfo PosixFileSystem::Stat(Folder& folder, const std::string& name) {
+FileInfo NativeFileSystem::Stat(Folder& folder, const std::string& name) {
   struct stat st{};
   if (::fstatat(FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
   return {true, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode), ToTicks(st.st_mtim)};
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::CreateOutput(Folder& folder, const std::string& name,
-                                                          std::string* error) {
+std::unique_ptr<OutputFile> NativeFileSystem::CreateOutput(Folder& folder, const std::string& name,
+                                                           std::string* error) {
   const int dir = FdOf(folder);
 #ifdef O_TMPFILE
   // Linking an anonymous file needs /proc; without it, or on a file system without
@@ -358,7 +360,7 @@ std::unique_ptr<OutputFile> PosixFileSystem::CreateOutput(Folder& folder, const 
   return nullptr;
 }
 
-void PosixFileSystem::RemoveLeftovers(Folder& folder) {
+void NativeFileSystem::RemoveLeftovers(Folder& folder) {
   int fd = ::dup(FdOf(folder));
   if (fd < 0) return;
   DIR* dir = ::fdopendir(fd);
@@ -386,7 +388,7 @@ void PosixFileSystem::RemoveLeftovers(Folder& folder) {
   ::closedir(dir);
 }
 
-std::optional<Ticks> PosixFileSystem::LocalToUtc(const CivilTime& local) {
+std::optional<Ticks> NativeFileSystem::LocalToUtc(const CivilTime& local) {
   struct tm t{};
   t.tm_year = local.year - 1900;
   t.tm_mon = local.month - 1;
