@@ -67,7 +67,9 @@ std::string InstallPathKey(const std::string& utf8) {
   std::string key;
   for (const std::string& part : PathParts(utf8)) {
     std::string_view name = NameAsWindowsReadsIt(part);
-    if (!name.empty() && name != ".") key += (key.empty() ? "" : "/") + std::string(name);
+    if (name.empty() || name == ".") continue;
+    if (!key.empty()) key += '/';
+    key += name;
   }
   return FoldUtf8(key);
 }
