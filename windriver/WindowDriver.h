@@ -19,7 +19,11 @@
 namespace driver {
 
 using std::chrono::milliseconds;
-inline constexpr milliseconds kDefaultWait{15000};
+// How long a window or a process is waited for unless a caller says otherwise. A wait ends as
+// soon as the window is there, so it costs only a failing run; it is long because the suite
+// runs the engine's processor-heavy tests beside the window tests, and on a loaded machine a
+// program under Wine has been seen to take more than 15 s to show its first box.
+inline constexpr milliseconds kDefaultWait{60000};
 
 struct Font {
   std::string face;  // "Arial"
