@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "winlib/HandleDeletion.h"
+
 namespace {
 
 int failed = 0;
@@ -72,18 +74,6 @@ std::wstring HeldName(HANDLE handle) {
   return std::wstring(name->Buffer, name->Length / sizeof(WCHAR));
 }
 
-bool DeleteThrough(HANDLE handle, DWORD attributes) {
-  if (attributes & FILE_ATTRIBUTE_READONLY) {
-    FILE_BASIC_INFO basic{};
-    basic.FileAttributes = attributes & ~FILE_ATTRIBUTE_READONLY;
-    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
-  }
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
-                                      sizeof disposition) != FALSE;
-}
-
 bool checkNames = true;
 
 // Removes what the open Folder holds, whose held name is Name.
@@ -109,7 +99,7 @@ void RemoveContents(HANDLE folder, const std::wstring& name) {
           ++failed;
         } else {
           if (folderEntry) RemoveContents(handle, held);
-          if (!DeleteThrough(handle, attributes)) ++failed;
+          if (!winlib::DeleteThroughHandle(handle, attributes)) ++failed;
         }
         if (handle) ::CloseHandle(handle);
       }
@@ -128,7 +118,7 @@ void RemoveSafely(const std::wstring& path) {
     return;
   }
   RemoveContents(folder, HeldName(folder));
-  if (!DeleteThrough(folder, 0)) ++failed;
+  if (!winlib::DeleteThroughHandle(folder, 0)) ++failed;
   ::CloseHandle(folder);
 }
 

@@ -56,14 +56,8 @@ TDataFolder::TDataFolder(const std::string& installDir, const std::string& name)
   FileIdentity identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
   if (identity == *installIdentity) return;
   // Inside means directly inside: the folder the system reached holds it in the install folder.
-  std::wstring reached = winlib::FinalPath(folder_.get());
-  size_t cut = reached.find_last_of(L'\\');
-  std::optional<FileIdentity> parent;
-  if (cut != std::wstring::npos && cut > 0) {
-    // A drive root keeps its "\": "\\?\C:" alone would open the volume.
-    parent = IdentityOf(reached.substr(0, reached[cut - 1] == L':' ? cut + 1 : cut), true);
-  }
-  if (!parent || *parent != *installIdentity) {
+  std::optional<winlib::ReachedEntry> reached = winlib::Reached(folder_.get());
+  if (!reached || reached->folder != *installIdentity) {
     refusal_ = "is not inside the install folder " + install;
   }
 }

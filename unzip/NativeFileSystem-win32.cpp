@@ -470,14 +470,11 @@ void NativeFileSystem::RemoveLeftovers(Folder& folder) {
     }
     // Wine opens what a Unix symbolic link leads to and lists a link to a file as a plain file:
     // only a file that the system reached in this folder under this name is the entry itself.
-    std::wstring reached = winlib::FinalPath(file.get());
-    size_t cut = reached.find_last_of(L'\\');
-    if (cut == std::wstring::npos || !SameText(reached.substr(cut + 1), item.cFileName)) continue;
-    std::wstring parentPath = reached.substr(0, cut);
-    if (!parentPath.empty() && parentPath.back() == L':') parentPath += L'\\';  // a drive's root
-    std::optional<winlib::FileIdentity> parent = winlib::IdentityOf(parentPath, true);
-    if (!parent || FileId{parent->volume, (static_cast<uint64_t>(parent->indexHigh) << 32) |
-                                              parent->indexLow} != folder.id()) {
+    std::optional<winlib::ReachedEntry> reached = winlib::Reached(file.get());
+    if (!reached || !SameText(reached->name, item.cFileName) ||
+        FileId{reached->folder.volume,
+               (static_cast<uint64_t>(reached->folder.indexHigh) << 32) | reached->folder.indexLow} !=
+            folder.id()) {
       continue;
     }
     winlib::DeleteThroughHandle(file.get(), info.dwFileAttributes);

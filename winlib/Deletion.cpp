@@ -56,10 +56,7 @@ bool IsItself(HANDLE handle, const Examined& opened, const std::wstring& name,
               const FileIdentity& parent, DWORD listed) {
   bool openedLink = opened.attributes & FILE_ATTRIBUTE_REPARSE_POINT;
   if (!openedLink && (listed & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-  std::wstring final = FinalPath(handle);
-  std::size_t cut = final.find_last_of(L'\\');
-  if (cut == std::wstring::npos || !SameName(final.substr(cut + 1), name)) return false;
-  return IdentityOf(final.substr(0, cut + 1), true) == parent;
+  return ReachedAs(handle, name, parent);
 }
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) {

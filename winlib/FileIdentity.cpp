@@ -32,4 +32,22 @@ std::wstring FinalPath(HANDLE handle) {
   return path;
 }
 
+std::optional<ReachedEntry> Reached(HANDLE handle) {
+  std::wstring reached = FinalPath(handle);
+  std::size_t cut = reached.find_last_of(L'\\');
+  if (cut == std::wstring::npos || cut == 0) return std::nullopt;
+  // A drive's root keeps its "\": "\\?\C:" alone would open the volume.
+  std::optional<FileIdentity> folder =
+      IdentityOf(reached.substr(0, reached[cut - 1] == L':' ? cut + 1 : cut), true);
+  if (!folder) return std::nullopt;
+  return ReachedEntry{*folder, reached.substr(cut + 1)};
+}
+
+bool ReachedAs(HANDLE handle, const std::wstring& name, const FileIdentity& folder) {
+  std::optional<ReachedEntry> reached = Reached(handle);
+  return reached && reached->folder == folder &&
+         ::CompareStringOrdinal(reached->name.c_str(), static_cast<int>(reached->name.size()),
+                                name.c_str(), static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace winlib

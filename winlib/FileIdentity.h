@@ -28,4 +28,18 @@ std::optional<FileIdentity> IdentityOf(HANDLE handle);
 // (GetFinalPathNameByHandleW, "\\?\" form); empty when it cannot tell.
 std::wstring FinalPath(HANDLE handle);
 
+// The identity of the folder that holds what Handle is open on, as the system reached it (the
+// folder part of FinalPath), and the name it has there; nothing when the system cannot tell.
+// Under Wine a handle opened through a Unix symbolic link reaches what the link leads to, so
+// this is how an entry opened by its name is known for itself and not for a link's target.
+struct ReachedEntry {
+  FileIdentity folder;
+  std::wstring name;
+};
+std::optional<ReachedEntry> Reached(HANDLE handle);
+
+// Whether Handle was reached as the entry Name (letter case aside) of the folder with identity
+// Folder.
+bool ReachedAs(HANDLE handle, const std::wstring& name, const FileIdentity& folder);
+
 }  // namespace winlib
