@@ -1,5 +1,7 @@
 #include "kit/InstallNames.h"
 
+#include "kit/KitFiles.h"
+
 namespace kit {
 
 std::string ProposedInstallFolder(const std::string& programFilesDir, const std::string& installPath) {
@@ -29,7 +31,7 @@ std::string ShortcutFile(const std::string& groupFolder, const std::string& name
 
 std::string UninstallCommand(const std::string& installDir) {
   // Unquoted, a path with blanks (C:\Program Files\...) would let C:\Program.exe run in its place.
-  return "\"" + installDir + "Uninstall.Exe\"";
+  return "\"" + installDir + kUninstallExe + "\"";
 }
 
 }  // namespace kit

@@ -17,7 +17,7 @@
 #include "kitcheck/ProfileFile.h"
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
-#include "setup/SetupSettings.h"
+#include "kit/KitFiles.h"
 #include "uninstall/NameRules.h"
 #include "unzip/EntryName.h"
 #include "unzip/Extract.h"
@@ -170,17 +170,17 @@ class Checker {
 
   Report Run() {
     Guarded("Setup.exe", [&] { CheckProgram(); });
-    Guarded("UNZDLL.DLL", [&] { CheckLibrary(); });
+    Guarded(kit::kUnzDll, [&] { CheckLibrary(); });
     bool loaded = false;
-    Guarded(kSetupCfg, [&] { loaded = LoadConfig(); });
+    Guarded(kit::kSetupCfg, [&] { loaded = LoadConfig(); });
     if (!loaded) return std::move(report_);
-    Guarded(kSetupCfg, [&] { CheckSections(); });
-    Guarded(kSetupCfg, [&] { CheckSettings(); });
-    Guarded(kSetupCfg, [&] { CheckMainArchive(); });
-    Guarded(kSetupCfg, [&] { CheckDataPass(kit::DontReplacePass(Read(kSettings, "DontReplace"))); });
-    Guarded(kSetupCfg, [&] { CheckDataPass(kit::DontReplace2Pass(Read(kSettings, "DontReplace2"))); });
-    Guarded(kSetupCfg, [&] { CheckUnRegistry(); });
-    Guarded(kSetupCfg, [&] { CheckIcons(); });
+    Guarded(kit::kSetupCfg, [&] { CheckSections(); });
+    Guarded(kit::kSetupCfg, [&] { CheckSettings(); });
+    Guarded(kit::kSetupCfg, [&] { CheckMainArchive(); });
+    Guarded(kit::kSetupCfg, [&] { CheckDataPass(kit::DontReplacePass(Read(kSettings, "DontReplace"))); });
+    Guarded(kit::kSetupCfg, [&] { CheckDataPass(kit::DontReplace2Pass(Read(kSettings, "DontReplace2"))); });
+    Guarded(kit::kSetupCfg, [&] { CheckUnRegistry(); });
+    Guarded(kit::kSetupCfg, [&] { CheckIcons(); });
     return std::move(report_);
   }
 
@@ -210,7 +210,7 @@ class Checker {
 
   void Setting(Severity severity, const char* section, const std::string& key, std::string message,
                int line = 0) {
-    Add(severity, kSetupCfg, section, key, std::move(message));
+    Add(severity, kit::kSetupCfg, section, key, std::move(message));
     report_.findings.back().line = line;
   }
   void AboutEntry(Severity severity, const std::string& archive, const std::string& entry,
@@ -224,16 +224,16 @@ class Checker {
   }
 
   void CheckLibrary() {
-    std::optional<KitFile> file = kit_.FindFile("UNZDLL.DLL");
+    std::optional<KitFile> file = kit_.FindFile(kit::kUnzDll);
     if (!file) {
-      Add(Severity::Error, "UNZDLL.DLL", "", "",
+      Add(Severity::Error, kit::kUnzDll, "", "",
           "not in the kit folder; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
       return;
     }
     std::string error;
     std::optional<std::string> bytes = kit_.Read(*file, &error);
     if (!bytes) {
-      Add(Severity::Error, "UNZDLL.DLL", "", "", "cannot be read: " + error);
+      Add(Severity::Error, kit::kUnzDll, "", "", "cannot be read: " + error);
       return;
     }
     UnzDllFacts facts = ReadUnzDll(*bytes);
@@ -242,18 +242,18 @@ class Checker {
       // with the kit or already be on every workstation.
       if (SameProfileName(dll, "KERNEL32.dll") || SameProfileName(dll, "msvcrt.dll")) continue;
       if (kit_.FindFile(dll)) continue;
-      Add(Severity::Warning, "UNZDLL.DLL", "", "",
+      Add(Severity::Warning, kit::kUnzDll, "", "",
           "imports " + dll + ", which is not in the kit folder; where a workstation lacks it, Setup "
           "reports \"UNZDLL.DLL not found!\"");
     }
     if (!facts.problem.empty()) {
-      Add(Severity::Error, "UNZDLL.DLL", "", "",
+      Add(Severity::Error, kit::kUnzDll, "", "",
           facts.problem + "; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
     } else if (!facts.version) {
-      Add(Severity::Warning, "UNZDLL.DLL", "", "",
+      Add(Severity::Warning, kit::kUnzDll, "", "",
           "the interface version that GetUnzDllVersion returns cannot be read from the file");
     } else if ((*facts.version >> 16) != UNZDLL_INTERFACE_VERSION) {
-      Add(Severity::Error, "UNZDLL.DLL", "", "",
+      Add(Severity::Error, kit::kUnzDll, "", "",
           "interface version " + std::to_string(*facts.version >> 16) + ", Setup needs " +
               std::to_string(UNZDLL_INTERFACE_VERSION) +
               "; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
@@ -261,16 +261,16 @@ class Checker {
   }
 
   bool LoadConfig() {
-    std::optional<KitFile> file = kit_.FindFile(kSetupCfg);
+    std::optional<KitFile> file = kit_.FindFile(kit::kSetupCfg);
     if (!file) {
-      Add(Severity::Error, kSetupCfg, "", "",
+      Add(Severity::Error, kit::kSetupCfg, "", "",
           "not in the kit folder; Setup reads every setting as empty and installs nothing");
       return false;
     }
     std::string error;
     std::optional<std::string> bytes = kit_.Read(*file, &error);
     if (!bytes) {
-      Add(Severity::Error, kSetupCfg, "", "",
+      Add(Severity::Error, kit::kSetupCfg, "", "",
           "cannot be read (" + error + "); Setup reads every setting as empty and installs nothing");
       return false;
     }
@@ -287,7 +287,7 @@ class Checker {
       for (const ProfileKey& key : section.keys) listed = listed || key.value.has_value();
       if (section.line == 0) {
         if (listed) {
-          Add(Severity::Warning, kSetupCfg, "", "",
+          Add(Severity::Warning, kit::kSetupCfg, "", "",
               "lines before the first section header are not read by Setup or the uninstaller");
         }
         continue;
@@ -550,7 +550,7 @@ class Checker {
     mainName_ = Cp1252ToUtf8(zipName);
     if (!main_.usable) return;
     // The installation completes without it, and then no one can take it off again.
-    if (!HasFile(main_, "Uninstall.Exe")) {
+    if (!HasFile(main_, kit::kUninstallExe)) {
       std::string text = "no Uninstall.Exe at the top of the archive; the uninstall entry would point at nothing";
       if (main_.tops.size() == 1 && main_.tops.begin()->ends_with("/")) {
         const std::string& folder = main_.commonFolder;
@@ -560,7 +560,7 @@ class Checker {
       }
       Add(Severity::Error, mainName_, "", "", text);
     }
-    if (HasFile(main_, "setup.cfg")) {
+    if (HasFile(main_, kit::kInstalledSetupCfg)) {
       Add(Severity::Warning, mainName_, "", "",
           "holds setup.cfg at its top, which replaces the copy of Setup.Cfg that the uninstaller reads");
     }

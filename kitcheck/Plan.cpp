@@ -6,7 +6,7 @@
 #include "kitcheck/Report.h"
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
-#include "setup/SetupSettings.h"
+#include "kit/KitFiles.h"
 #include "uninstall/NameRules.h"
 #include "unzip/ZipReader.h"
 #include "winlib/IniFile.h"
@@ -41,7 +41,7 @@ std::string Plural(uint64_t count, const char* word) {
 }  // namespace
 
 std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
-  std::optional<KitFile> configFile = kit.FindFile(kSetupCfg);
+  std::optional<KitFile> configFile = kit.FindFile(kit::kSetupCfg);
   std::string error;
   std::optional<std::string> bytes = configFile ? kit.Read(*configFile, &error) : std::nullopt;
   if (!bytes) return std::nullopt;
@@ -56,7 +56,7 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
   plan.installDir = kit::InstallDirFor(plan.proposedFolder);
   const std::string& dir = plan.installDir;
 
-  plan.copies.emplace_back(kSetupCfg, dir + "setup.cfg");
+  plan.copies.emplace_back(kit::kSetupCfg, dir + kit::kInstalledSetupCfg);
   if (std::string regFile = setting("RegFile"); !regFile.empty()) plan.copies.emplace_back(regFile, dir + regFile);
 
   PlannedPass main;

@@ -8,6 +8,7 @@
 
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
+#include "kit/KitFiles.h"
 #include "setup/ArchiveEntries.h"
 #include "setup/DataFolder.h"
 #include "setup/FoldersMade.h"
@@ -215,8 +216,8 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
     ::CopyFileA((source + settings.RegFile).c_str(), (installDir + settings.RegFile).c_str(), FALSE);
     // The uninstaller finds its configuration only in this copy; without it the uninstall
     // entry would start a program that removes nothing. So nothing is installed without it.
-    const std::string setupFrom = source + "setup.cfg";
-    const std::string setupTo = installDir + "setup.cfg";
+    const std::string setupFrom = source + kit::kInstalledSetupCfg;
+    const std::string setupTo = installDir + kit::kInstalledSetupCfg;
     if (!::CopyFileA(setupFrom.c_str(), setupTo.c_str(), FALSE)) {
       services.ShowMessage(
           winlib::CallFailed("CopyFileA", setupFrom + ", " + setupTo, ::GetLastError()));

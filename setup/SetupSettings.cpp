@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "kit/InstallNames.h"
+#include "kit/KitFiles.h"
 #include "winlib/IniFile.h"
 #include "winlib/ProgramPath.h"
 #include "winlib/Registry.h"
@@ -16,7 +17,7 @@ void LoadSetupSettings() {
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   registry.OpenKeyReadOnly("SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
 
-  winlib::TIniFile ini(SetupSettings.SourceDir + kSetupCfg);
+  winlib::TIniFile ini(SetupSettings.SourceDir + kit::kSetupCfg);
   const char* section = "Settings";
   SetupSettings.AppName = ini.ReadString(section, "AppName", "");
   SetupSettings.Version = ini.ReadString(section, "Version", "");

@@ -26,6 +26,3 @@ extern TSetupSettings SetupSettings;
 // CopySetup. A missing file reads as empty. A ProgramFilesDir that is not text raises
 // "Invalid data type for 'ProgramFilesDir'"; the fields after it then keep their values.
 void LoadSetupSettings();
-
-// The name of the configuration file in the source folder.
-inline constexpr const char* kSetupCfg = "Setup.Cfg";

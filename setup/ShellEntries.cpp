@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "kit/InstallNames.h"
+#include "kit/KitFiles.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellLink.h"
 #include "uninstall/Guards.h"
@@ -62,7 +63,7 @@ bool InstallShellEntries(const std::string& programs) {
     // An existing folder is fine, and a missing parent means the shortcuts will quietly fail
     // to save: neither stops the uninstall entry from being written.
     ::CreateDirectoryA(groupFolder.c_str(), nullptr);
-    const winlib::TIniFile config(SetupSettings.SourceDir + kSetupCfg);
+    const winlib::TIniFile config(SetupSettings.SourceDir + kit::kSetupCfg);
     for (const std::string& line : config.ReadSectionValues("Icons")) {
       const auto [target, name] = winlib::SplitEntry(line);
       // A name may lead into a subfolder of the group, never out of it ("..\..\x") nor into

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "kit/KitFiles.h"
 #include "setup/WorkerCall.h"
 #include "unzip/UnzDll.h"
 #include "winlib/Owner.h"
@@ -110,7 +111,7 @@ void TZipMaster::Extract() {
   // that start-up restricted. No LOAD_WITH_ALTERED_SEARCH_PATH: Wine refuses it for a path on a
   // share (ERROR_INVALID_PARAMETER), and the library's folder is the program's own anyway.
   winlib::Module library(
-      ::LoadLibraryExA((winlib::ProgramFolder() + "UNZDLL.DLL").c_str(), nullptr, 0));
+      ::LoadLibraryExA((winlib::ProgramFolder() + kit::kUnzDll).c_str(), nullptr, 0));
   auto exec = library ? reinterpret_cast<UnzDllExecFunction>(
                             reinterpret_cast<void*>(::GetProcAddress(library.get(), "UnzDllExec")))
                       : nullptr;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/KitFiles.h"
 #include "uninstall/DeleteFolder.h"
 #include "uninstall/FolderKept.h"
 #include "uninstall/ExIni.h"
@@ -94,14 +95,14 @@ std::string RemoveInstallFolder(const TExInifile& ini) {
 }  // namespace
 
 Mode ChooseMode(const std::string& folder) {
-  if (winlib::IsFile(folder + "uninstall.cfg")) return Mode::Removal;
-  if (winlib::IsFile(folder + "setup.Cfg")) return Mode::Relay;
+  if (winlib::IsFile(folder + kit::kUninstallCfg)) return Mode::Removal;
+  if (winlib::IsFile(folder + kit::kInstalledSetupCfg)) return Mode::Relay;
   return Mode::NoConfiguration;
 }
 
 void RelayMode(const std::string& ownFolder) {
   {
-    TExInifile ini(ownFolder + "setup.Cfg");
+    TExInifile ini(ownFolder + kit::kInstalledSetupCfgToWrite);
     ini.WriteString("Settings", "AppPath", AppPathFor(ownFolder));
     ini.Flush();
   }
@@ -111,12 +112,12 @@ void RelayMode(const std::string& ownFolder) {
   // Held until the copy runs; from then on its program file, in use, keeps the folder.
   RelayFolder relay = CreateRelayFolder(temp, security);
   const std::pair<std::string, std::string> copies[] = {
-      {winlib::ProgramFile(), relay.path + "uninstall.exe"},
-      {ownFolder + "setup.cfg", relay.path + "uninstall.cfg"}};
+      {winlib::ProgramFile(), relay.path + kRelayProgram},
+      {ownFolder + kit::kInstalledSetupCfg, relay.path + kit::kUninstallCfg}};
   for (const auto& [from, to] : copies) {
     if (::CopyFileA(from.c_str(), to.c_str(), FALSE)) ApplyDacl(to, security);
   }
-  RunProgram("\"" + relay.path + "uninstall.exe\"");
+  RunProgram("\"" + relay.path + kRelayProgram + "\"");
 }
 
 void RemovalMode(const std::string& ownFolder) {
@@ -125,7 +126,7 @@ void RemovalMode(const std::string& ownFolder) {
   ::SetCurrentDirectoryA(ownFolder.c_str());
   std::string told;
   {
-    TExInifile ini(ownFolder + "uninstall.Cfg");
+    TExInifile ini(ownFolder + kit::kUninstallCfg);
     LoadUninstallSettings(ini);
     DeleteRegistryValue();
     DeleteUninstallEntry();

@@ -51,7 +51,7 @@ void RemoveRelayFolder(const std::wstring& folder) {
   winlib::DeletionReport report;
   std::optional<winlib::CheckedFolder> checked = winlib::CheckedFolder::Open(folder, report);
   if (!checked) return;
-  checked->RemoveFile(L"uninstall.exe", report);
+  checked->RemoveFile(winlib::ToWide(kRelayProgram), report);
   if (report.removed == 1) checked->RemoveAll(report);
 }
 

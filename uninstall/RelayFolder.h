@@ -14,6 +14,10 @@
 
 #include "winlib/Owner.h"
 
+// The name of the uninstaller's copy in a relay folder. A later relay run deletes it first:
+// the system refuses while the copy runs, and its folder stays.
+inline constexpr char kRelayProgram[] = "uninstall.exe";
+
 // Whether Name is one that CreateRelayFolder gives: "uninst-" and 16 lowercase hexadecimal
 // digits, nothing before or after.
 bool IsRelayFolderName(const std::string& name);

@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "kit/KitFiles.h"
 #include "setup/SetupSettings.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestRegistry.h"
@@ -76,7 +77,7 @@ class ShellEntriesTest : public ::testing::Test {
 
   // `icons` is the text after the [Icons] header; nullptr writes no Setup.Cfg at all.
   void WriteConfig(const char* icons) {
-    const std::string path = SetupSettings.SourceDir + kSetupCfg;
+    const std::string path = SetupSettings.SourceDir + kit::kSetupCfg;
     ::DeleteFileA(path.c_str());
     if (icons != nullptr) {
       testenv::WriteFile(path, std::string("[Settings]\r\nAppName=ignored here\r\n[Icons]\r\n") +
