@@ -1,5 +1,6 @@
 #include "kit/DataPasses.h"
 
+#include "kit/ConfigKeys.h"
 #include "kit/FileBaseName.h"
 
 namespace kit {
@@ -16,12 +17,12 @@ const std::string* DataPass::Climbing() const {
 
 DataPass DontReplacePass(const std::string& archive) {
   std::string named = FileBaseName(archive);
-  return {"DontReplace", archive, "Data", named, named};
+  return {kDontReplaceKey, archive, "Data", named, named};
 }
 
 DataPass DontReplace2Pass(const std::string& archive) {
   std::string named = FileBaseName(archive);
-  return {"DontReplace2", archive, named, named, "Reports"};
+  return {kDontReplace2Key, archive, named, named, "Reports"};
 }
 
 }  // namespace kit

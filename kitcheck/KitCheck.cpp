@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <ranges>
@@ -15,6 +16,7 @@
 #include "kitcheck/PeImage.h"
 #include "kitcheck/Plan.h"
 #include "kitcheck/ProfileFile.h"
+#include "kit/ConfigKeys.h"
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
@@ -27,16 +29,13 @@
 namespace kitcheck {
 namespace {
 
-constexpr char kSettings[] = "Settings";
-constexpr char kIcons[] = "Icons";
-constexpr char kUnRegistry[] = "UnRegistry";
+using kit::kIconsSection;
+using kit::kSettingsSection;
+using kit::kUnRegistrySection;
 constexpr size_t kValueLimit = 1023;
 
-// Keys that Setup or the uninstaller reads, by section.
-const std::set<std::string_view> kSettingsKeys = {
-    "AppName", "Version", "InstallPath", "ZipName", "RegFile", "ReadMe",
-    "DontReplace", "DontReplace2", "CopySetup", "AppPath"};
-const std::set<std::string_view> kUnRegistryKeys = {"RootKey", "OpenKey", "KeyValue"};
+// The keys of [Settings] that Setup or the uninstaller reads.
+const std::set<std::string_view> kSettingsKeys(std::begin(kit::kSettingsKeys), std::end(kit::kSettingsKeys));
 
 std::string Quoted(const std::string& ansi) {
   std::string text = "\"";
@@ -177,8 +176,8 @@ class Checker {
     Guarded(kit::kSetupCfg, [&] { CheckSections(); });
     Guarded(kit::kSetupCfg, [&] { CheckSettings(); });
     Guarded(kit::kSetupCfg, [&] { CheckMainArchive(); });
-    Guarded(kit::kSetupCfg, [&] { CheckDataPass(kit::DontReplacePass(Read(kSettings, "DontReplace"))); });
-    Guarded(kit::kSetupCfg, [&] { CheckDataPass(kit::DontReplace2Pass(Read(kSettings, "DontReplace2"))); });
+    Guarded(kit::kSetupCfg, [&] { CheckDataPass(kit::DontReplacePass(Read(kSettingsSection, kit::kDontReplaceKey))); });
+    Guarded(kit::kSetupCfg, [&] { CheckDataPass(kit::DontReplace2Pass(Read(kSettingsSection, kit::kDontReplace2Key))); });
     Guarded(kit::kSetupCfg, [&] { CheckUnRegistry(); });
     Guarded(kit::kSetupCfg, [&] { CheckIcons(); });
     return std::move(report_);
@@ -293,12 +292,12 @@ class Checker {
         continue;
       }
       const char* known = nullptr;
-      for (const char* name : {kSettings, kIcons, kUnRegistry}) {
+      for (const char* name : {kSettingsSection, kIconsSection, kUnRegistrySection}) {
         if (SameProfileName(name, section.name)) known = name;
       }
       if (known == nullptr) {
         std::optional<std::string> near =
-            NearName(section.name, std::vector<std::string>{kSettings, kIcons, kUnRegistry});
+            NearName(section.name, std::vector<std::string>{kSettingsSection, kIconsSection, kUnRegistrySection});
         Setting(Severity::Warning, "", "",
                 "not a section that Setup or the uninstaller reads" +
                     (near ? "; did you mean [" + *near + "]?" : std::string()),
@@ -310,7 +309,7 @@ class Checker {
                 section.line);
       }
     }
-    for (const char* name : {kSettings, kIcons, kUnRegistry}) CheckCutValues(name);
+    for (const char* name : {kSettingsSection, kIconsSection, kUnRegistrySection}) CheckCutValues(name);
   }
 
   void CheckCutValues(const char* section) {
@@ -327,58 +326,58 @@ class Checker {
   }
 
   void CheckSettings() {
-    if (const ProfileSection* settings = config_.FindSection(kSettings)) {
+    if (const ProfileSection* settings = config_.FindSection(kSettingsSection)) {
       for (const ProfileKey& key : settings->keys) {
         if (!key.value || key.name.empty() || key.name.front() == ';') continue;
         if (!KnownName(kSettingsKeys, key.name)) {
           std::optional<std::string> near = NearName(key.name, kSettingsKeys);
-          Setting(Severity::Warning, kSettings, Cp1252ToUtf8(key.name),
+          Setting(Severity::Warning, kSettingsSection, Cp1252ToUtf8(key.name),
                   "not a setting that Setup or the uninstaller reads" +
                       (near ? "; did you mean " + *near + "?" : std::string()),
                   key.line);
         }
       }
     }
-    std::string appName = Read(kSettings, "AppName");
+    std::string appName = Read(kSettingsSection, kit::kAppNameKey);
     if (const char* problem = AppNameProblem(appName)) {
-      Setting(Severity::Error, kSettings, "AppName",
+      Setting(Severity::Error, kSettingsSection, kit::kAppNameKey,
               (appName.empty() ? std::string("the name") : Quoted(appName)) + " " + problem +
                   "; Setup refuses it before installing, and the uninstaller would too");
     } else if (const char* kept = ShellKeptGroup(appName)) {
-      Setting(Severity::Error, kSettings, "AppName",
+      Setting(Severity::Error, kSettingsSection, kit::kAppNameKey,
               Quoted(appName) + " names the folder " + kept +
                   " that Windows keeps in the Start-menu Programs folder; Setup refuses it before "
                   "installing");
     }
-    if (Read(kSettings, "Version").empty()) {
-      Setting(Severity::Warning, kSettings, "Version", "empty; the splash window shows no version");
+    if (Read(kSettingsSection, kit::kVersionKey).empty()) {
+      Setting(Severity::Warning, kSettingsSection, kit::kVersionKey, "empty; the splash window shows no version");
     }
-    CheckInstallPath(Read(kSettings, "InstallPath"));
-    for (const char* key : {"RegFile", "ReadMe"}) {
-      std::string name = Read(kSettings, key);
+    CheckInstallPath(Read(kSettingsSection, kit::kInstallPathKey));
+    for (const char* key : {kit::kRegFileKey, kit::kReadMeKey}) {
+      std::string name = Read(kSettingsSection, key);
       if (!name.empty() && !kit_.FindFile(name)) {
-        Setting(Severity::Warning, kSettings, key, Quoted(name) + " is not in the kit folder");
+        Setting(Severity::Warning, kSettingsSection, key, Quoted(name) + " is not in the kit folder");
       }
     }
   }
 
   void CheckInstallPath(const std::string& path) {
     if (path.empty()) {
-      Setting(Severity::Warning, kSettings, "InstallPath",
+      Setting(Severity::Warning, kSettingsSection, kit::kInstallPathKey,
               "empty; Setup proposes the program-files folder itself as the install folder");
       return;
     }
     bool absolute = path.front() == '\\' || path.front() == '/' ||
                     (path.size() >= 2 && path[1] == ':');
     if (absolute) {
-      Setting(Severity::Warning, kSettings, "InstallPath",
+      Setting(Severity::Warning, kSettingsSection, kit::kInstallPathKey,
               Quoted(path) + " is not relative; it is put after the program-files folder and \"\\\", so Setup proposes " +
                   Quoted(kit::ProposedInstallFolder(workstation_.programFilesDir, path)));
       return;
     }
     for (const std::string& part : PathParts(path)) {
       if (part == "..") {
-        Setting(Severity::Warning, kSettings, "InstallPath",
+        Setting(Severity::Warning, kSettingsSection, kit::kInstallPathKey,
                 Quoted(path) + " climbs with \"..\" out of the program-files folder");
         return;
       }
@@ -535,14 +534,14 @@ class Checker {
   }
 
   void CheckMainArchive() {
-    std::string zipName = Read(kSettings, "ZipName");
+    std::string zipName = Read(kSettingsSection, kit::kZipNameKey);
     if (zipName.empty()) {
-      Setting(Severity::Error, kSettings, "ZipName", "empty; Setup reports \"Could Not Locate Zip File\"");
+      Setting(Severity::Error, kSettingsSection, kit::kZipNameKey, "empty; Setup reports \"Could Not Locate Zip File\"");
       return;
     }
     std::optional<KitFile> file = kit_.FindFile(zipName);
     if (!file) {
-      Setting(Severity::Error, kSettings, "ZipName",
+      Setting(Severity::Error, kSettingsSection, kit::kZipNameKey,
               Quoted(zipName) + " is not in the kit folder; Setup reports \"Could Not Locate Zip File\"");
       return;
     }
@@ -571,7 +570,7 @@ class Checker {
     if (name.empty()) return;
     const char* key = pass.key;
     if (const std::string* climbing = pass.Climbing()) {
-      Setting(Severity::Error, kSettings, key,
+      Setting(Severity::Error, kSettingsSection, key,
               "the pass's folder " + Quoted(*climbing) +
                   " would not be inside the install folder; Setup refuses the pass and extracts "
                   "nothing from " + Quoted(name));
@@ -581,71 +580,71 @@ class Checker {
     if (file) {
       CheckArchive(name, *file);
     } else if (ClimbsOut(name)) {
-      Setting(Severity::Warning, kSettings, key,
+      Setting(Severity::Warning, kSettingsSection, key,
               Quoted(name) + " is outside the kit folder, where the checker does not look; Setup "
               "extracts it from there, or reports \"Error - no zip file specified!\" when it is missing");
     } else {
-      Setting(Severity::Error, kSettings, key,
+      Setting(Severity::Error, kSettingsSection, key,
               Quoted(name) + " is not in the kit folder; Setup reports \"Error - no zip file specified!\"");
     }
     if (SameName(pass.tested, pass.filled)) return;
     // The folder named after the archive: filled by pass 2, tested by pass 3.
     std::string folder =
         pass.made.empty() ? std::string("the install folder itself") : "the folder " + Quoted(pass.made);
-    std::string text = std::string_view(key) == "DontReplace"
+    std::string text = std::string_view(key) == kit::kDontReplaceKey
                            ? "the pass tests for the folder Data but fills " + folder +
                                  "; name the archive Data.zip"
                            : "the pass tests for and creates " + folder +
                                  " but fills the folder Reports; name the archive Reports.zip";
-    Setting(Severity::Warning, kSettings, key, text);
+    Setting(Severity::Warning, kSettingsSection, key, text);
   }
 
   void CheckUnRegistry() {
-    std::string root = Read(kUnRegistry, "RootKey");
+    std::string root = Read(kUnRegistrySection, kit::kRootKeyKey);
     if (root.empty()) return;
     if (!IsUninstallerRootKey(root)) {
-      Setting(Severity::Error, kUnRegistry, "RootKey",
+      Setting(Severity::Error, kUnRegistrySection, kit::kRootKeyKey,
               Quoted(root) + " is neither \"HKEY_CURRENT_USER\" nor \"HKEY_LOCAL_MACHINE\" (letter case counts)");
       return;
     }
-    if (Read(kUnRegistry, "OpenKey").empty()) {
-      Setting(Severity::Warning, kUnRegistry, "OpenKey",
+    if (Read(kUnRegistrySection, kit::kOpenKeyKey).empty()) {
+      Setting(Severity::Warning, kUnRegistrySection, kit::kOpenKeyKey,
               "empty; the uninstaller deletes the value from " + root + " itself");
     }
-    if (Read(kUnRegistry, "KeyValue").empty()) {
-      Setting(Severity::Warning, kUnRegistry, "KeyValue",
+    if (Read(kUnRegistrySection, kit::kKeyValueKey).empty()) {
+      Setting(Severity::Warning, kUnRegistrySection, kit::kKeyValueKey,
               "empty; the uninstaller deletes the key's unnamed default value");
     }
   }
 
   void CheckIcons() {
-    for (const std::string& name : config_.NamesLeftOut(kIcons)) {
-      Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),
+    for (const std::string& name : config_.NamesLeftOut(kIconsSection)) {
+      Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
               "past the 8192 bytes of key names that are read; no shortcut is made");
     }
-    std::vector<std::string> names = config_.ReadSection(kIcons);
+    std::vector<std::string> names = config_.ReadSection(kIconsSection);
     std::set<std::string> seen;  // by the names' folded letters, which SameName compares
     for (const std::string& name : names) {
       std::string folded = name;
       for (char& c : folded) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
       if (!seen.insert(folded).second) {
-        Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),
+        Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
                 "repeated; only its first line counts");
         continue;
       }
-      std::string shortcut = config_.ReadString(kIcons, name);
+      std::string shortcut = config_.ReadString(kIconsSection, name);
       if (shortcut.empty()) {
-        Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),
+        Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
                 "no shortcut name after \"=\"; no shortcut is made and the uninstaller keeps the file");
         continue;
       }
       if (const char* problem = AppNameProblem(shortcut)) {
-        Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),
+        Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
                 "the shortcut name " + Quoted(shortcut) + " " + problem + "; the shortcut cannot be saved");
       }
       if (main_.usable && !HasFile(main_, Cp1252ToUtf8(name))) {
         std::optional<std::string> near = NearFile(Cp1252ToUtf8(name));
-        Setting(Severity::Warning, kIcons, Cp1252ToUtf8(name),
+        Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
                 "not a file in " + mainName_ + (near ? "; did you mean " + *near + "?" : std::string()));
       }
     }

@@ -4,6 +4,7 @@
 #include "kitcheck/ArchiveFiles.h"
 #include "kitcheck/ProfileFile.h"
 #include "kitcheck/Report.h"
+#include "kit/ConfigKeys.h"
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
@@ -14,8 +15,6 @@
 
 namespace kitcheck {
 namespace {
-
-constexpr char kSettings[] = "Settings";
 
 // The file entries and their declared sizes; unreadable leaves the pass without counts.
 void CountArchive(KitFolder& kit, PlannedPass& pass) {
@@ -46,27 +45,27 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
   std::optional<std::string> bytes = configFile ? kit.Read(*configFile, &error) : std::nullopt;
   if (!bytes) return std::nullopt;
   const ProfileFile config = ProfileFile::Parse(*bytes);
-  auto setting = [&](const char* key) { return config.ReadString(kSettings, key); };
+  auto setting = [&](const char* key) { return config.ReadString(kit::kSettingsSection, key); };
 
   Plan plan;
   plan.workstation = workstation;
-  plan.appName = setting("AppName");
-  plan.version = setting("Version");
-  plan.proposedFolder = kit::ProposedInstallFolder(workstation.programFilesDir, setting("InstallPath"));
+  plan.appName = setting(kit::kAppNameKey);
+  plan.version = setting(kit::kVersionKey);
+  plan.proposedFolder = kit::ProposedInstallFolder(workstation.programFilesDir, setting(kit::kInstallPathKey));
   plan.installDir = kit::InstallDirFor(plan.proposedFolder);
   const std::string& dir = plan.installDir;
 
   plan.copies.emplace_back(kit::kSetupCfg, dir + kit::kInstalledSetupCfg);
-  if (std::string regFile = setting("RegFile"); !regFile.empty()) plan.copies.emplace_back(regFile, dir + regFile);
+  if (std::string regFile = setting(kit::kRegFileKey); !regFile.empty()) plan.copies.emplace_back(regFile, dir + regFile);
 
   PlannedPass main;
   main.number = 1;
-  main.archive = setting("ZipName");
+  main.archive = setting(kit::kZipNameKey);
   main.into = dir;
   plan.passes.push_back(main);
   int number = 2;
-  for (const kit::DataPass& pass : {kit::DontReplacePass(setting("DontReplace")),
-                                    kit::DontReplace2Pass(setting("DontReplace2"))}) {
+  for (const kit::DataPass& pass : {kit::DontReplacePass(setting(kit::kDontReplaceKey)),
+                                    kit::DontReplace2Pass(setting(kit::kDontReplace2Key))}) {
     if (!pass.archive.empty()) {
       PlannedPass planned;
       planned.number = number;
@@ -85,7 +84,7 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
   if (AppNameProblem(plan.appName) == nullptr) {
     if (!workstation.programsFolder.empty()) {
       plan.groupFolder = kit::ProgramGroupIn(workstation.programsFolder, plan.appName);
-      for (const std::string& line : config.ReadSectionValues("Icons")) {
+      for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
         const auto [target, name] = winlib::SplitEntry(line);
         if (RelativePathProblem(name) != nullptr) continue;
         std::string targetPath = kit::ShortcutTarget(dir, target);
@@ -96,17 +95,17 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
     plan.uninstallValues = {{kit::kDisplayNameValue, plan.appName}, {kit::kUninstallStringValue, kit::UninstallCommand(dir)}};
   }
 
-  std::string root = config.ReadString("UnRegistry", "RootKey");
+  std::string root = config.ReadString(kit::kUnRegistrySection, kit::kRootKeyKey);
   if (IsUninstallerRootKey(root)) {
-    std::string key = config.ReadString("UnRegistry", "OpenKey");
-    plan.deletedValue.emplace(key.empty() ? root : root + "\\" + key, config.ReadString("UnRegistry", "KeyValue"));
+    std::string key = config.ReadString(kit::kUnRegistrySection, kit::kOpenKeyKey);
+    plan.deletedValue.emplace(key.empty() ? root : root + "\\" + key, config.ReadString(kit::kUnRegistrySection, kit::kKeyValueKey));
   }
-  plan.readMe = setting("ReadMe");
+  plan.readMe = setting(kit::kReadMeKey);
   return plan;
 }
 
 bool IsUninstallerRootKey(const std::string& name) {
-  return name == "HKEY_CURRENT_USER" || name == "HKEY_LOCAL_MACHINE";
+  return name == kit::kCurrentUserRoot || name == kit::kLocalMachineRoot;
 }
 
 std::string FormatPlanText(const Plan& p, const Report& check) {

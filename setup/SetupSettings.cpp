@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "kit/ConfigKeys.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
 #include "winlib/IniFile.h"
@@ -18,15 +19,15 @@ void LoadSetupSettings() {
   registry.OpenKeyReadOnly("SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
 
   winlib::TIniFile ini(SetupSettings.SourceDir + kit::kSetupCfg);
-  const char* section = "Settings";
-  SetupSettings.AppName = ini.ReadString(section, "AppName", "");
-  SetupSettings.Version = ini.ReadString(section, "Version", "");
+  const char* section = kit::kSettingsSection;
+  SetupSettings.AppName = ini.ReadString(section, kit::kAppNameKey, "");
+  SetupSettings.Version = ini.ReadString(section, kit::kVersionKey, "");
   const std::string programFiles = registry.ReadString("ProgramFilesDir");
-  SetupSettings.DefaultInstallDir = kit::ProposedInstallFolder(programFiles, ini.ReadString(section, "InstallPath", ""));
-  SetupSettings.RegFile = ini.ReadString(section, "RegFile", "");
-  SetupSettings.ZipFile = SetupSettings.SourceDir + ini.ReadString(section, "ZipName", "");
-  SetupSettings.ReadMe = ini.ReadString(section, "ReadMe", "");
-  SetupSettings.DontReplace = ini.ReadString(section, "DontReplace", "");
-  SetupSettings.DontReplace2 = ini.ReadString(section, "DontReplace2", "");
-  SetupSettings.CopySetup = ini.ReadInteger(section, "CopySetup", 0) != 0;
+  SetupSettings.DefaultInstallDir = kit::ProposedInstallFolder(programFiles, ini.ReadString(section, kit::kInstallPathKey, ""));
+  SetupSettings.RegFile = ini.ReadString(section, kit::kRegFileKey, "");
+  SetupSettings.ZipFile = SetupSettings.SourceDir + ini.ReadString(section, kit::kZipNameKey, "");
+  SetupSettings.ReadMe = ini.ReadString(section, kit::kReadMeKey, "");
+  SetupSettings.DontReplace = ini.ReadString(section, kit::kDontReplaceKey, "");
+  SetupSettings.DontReplace2 = ini.ReadString(section, kit::kDontReplace2Key, "");
+  SetupSettings.CopySetup = ini.ReadInteger(section, kit::kCopySetupKey, 0) != 0;
 }

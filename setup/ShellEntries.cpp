@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "kit/ConfigKeys.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
 #include "setup/SetupSettings.h"
@@ -64,7 +65,7 @@ bool InstallShellEntries(const std::string& programs) {
     // to save: neither stops the uninstall entry from being written.
     ::CreateDirectoryA(groupFolder.c_str(), nullptr);
     const winlib::TIniFile config(SetupSettings.SourceDir + kit::kSetupCfg);
-    for (const std::string& line : config.ReadSectionValues("Icons")) {
+    for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
       const auto [target, name] = winlib::SplitEntry(line);
       // A name may lead into a subfolder of the group, never out of it ("..\..\x") nor into
       // a stream or a device.

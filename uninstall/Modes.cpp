@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/ConfigKeys.h"
 #include "kit/KitFiles.h"
 #include "uninstall/DeleteFolder.h"
 #include "uninstall/FolderKept.h"
@@ -57,7 +58,7 @@ void DeleteUninstallEntry() {
 }
 
 void DeleteIconTargets(const TExInifile& ini) {
-  for (const std::string& entry : ini.ReadSectionValues("Icons")) {
+  for (const std::string& entry : ini.ReadSectionValues(kit::kIconsSection)) {
     std::optional<std::string> file =
         IconTargetPath(UninstallSettings.AppPath, winlib::SplitEntry(entry).first);
     if (file) DeleteFileItself(*file);
@@ -103,7 +104,7 @@ Mode ChooseMode(const std::string& folder) {
 void RelayMode(const std::string& ownFolder) {
   {
     TExInifile ini(ownFolder + kit::kInstalledSetupCfgToWrite);
-    ini.WriteString("Settings", "AppPath", AppPathFor(ownFolder));
+    ini.WriteString(kit::kSettingsSection, kit::kAppPathKey, AppPathFor(ownFolder));
     ini.Flush();
   }
   std::string temp = TempFolder();

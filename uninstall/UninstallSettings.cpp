@@ -1,21 +1,22 @@
 #include "uninstall/UninstallSettings.h"
 
+#include "kit/ConfigKeys.h"
 #include "uninstall/ExIni.h"
 
 TUninstallSettings UninstallSettings;
 
 void LoadUninstallSettings(const TExInifile& ini) {
-  UninstallSettings.AppName = ini.ReadString("Settings", "AppName", "");
-  UninstallSettings.AppPath = ini.ReadString("Settings", "AppPath", "");
-  UninstallSettings.RootKey = ini.ReadString("UnRegistry", "RootKey", "");
+  UninstallSettings.AppName = ini.ReadString(kit::kSettingsSection, kit::kAppNameKey, "");
+  UninstallSettings.AppPath = ini.ReadString(kit::kSettingsSection, kit::kAppPathKey, "");
+  UninstallSettings.RootKey = ini.ReadString(kit::kUnRegistrySection, kit::kRootKeyKey, "");
   UninstallSettings.Root = RootKeyFor(UninstallSettings.RootKey);
-  UninstallSettings.OpenKey = ini.ReadString("UnRegistry", "OpenKey", "");
-  UninstallSettings.KeyValue = ini.ReadString("UnRegistry", "KeyValue", "");
+  UninstallSettings.OpenKey = ini.ReadString(kit::kUnRegistrySection, kit::kOpenKeyKey, "");
+  UninstallSettings.KeyValue = ini.ReadString(kit::kUnRegistrySection, kit::kKeyValueKey, "");
 }
 
 HKEY RootKeyFor(const std::string& name) {
-  if (name == "HKEY_CURRENT_USER") return HKEY_CURRENT_USER;
-  if (name == "HKEY_LOCAL_MACHINE") return HKEY_LOCAL_MACHINE;
+  if (name == kit::kCurrentUserRoot) return HKEY_CURRENT_USER;
+  if (name == kit::kLocalMachineRoot) return HKEY_LOCAL_MACHINE;
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "kit/ConfigKeys.h"
 #include "windriver/Inspect.h"
 #include "winlib/Owner.h"
 #include "winlib/Registry.h"
@@ -42,18 +43,18 @@ std::string ReadValue(HKEY root, const std::string& key, const std::string& name
 bool ReadUnRegistry(const std::string& config, Installation& installation) {
   auto read = [&](const char* key) {
     char value[1024] = "";
-    ::GetPrivateProfileStringA("UnRegistry", key, "", value, sizeof value, config.c_str());
+    ::GetPrivateProfileStringA(kit::kUnRegistrySection, key, "", value, sizeof value, config.c_str());
     return std::string(value);
   };
-  std::string root = read("RootKey");
-  HKEY handle = ::lstrcmpiA(root.c_str(), "HKEY_CURRENT_USER") == 0    ? HKEY_CURRENT_USER
-                : ::lstrcmpiA(root.c_str(), "HKEY_LOCAL_MACHINE") == 0 ? HKEY_LOCAL_MACHINE
+  std::string root = read(kit::kRootKeyKey);
+  HKEY handle = ::lstrcmpiA(root.c_str(), kit::kCurrentUserRoot) == 0    ? HKEY_CURRENT_USER
+                : ::lstrcmpiA(root.c_str(), kit::kLocalMachineRoot) == 0 ? HKEY_LOCAL_MACHINE
                                                                         : nullptr;
   if (handle == nullptr) return false;
   installation.unRegistryRoot = handle;
   installation.unRegistryRootName = root;
-  installation.unRegistryKey = read("OpenKey");
-  installation.unRegistryValue = read("KeyValue");
+  installation.unRegistryKey = read(kit::kOpenKeyKey);
+  installation.unRegistryValue = read(kit::kKeyValueKey);
   return true;
 }
 
