@@ -20,7 +20,7 @@
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
-#include "uninstall/NameRules.h"
+#include "kit/NameRules.h"
 #include "unzip/EntryName.h"
 #include "unzip/Extract.h"
 #include "unzip/UnzDll.h"

@@ -8,7 +8,7 @@
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
-#include "uninstall/NameRules.h"
+#include "kit/NameRules.h"
 #include "unzip/ZipReader.h"
 #include "winlib/IniFile.h"
 #include "winlib/ShellFolders.h"

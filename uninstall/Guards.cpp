@@ -1,6 +1,6 @@
 #include "uninstall/Guards.h"
 
-#include "uninstall/NameRules.h"
+#include "kit/NameRules.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
 #include "winlib/Path.h"

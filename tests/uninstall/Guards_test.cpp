@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/NameRules.h"
 #include "tests/common/FolderLink.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestRegistry.h"
-#include "uninstall/NameRules.h"
 #include "uninstall/ProtectedFolders.h"
 #include "winlib/Wide.h"
 

@@ -1,4 +1,4 @@
-#include "uninstall/NameRules.h"
+#include "kit/NameRules.h"
 
 #include "unzip/EntryName.h"
 

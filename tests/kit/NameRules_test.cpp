@@ -1,6 +1,6 @@
 // The rules a name from a configuration must meet before the uninstaller puts it into a path
 // it deletes: judged on the text alone, before anything is looked up on disk.
-#include "uninstall/NameRules.h"
+#include "kit/NameRules.h"
 
 #include <gtest/gtest.h>
 
