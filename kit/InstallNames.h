@@ -11,7 +11,9 @@ namespace kit {
 // The install-folder box's first text: ProgramFilesDir + "\" + InstallPath, whatever either holds.
 std::string ProposedInstallFolder(const std::string& programFilesDir, const std::string& installPath);
 
-// InstallDir for a full folder path: the folder with one "\" at its end.
+// InstallDir for a full folder path: the folder with one "\" at its end, as Setup makes it of
+// the install-folder box's text when OK is pressed; the checker's plan takes it of the folder
+// proposed.
 std::string InstallDirFor(const std::string& folder);
 
 // The folder part of a path: everything up to and including its last "\" or ":"; empty

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "kit/DataPasses.h"
-#include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
 #include "setup/ArchiveEntries.h"
 #include "setup/DataFolder.h"
 #include "setup/FoldersMade.h"
 #include "setup/InstallProcedure.h"
+#include "setup/RightStr.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellEntries.h"
 #include "setup/fMain.h"
@@ -182,7 +182,7 @@ bool DataPass(TInstallServices& services, TPassProgress& progress, int index,
 TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& request,
                                     TInstallServices& services) {
   settings.InstallDir = MakeAbsolute(request.startFolder, request.typedFolder);
-  settings.InstallDir = kit::InstallDirFor(settings.InstallDir);
+  if (RightStr(settings.InstallDir, 1) != "\\") settings.InstallDir += "\\";
   const std::string& installDir = settings.InstallDir;
 
   if (!IsExistingFile(settings.ZipFile)) {
