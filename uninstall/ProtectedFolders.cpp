@@ -6,6 +6,7 @@
 #include <shobjidl.h>
 
 #include "winlib/Owner.h"
+#include "winlib/Registry.h"
 #include "winlib/ShellFolders.h"
 #include "winlib/Wide.h"
 
@@ -29,59 +30,28 @@ void AddEnvironment(Paths& paths, const wchar_t* name) {
   if (n != 0 && n < MAX_PATH * 2) Add(paths, value);
 }
 
-std::wstring StringValue(HKEY key, const wchar_t* name) {
-  wchar_t value[MAX_PATH * 4];
-  DWORD size = sizeof value - sizeof(wchar_t);
-  DWORD type = 0;
-  if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
-          ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ)) {
-    return {};
-  }
-  value[size / sizeof(wchar_t)] = L'\0';
-  return value;
-}
-
-void AddValues(Paths& paths, HKEY root, const wchar_t* keyPath, REGSAM view,
-               std::initializer_list<const wchar_t*> names) {
-  winlib::RegKey key;
-  if (::RegOpenKeyExW(root, keyPath, 0, KEY_READ | view, key.receive()) != ERROR_SUCCESS) return;
-  for (const wchar_t* name : names) Add(paths, StringValue(key.get(), name));
+void AddValues(Paths& paths, HKEY root, const std::wstring& keyPath, REGSAM view,
+               std::initializer_list<std::wstring> names) {
+  winlib::RegistryReader key(root, keyPath, view);
+  for (const std::wstring& name : names) Add(paths, key.ReadText(name));
 }
 
 // Every text value of the key: Shell Folders and User Shell Folders name one folder each.
-void AddAllValues(Paths& paths, HKEY root, const wchar_t* keyPath) {
-  winlib::RegKey key;
-  if (::RegOpenKeyExW(root, keyPath, 0, KEY_READ, key.receive()) != ERROR_SUCCESS) return;
-  for (DWORD index = 0;; ++index) {
-    wchar_t name[256];
-    DWORD nameLength = 256;
-    if (::RegEnumValueW(key.get(), index, name, &nameLength, nullptr, nullptr, nullptr,
-                        nullptr) != ERROR_SUCCESS) {
-      break;
-    }
-    Add(paths, StringValue(key.get(), name));
-  }
+void AddAllValues(Paths& paths, HKEY root, const std::wstring& keyPath) {
+  winlib::RegistryReader key(root, keyPath);
+  for (const std::wstring& name : key.ValueNames()) Add(paths, key.ReadText(name));
 }
 
 // The profiles root, Public and Default, and the folder of every profile on the machine.
 void AddProfiles(Paths& paths) {
-  const wchar_t* list = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
-  AddValues(paths, HKEY_LOCAL_MACHINE, list, 0,
-            {L"ProfilesDirectory", L"Public", L"Default", L"ProgramData", L"AllUsersProfile"});
-  winlib::RegKey key;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, list, 0, KEY_READ, key.receive()) != ERROR_SUCCESS) return;
-  for (DWORD index = 0;; ++index) {
-    wchar_t name[256];
-    DWORD nameLength = 256;
-    if (::RegEnumKeyExW(key.get(), index, name, &nameLength, nullptr, nullptr, nullptr,
-                        nullptr) != ERROR_SUCCESS) {
-      break;
-    }
-    winlib::RegKey profile;
-    if (::RegOpenKeyExW(key.get(), name, 0, KEY_READ, profile.receive()) == ERROR_SUCCESS) {
-      Add(paths, StringValue(profile.get(), L"ProfileImagePath"));
-    }
+  winlib::RegistryReader list(HKEY_LOCAL_MACHINE,
+                              L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList");
+  for (const wchar_t* name :
+       {L"ProfilesDirectory", L"Public", L"Default", L"ProgramData", L"AllUsersProfile"}) {
+    Add(paths, list.ReadText(name));
+  }
+  for (const std::wstring& profile : list.SubkeyNames()) {
+    Add(paths, winlib::RegistryReader(list.get(), profile).ReadText(L"ProfileImagePath"));
   }
 }
 
@@ -178,7 +148,7 @@ ProtectedSet CollectProtectedFolders() {
   Add(paths, winlib::ToWide(winlib::ProgramsFolderIfText()));
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     for (const char* folders : {"\\Shell Folders", "\\User Shell Folders"}) {
-      AddAllValues(paths, root, winlib::ToWide(winlib::kExplorerKey + std::string(folders)).c_str());
+      AddAllValues(paths, root, winlib::ToWide(winlib::kExplorerKey + std::string(folders)));
     }
   }
   AddSystemFolders(paths, windows);

@@ -130,3 +130,65 @@ bool TRegistry::DeleteValue(const std::string& name) {
 }
 
 }  // namespace winlib
+
+namespace winlib {
+
+RegistryReader::RegistryReader(HKEY parent, const std::wstring& path, REGSAM view) {
+  if (::RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ | view, key_.receive()) != ERROR_SUCCESS) {
+    key_.release();  // nothing was opened: there is nothing to close
+  }
+}
+
+std::wstring RegistryReader::ReadText(const std::wstring& name) const {
+  if (!key_) return {};
+  std::vector<wchar_t> data(MAX_PATH);
+  // The value may grow between two calls; ask again until it fits.
+  for (;;) {
+    DWORD type = 0;
+    DWORD size = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
+    LONG status = ::RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type,
+                                     reinterpret_cast<BYTE*>(data.data()), &size);
+    if (status == ERROR_MORE_DATA) {
+      data.resize(size / sizeof(wchar_t) + 2);
+      continue;
+    }
+    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return {};
+    // The stored text need not end with a zero.
+    data[size / sizeof(wchar_t)] = L'\0';
+    return std::wstring(data.data());
+  }
+}
+
+std::vector<std::wstring> RegistryReader::ValueNames() const {
+  std::vector<std::wstring> names;
+  if (!key_) return names;
+  // A value's name may be 16,383 characters long: a shorter buffer would end the listing at
+  // the first long name and leave out every value after it.
+  std::vector<wchar_t> name(16384);
+  for (DWORD index = 0;; ++index) {
+    DWORD length = static_cast<DWORD>(name.size());
+    if (::RegEnumValueW(key_.get(), index, name.data(), &length, nullptr, nullptr, nullptr,
+                        nullptr) != ERROR_SUCCESS) {
+      break;
+    }
+    names.emplace_back(name.data(), length);
+  }
+  return names;
+}
+
+std::vector<std::wstring> RegistryReader::SubkeyNames() const {
+  std::vector<std::wstring> names;
+  if (!key_) return names;
+  wchar_t name[256];  // a key's name is at most 255 characters
+  for (DWORD index = 0;; ++index) {
+    DWORD length = 256;
+    if (::RegEnumKeyExW(key_.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
+      break;
+    }
+    names.emplace_back(name, length);
+  }
+  return names;
+}
+
+}  // namespace winlib

@@ -2,10 +2,15 @@
 // TRegistry: one registry key at a time below a root, in the manner of the toolkit class the
 // programs were designed around. Opening failures are reported as false; reading a value of
 // the wrong type and a failed write raise winlib::Error with the product's texts.
+//
+// RegistryReader: a key opened for reading with wide names, in the view of the registry the
+// caller asks for, for callers that gather folders from the registry and go on past whatever
+// they cannot read.
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "winlib/Owner.h"
 
@@ -47,6 +52,27 @@ class TRegistry {
   HKEY root_ = HKEY_CURRENT_USER;
   REGSAM access_;
   RegKey current_;
+};
+
+class RegistryReader {
+ public:
+  // Opens Path below Parent with KEY_READ and View (KEY_WOW64_64KEY, KEY_WOW64_32KEY, or 0 for
+  // the process's own view). A key that cannot be opened reads as one without values or
+  // subkeys; opened() tells.
+  RegistryReader(HKEY parent, const std::wstring& path, REGSAM view = 0);
+
+  bool opened() const { return static_cast<bool>(key_); }
+  HKEY get() const { return key_.get(); }
+
+  // The value as text, up to its first zero: REG_SZ, or REG_EXPAND_SZ taken unexpanded.
+  // Empty when the value is missing or is not text.
+  std::wstring ReadText(const std::wstring& name) const;
+  // The names of every value, and of every subkey, in the order the system lists them.
+  std::vector<std::wstring> ValueNames() const;
+  std::vector<std::wstring> SubkeyNames() const;
+
+ private:
+  RegKey key_;
 };
 
 }  // namespace winlib
