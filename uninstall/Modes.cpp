@@ -25,17 +25,16 @@
 #include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
 #include "winlib/Registry.h"
+#include "winlib/Wide.h"
 
 namespace {
 
 std::string TempFolder() {
-  char path[261] = "";
   // Without a temporary folder the relay folder's name would be relative to the current
   // folder, which is usually the install folder that the copy is about to delete.
-  if (::GetTempPathA(260, path) == 0) {
-    throw winlib::Error(winlib::CallFailed("GetTempPathA", "", ::GetLastError()));
-  }
-  return path;
+  std::wstring folder = winlib::TemporaryFolder();
+  if (folder.empty()) throw winlib::Error(winlib::CallFailed("GetTempPathW", "", ::GetLastError()));
+  return winlib::FromWide(folder);
 }
 
 void DeleteRegistryValue() {

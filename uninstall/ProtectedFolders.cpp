@@ -6,6 +6,7 @@
 #include <shobjidl.h>
 
 #include "winlib/Owner.h"
+#include "winlib/Path.h"
 #include "winlib/Registry.h"
 #include "winlib/ShellFolders.h"
 #include "winlib/Wide.h"
@@ -118,7 +119,7 @@ void AddSystemFolders(Paths& paths, Paths& windows) {
   AddEnvironment(windows, L"windir");
   if (UINT n = ::GetSystemDirectoryW(path, MAX_PATH); n != 0 && n < MAX_PATH) Add(paths, path);
   if (UINT n = ::GetSystemWow64DirectoryW(path, MAX_PATH); n != 0 && n < MAX_PATH) Add(paths, path);
-  if (DWORD n = ::GetTempPathW(MAX_PATH, path); n != 0 && n < MAX_PATH) Add(paths, path);
+  Add(paths, winlib::TemporaryFolder());
 }
 
 // A 32-bit process on 64-bit Windows reads the x86 folder under both the 32-bit names; the

@@ -78,4 +78,17 @@ std::string CurrentDirectory() {
   }
 }
 
+std::wstring TemporaryFolder() {
+  std::wstring folder;
+  DWORD needed = ::GetTempPathW(0, nullptr);
+  // Counted with its terminating zero while the buffer is too small, without it once the
+  // folder fits; TMP or TEMP changed by another thread between the calls can make it grow.
+  while (needed != 0 && needed > folder.size()) {
+    folder.assign(needed, L'\0');
+    needed = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  }
+  folder.resize(needed);
+  return folder;
+}
+
 }  // namespace winlib

@@ -1,7 +1,7 @@
 #pragma once
 // Paths as text on the ANSI file API: what a name is on disk, the full form the system gives
-// it, and folders made with every missing parent. Nothing here changes the process's current
-// folder.
+// it, and folders made with every missing parent; and the temporary folder, read wide. Nothing
+// here changes the process's current folder.
 
 #include <optional>
 #include <string>
@@ -24,5 +24,8 @@ std::string ExcludeTrailingBackslash(const std::string& path);
 std::string ParentFolder(const std::string& path);
 // The process's current folder; empty when the system cannot tell.
 std::string CurrentDirectory();
+// The temporary folder as GetTempPathW gives it, whatever its length, ending with "\". Empty
+// when the system cannot tell; GetLastError then says why.
+std::wstring TemporaryFolder();
 
 }  // namespace winlib

@@ -1,5 +1,5 @@
 // Paths as text and on disk: trailing "\" and parent rules, the system's full form of a
-// name, what a name is on disk, and folders made with their parents.
+// name, what a name is on disk, folders made with their parents, and the temporary folder.
 
 #include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/common/TestEnv.h"
+#include "winlib/Wide.h"
 
 namespace winlib {
 namespace {
@@ -130,6 +131,36 @@ TEST(PathDisk, ForceDirectoriesSaysWhyItFailed) {
     EXPECT_NE(::GetLastError(), 0u);
     EXPECT_FALSE(DirectoryExists(c.path));
   }
+}
+
+
+// Read wide: a folder whose name the ANSI code page cannot spell is given as it is, where the
+// ANSI call would hand back "?" for the characters it lacks.
+TEST(PathDisk, TemporaryFolderIsTheSystemsWithItsTrailingBackslash) {
+  testenv::TempDir dir("temp");
+  const std::wstring named = ToWide(dir.Path()) + L"\\Temp \u4E2D\u0141";
+  ASSERT_TRUE(::CreateDirectoryW(named.c_str(), nullptr));
+  testenv::TempVariables variables(dir.Path());
+  struct Case {
+    const char* name;
+    std::wstring tmp;
+    std::wstring expected;
+  } cases[] = {
+      {"a plain folder", ToWide(dir.Path()), ToWide(dir.Path()) + L"\\"},
+      {"a trailing backslash is not doubled", ToWide(dir.Path()) + L"\\", ToWide(dir.Path()) + L"\\"},
+      {"a name outside the code page", named, named + L"\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::SetEnvironmentVariableW(L"TMP", c.tmp.c_str());
+    EXPECT_EQ(TemporaryFolder(), c.expected);
+  }
+  // Longer than the system takes a path to be: no folder, and the system's reason.
+  ::SetEnvironmentVariableW(L"TMP", (L"C:\\" + std::wstring(300, L'x')).c_str());
+  ::SetLastError(0);
+  EXPECT_EQ(TemporaryFolder(), L"");
+  EXPECT_NE(::GetLastError(), 0u);
+  ::RemoveDirectoryW(named.c_str());
 }
 
 }  // namespace
