@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "kitcheck/Workstation.h"
-#include "winlib/Registry.h"
 #include "winlib/ShellFolders.h"
 
 namespace kitcheck {
@@ -12,13 +11,9 @@ namespace kitcheck {
 // folder, which the plan shows as empty rather than stopping.
 Workstation ThisWorkstation() {
   Workstation here;
-  winlib::TRegistry registry(KEY_READ);
-  registry.SetRootKey(HKEY_LOCAL_MACHINE);
-  if (registry.OpenKeyReadOnly("SOFTWARE\\Microsoft\\Windows\\CurrentVersion")) {
-    try {
-      here.programFilesDir = registry.ReadString("ProgramFilesDir");
-    } catch (const std::exception&) {
-    }
+  try {
+    here.programFilesDir = winlib::ProgramFilesDir();
+  } catch (const std::exception&) {
   }
   here.programsFolder = winlib::ProgramsFolderIfText();
   return here;

@@ -7,22 +7,18 @@
 #include "kit/KitFiles.h"
 #include "winlib/IniFile.h"
 #include "winlib/ProgramPath.h"
-#include "winlib/Registry.h"
+#include "winlib/ShellFolders.h"
 
 TSetupSettings SetupSettings;
 
 void LoadSetupSettings() {
   SetupSettings.SourceDir = winlib::ProgramFolder();
 
-  winlib::TRegistry registry(KEY_READ);
-  registry.SetRootKey(HKEY_LOCAL_MACHINE);
-  registry.OpenKeyReadOnly("SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
-
   winlib::TIniFile ini(SetupSettings.SourceDir + kit::kSetupCfg);
   const char* section = kit::kSettingsSection;
   SetupSettings.AppName = ini.ReadString(section, kit::kAppNameKey, "");
   SetupSettings.Version = ini.ReadString(section, kit::kVersionKey, "");
-  const std::string programFiles = registry.ReadString("ProgramFilesDir");
+  const std::string programFiles = winlib::ProgramFilesDir();
   SetupSettings.DefaultInstallDir = kit::ProposedInstallFolder(programFiles, ini.ReadString(section, kit::kInstallPathKey, ""));
   SetupSettings.RegFile = ini.ReadString(section, kit::kRegFileKey, "");
   SetupSettings.ZipFile = SetupSettings.SourceDir + ini.ReadString(section, kit::kZipNameKey, "");

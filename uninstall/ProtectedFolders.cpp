@@ -132,9 +132,9 @@ void AddProgramFiles(Paths& paths) {
     AddEnvironment(paths, name);
   }
   for (REGSAM view : {REGSAM(KEY_WOW64_64KEY), REGSAM(KEY_WOW64_32KEY)}) {
-    AddValues(paths, HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", view,
-              {L"ProgramFilesDir", L"ProgramFilesDir (x86)", L"ProgramW6432Dir", L"CommonFilesDir",
-               L"CommonFilesDir (x86)", L"CommonW6432Dir"});
+    AddValues(paths, HKEY_LOCAL_MACHINE, winlib::ToWide(winlib::kCurrentVersionKey), view,
+              {winlib::ToWide(winlib::kProgramFilesDirValue), L"ProgramFilesDir (x86)",
+               L"ProgramW6432Dir", L"CommonFilesDir", L"CommonFilesDir (x86)", L"CommonW6432Dir"});
   }
 }
 

@@ -32,4 +32,11 @@ std::string ProgramsFolderIfText() {
   }
 }
 
+std::string ProgramFilesDir() {
+  TRegistry registry(KEY_READ);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  registry.OpenKeyReadOnly(kCurrentVersionKey);
+  return registry.ReadString(kProgramFilesDirValue);
+}
+
 }  // namespace winlib

@@ -1,7 +1,8 @@
 #pragma once
 // Where the shell keeps the folders both programs name: the current user's Start-menu
 // Programs folder, which the installer puts the program group in and the uninstaller finds it
-// by, and the key below which the system lists removable programs.
+// by, the program-files folder the install folder is proposed below, and the key below which
+// the system lists removable programs.
 
 #include <string>
 
@@ -9,6 +10,10 @@ namespace winlib {
 
 // Below HKEY_CURRENT_USER; its subkey "Shell Folders" holds the value "Programs".
 inline constexpr const char* kExplorerKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer";
+// Below HKEY_LOCAL_MACHINE; holds ProgramFilesDir and, in each view of the registry, the
+// other program-files and common-files folders.
+inline constexpr const char* kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+inline constexpr const char* kProgramFilesDirValue = "ProgramFilesDir";
 // Below HKEY_LOCAL_MACHINE; the uninstall entry is this followed by AppName.
 inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
@@ -21,5 +26,10 @@ std::string ProgramsFolder();
 // The same value read for reading only, never creating a key: empty when it is absent or not
 // text. For callers that must go on whatever the value holds.
 std::string ProgramsFolderIfText();
+
+// ProgramFilesDir below kCurrentVersionKey as stored (REG_SZ or REG_EXPAND_SZ unexpanded),
+// read in the process's own view. Empty when the key or the value is absent. A value that is
+// not text raises "Invalid data type for 'ProgramFilesDir'".
+std::string ProgramFilesDir();
 
 }  // namespace winlib
