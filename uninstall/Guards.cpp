@@ -1,6 +1,7 @@
 #include "uninstall/Guards.h"
 
 #include "kit/NameRules.h"
+#include "pathtext/PathText.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
 #include "winlib/Path.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+using pathtext::IsSeparator;
 
 // The folders above Full (a path as GetFullPathName gives it), nearest first, down to the
 // drive or share root: C:\a\b gives C:\a and C:\; \\server\share\a gives \\server\share.
@@ -17,7 +18,7 @@ std::vector<std::wstring> FoldersAbove(std::wstring full) {
   std::vector<std::wstring> above;
   while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
   size_t rootEnd = 3;  // C:\ keeps its separator
-  if (full.size() >= 2 && IsSeparator(full[0]) && IsSeparator(full[1])) {
+  if (pathtext::IsUncForm(full)) {
     size_t server = full.find_first_of(L"\\/", 2);
     size_t share = server == std::wstring::npos ? server : full.find_first_of(L"\\/", server + 1);
     if (share == std::wstring::npos) return above;
