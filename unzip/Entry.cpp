@@ -1,5 +1,6 @@
 #include "unzip/Entry.h"
 
+#include "pathtext/PathText.h"
 #include "unzip/Format.h"
 
 namespace unzip {
@@ -8,7 +9,7 @@ using namespace format;
 
 namespace {
 bool EndsWithSeparator(const std::string& name) {
-  return !name.empty() && (name.back() == '/' || name.back() == '\\');
+  return !name.empty() && pathtext::IsSeparator(name.back());
 }
 uint32_t UnixMode(const Entry& e) {
   return (e.versionMadeBy >> 8) == kHostUnix ? (e.externalAttributes >> 16) : 0;

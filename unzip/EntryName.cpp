@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pathtext/PathText.h"
+
 namespace unzip {
 namespace {
 
@@ -21,8 +23,7 @@ constexpr std::array<char32_t, 128> kCp437High = {
     0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
     0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+using pathtext::IsSeparator;
 
 // UTF-16 characters of valid UTF-8: one per character, two for one beyond U+FFFF.
 size_t Utf16Length(std::string_view utf8) {
@@ -35,15 +36,13 @@ size_t Utf16Length(std::string_view utf8) {
   return units;
 }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Windows opens the device, not a file, for these names whatever extension follows them
 // and whatever blanks stand before the extension.
 bool IsReservedDeviceName(std::string_view part) {
   std::string_view stem = part.substr(0, part.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   std::string upper;
-  for (char c : stem) upper += AsciiUpper(c);
+  for (char c : stem) upper += pathtext::AsciiUpper(c);
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" ||
       upper == "CONIN$" || upper == "CONOUT$") {
     return true;
@@ -166,7 +165,7 @@ const char* Describe(NameFault fault) {
 NameFault CheckEntryName(std::string_view name, EntryPath* path) {
   if (name.empty()) return NameFault::Empty;
   if (IsSeparator(name.front())) return NameFault::Absolute;
-  if (name.size() >= 2 && name[1] == ':' && (AsciiUpper(name[0]) >= 'A' && AsciiUpper(name[0]) <= 'Z')) {
+  if (pathtext::HasDrive(name) && pathtext::IsAsciiLetter(name[0])) {
     return NameFault::DriveLetter;
   }
   EntryPath result;

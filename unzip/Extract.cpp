@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "pathtext/PathText.h"
 #include "unzip/EntryExtractor.h"
 #include "unzip/ExtractOrder.h"
 
@@ -35,16 +36,16 @@ const char* Describe(ProblemKind kind) {
   return "not extracted";
 }
 
-bool IsSeparatorChar(char c) { return c == '/' || c == '\\'; }
+using pathtext::IsSeparator;
 
 // Makes `path` and whichever of its parents are missing.
 bool MakeFolderTree(FileSystem& fs, const std::string& path, std::string* error) {
   if (fs.MakeDirectory(path, error)) return true;
   size_t end = path.size();
-  while (end > 0 && IsSeparatorChar(path[end - 1])) --end;
+  while (end > 0 && IsSeparator(path[end - 1])) --end;
   size_t cut = end;
-  while (cut > 0 && !IsSeparatorChar(path[cut - 1])) --cut;
-  while (cut > 0 && IsSeparatorChar(path[cut - 1])) --cut;
+  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
+  while (cut > 0 && IsSeparator(path[cut - 1])) --cut;
   if (cut == 0) return false;
   MakeFolderTree(fs, path.substr(0, cut), error);
   return fs.MakeDirectory(path.substr(0, end), error);

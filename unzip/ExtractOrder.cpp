@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "pathtext/PathText.h"
 #include "unzip/EntryName.h"
 
 namespace unzip {
@@ -25,7 +26,7 @@ void AppendComparable(std::string& key, std::string_view part) {
       if ((c & 0xC0) != 0x80) key += kOtherCharacter;
       continue;
     }
-    char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+    char lower = pathtext::AsciiLower(static_cast<char>(c));
     // ſ is S in upper case, ı is I, the Kelvin sign is k in lower case.
     key += (lower == 's' || lower == 'i' || lower == 'k') ? kCaseLetter : lower;
   }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "pathtext/PathText.h"
 #include "winlib/Error.h"
 #include "winlib/FileIdentity.h"
 #include "winlib/HandleDeletion.h"
@@ -174,13 +175,13 @@ constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
 
 std::wstring Below(Folder& folder, const std::string& name) {
   std::wstring path = WideOf(folder);
-  if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
+  if (!path.empty() && !pathtext::IsSeparator(path.back())) path += L'\\';
   return path + Wide(name);
 }
 
 std::string Shown(const Folder& folder, const std::string& name) {
   std::string path = folder.path();
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  if (!path.empty() && !pathtext::IsSeparator(path.back())) path += '\\';
   return path + name;
 }
 
