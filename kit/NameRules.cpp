@@ -1,12 +1,11 @@
 #include "kit/NameRules.h"
 
+#include "pathtext/PathText.h"
 #include "unzip/EntryName.h"
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+using pathtext::IsSeparator;
 
 // Why Part cannot be one name, in two forms: said of the name itself ("is a device name") and
 // said of a path that holds it ("a name in it is a device name").
@@ -85,14 +84,7 @@ const char* ShellKeptGroup(std::string_view appName) {
   static const char* const kKept[] = {"Startup", "Administrative Tools"};
   std::string_view read = NameAsWindowsReadsIt(appName);
   for (const char* kept : kKept) {
-    std::string_view name = kept;
-    if (name.size() != read.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i) {
-      auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-      same = lower(name[i]) == lower(read[i]);
-    }
-    if (same) return kept;
+    if (pathtext::SameIgnoringAsciiCase(kept, read)) return kept;
   }
   return nullptr;
 }
@@ -110,13 +102,13 @@ const char* AppNameProblem(std::string_view appName) {
 }
 
 const char* FolderPathProblem(std::string_view path) {
-  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && IsSeparator(path[2])) {
+  if (pathtext::IsDriveRooted(path) && pathtext::IsAsciiLetter(path[0])) {
     return PartsProblem(path, 3, true);
   }
   // A UNC path: the server and the share are names like any other. The raw form, which begins
   // with two separators and "?", fails on that; the device form's "." would pass as a folder
   // part, so a server or share of "." is refused by itself.
-  if (path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2])) {
+  if (pathtext::IsUncForm(path) && path.size() >= 3 && !IsSeparator(path[2])) {
     size_t serverEnd = 2;
     while (serverEnd < path.size() && !IsSeparator(path[serverEnd])) ++serverEnd;
     size_t shareEnd = serverEnd + 1;
@@ -133,7 +125,7 @@ const char* FolderPathProblem(std::string_view path) {
 const char* RelativePathProblem(std::string_view path) {
   if (path.empty()) return "it is empty";
   if (IsSeparator(path.front())) return "it starts at the root";
-  if (path.size() >= 2 && path[1] == ':') return "it holds a drive";
+  if (pathtext::HasDrive(path)) return "it holds a drive";
   if (IsSeparator(path.back())) return "it names a folder";
   // A last part "." is the folder it stands in, the way a trailing separator would be.
   size_t lastSeparator = path.find_last_of("\\/");
