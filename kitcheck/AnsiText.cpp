@@ -1,5 +1,6 @@
 #include "kitcheck/AnsiText.h"
 
+#include "pathtext/PathText.h"
 #include "unzip/EntryName.h"
 
 namespace kitcheck {
@@ -19,7 +20,7 @@ uint32_t ToUnicode(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kHigh[c - 0
 }  // namespace
 
 unsigned char FoldCase(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
+  if (c < 0x80) return pathtext::AsciiLower(c);
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
   switch (c) {
     case 0x8A: return 0x9A;  // S with caron
@@ -41,12 +42,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 bool SameProfileName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
+  return pathtext::SameIgnoringAsciiCase(a, b);
 }
 
 bool IsProfileSpace(unsigned char c) {

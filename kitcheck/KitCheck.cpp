@@ -21,6 +21,7 @@
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
 #include "kit/NameRules.h"
+#include "pathtext/PathText.h"
 #include "unzip/EntryName.h"
 #include "unzip/Extract.h"
 #include "unzip/UnzDll.h"
@@ -52,12 +53,7 @@ bool KnownName(const std::set<std::string_view>& names, const std::string& name)
 }
 
 // ASCII letter case only: entry names are UTF-8, the settings' text was turned into UTF-8.
-std::string FoldUtf8(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return text;
-}
+std::string FoldUtf8(std::string_view text) { return pathtext::AsciiLowered(text); }
 
 // A path below the install folder, in the form used to compare it with entries: UTF-8,
 // folders joined with "/", letter case folded, each name as Windows reads it ("Bin.\x" is
@@ -81,7 +77,6 @@ std::string InstallPathKey(const std::string& utf8) {
 size_t EditDistance(std::string_view a, std::string_view b, size_t limit, std::vector<size_t>& row) {
   const size_t n = a.size(), m = b.size();
   if ((n > m ? n - m : m - n) >= limit) return limit;
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   row.assign(m + 1, limit);  // cells never reached stay at the limit
   for (size_t j = 0; j <= m && j < limit; ++j) row[j] = j;
   for (size_t i = 1; i <= n; ++i) {
@@ -92,7 +87,8 @@ size_t EditDistance(std::string_view a, std::string_view b, size_t limit, std::v
     size_t least = row[from - 1];
     for (size_t j = from; j <= to; ++j) {
       const size_t above = row[j];
-      const size_t change = diagonal + (fold(a[i - 1]) == fold(b[j - 1]) ? 0 : 1);
+      const size_t change =
+          diagonal + (pathtext::AsciiLower(a[i - 1]) == pathtext::AsciiLower(b[j - 1]) ? 0 : 1);
       row[j] = std::min({above + 1, row[j - 1] + 1, change, limit});
       diagonal = above;
       least = std::min(least, row[j]);
@@ -367,8 +363,7 @@ class Checker {
               "empty; Setup proposes the program-files folder itself as the install folder");
       return;
     }
-    bool absolute = path.front() == '\\' || path.front() == '/' ||
-                    (path.size() >= 2 && path[1] == ':');
+    bool absolute = pathtext::IsSeparator(path.front()) || pathtext::HasDrive(path);
     if (absolute) {
       Setting(Severity::Warning, kSettingsSection, kit::kInstallPathKey,
               Quoted(path) + " is not relative; it is put after the program-files folder and \"\\\", so Setup proposes " +
@@ -663,7 +658,7 @@ class Checker {
 std::vector<std::string> PathParts(const std::string& path) {
   std::vector<std::string> parts(1);
   for (char c : path) {
-    if (c == '\\' || c == '/') {
+    if (pathtext::IsSeparator(c)) {
       parts.emplace_back();
     } else {
       parts.back() += c;

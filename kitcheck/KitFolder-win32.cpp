@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kitcheck/KitFolder.h"
+#include "pathtext/PathText.h"
 #include "unzip/NativeFileSystem.h"
 #include "winlib/Owner.h"
 #include "winlib/Path.h"
@@ -14,7 +15,7 @@ namespace {
 class Win32KitFolder : public KitFolder {
  public:
   explicit Win32KitFolder(std::string root) : root_(std::move(root)) {
-    if (!root_.empty() && root_.back() != '\\' && root_.back() != '/') root_ += '\\';
+    if (!root_.empty() && !pathtext::IsSeparator(root_.back())) root_ += '\\';
   }
 
   // Setup's own test: the concatenated path names something that is not a folder.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kitcheck/AnsiText.h"
+#include "pathtext/PathText.h"
 #include "winlib/IniFile.h"
 
 namespace kitcheck {
@@ -22,13 +23,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 // The form in which names are looked up: SameProfileName is equality of these.
-std::string ProfileFold(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return folded;
-}
+std::string ProfileFold(std::string_view name) { return pathtext::AsciiLowered(name); }
 
 // A line's name in firstKey_: its section's number, then the folded name.
 std::string KeyOf(size_t section, std::string_view name) {
