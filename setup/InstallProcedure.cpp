@@ -8,6 +8,7 @@
 
 #include "kit/DataPasses.h"
 #include "kit/KitFiles.h"
+#include "pathtext/PathText.h"
 #include "setup/ArchiveEntries.h"
 #include "setup/DataFolder.h"
 #include "setup/FoldersMade.h"
@@ -38,30 +39,21 @@ bool IsExistingFile(const std::string& path) {
   return find && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool SameDriveLetter(char a, char b) {
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  return upper(a) == upper(b);
-}
-
 // A folder typed relative to somewhere ("Apps\Books", "\Apps", "C:Books", "..\Books") is taken
 // against Start, the folder that was current when Setup started, and shown so in the
 // confirmation: the shortcuts and the uninstall entry need a full path, and the extraction
 // passes move the current folder, so a second OK after a stop would otherwise nest the
 // folder inside the first one.
 std::string MakeAbsolute(const std::string& start, const std::string& folder) {
-  bool driveRooted = folder.size() >= 3 && folder[1] == ':' && IsSeparator(folder[2]);
-  bool unc = folder.size() >= 2 && IsSeparator(folder[0]) && IsSeparator(folder[1]);
-  if (driveRooted || unc) return folder;
-  bool startHasDrive = start.size() >= 2 && start[1] == ':';
+  if (pathtext::IsAbsolute(folder)) return folder;
+  bool startHasDrive = pathtext::HasDrive(start);
   // An empty box means the root of the drive, which "\" names as well.
   std::string joined = folder.empty() ? "\\" : folder;
-  if (IsSeparator(joined[0])) {
+  if (pathtext::IsSeparator(joined[0])) {
     if (startHasDrive) joined = start.substr(0, 2) + joined;
-  } else if (joined.size() >= 2 && joined[1] == ':') {
+  } else if (pathtext::HasDrive(joined)) {
     // Drive-relative: against Start when it is on that drive, else the drive's own folder.
-    if (startHasDrive && SameDriveLetter(joined[0], start[0])) {
+    if (startHasDrive && pathtext::AsciiLower(joined[0]) == pathtext::AsciiLower(start[0])) {
       joined = ExcludeTrailingBackslash(start) + "\\" + joined.substr(2);
     }
   } else {
@@ -291,11 +283,7 @@ namespace {
 std::string FirstArgument() { return __argc > 1 ? __argv[1] : ""; }
 
 bool IsNetworkMode() {
-  std::string argument = FirstArgument();
-  for (char& c : argument) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return argument == "network";
+  return pathtext::SameIgnoringAsciiCase(FirstArgument(), "network");
 }
 
 // The window's side of the procedure: its boxes, its archive component ZipMaster1, the shell
