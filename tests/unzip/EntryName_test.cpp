@@ -36,6 +36,7 @@ const std::vector<NameCase> kUnsafeNames = {
     {"C:\\x.txt", NameFault::DriveLetter},
     {"C:x.txt", NameFault::DriveLetter},
     {"c:/x.txt", NameFault::DriveLetter},
+    {"1:x.txt", NameFault::Colon},  // only a letter names a drive here
     {"../x.txt", NameFault::DotDot},
     {"a/../../x.txt", NameFault::DotDot},
     {"a\\..\\..\\x.txt", NameFault::DotDot},
