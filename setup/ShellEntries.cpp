@@ -10,9 +10,9 @@
 #include "kit/NameRules.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellLink.h"
-#include "uninstall/Guards.h"
-#include "uninstall/ProtectedFolders.h"
+#include "winlib/Guards.h"
 #include "winlib/IniFile.h"
+#include "winlib/ProtectedFolders.h"
 #include "winlib/Registry.h"
 #include "winlib/ui/Dialogs.h"
 

@@ -1,7 +1,7 @@
 #include "uninstall/DeleteFolder.h"
 
-#include "uninstall/Guards.h"
-#include "uninstall/ProtectedFolders.h"
+#include "winlib/Guards.h"
+#include "winlib/ProtectedFolders.h"
 #include "winlib/Deletion.h"
 #include "winlib/Wide.h"
 

@@ -4,8 +4,8 @@
 
 #include "uninstall/DeleteFolder.h"
 #include "uninstall/FolderKept.h"
-#include "uninstall/Guards.h"
 #include "uninstall/UninstallSettings.h"
+#include "winlib/Guards.h"
 #include "winlib/ShellFolders.h"
 
 std::string RemoveProgramGroup() {

@@ -1,6 +1,6 @@
 // The decisions on what the uninstaller may delete, called directly with the paths and names
 // a configuration could hold.
-#include "uninstall/Guards.h"
+#include "winlib/Guards.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -11,7 +11,7 @@
 #include "tests/common/FolderLink.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestRegistry.h"
-#include "uninstall/ProtectedFolders.h"
+#include "winlib/ProtectedFolders.h"
 #include "winlib/Wide.h"
 
 namespace {

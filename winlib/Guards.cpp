@@ -1,4 +1,4 @@
-#include "uninstall/Guards.h"
+#include "winlib/Guards.h"
 
 #include "kit/NameRules.h"
 #include "pathtext/PathText.h"

@@ -1,4 +1,4 @@
-#include "uninstall/ProtectedFolders.h"
+#include "winlib/ProtectedFolders.h"
 
 #include <windows.h>
 #include <knownfolders.h>
