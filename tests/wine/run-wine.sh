@@ -31,6 +31,10 @@ mkdir -p "$state"
 state=$(cd "$state" && pwd)  # Wine wants an absolute WINEPREFIX
 export WINEPREFIX="$state/wineprefix"
 export WINEARCH=win32
+# Wine names the profile folder after $USER, and "wine" when it is unset (as in some CI and
+# tool shells): a prefix made under one name and used under the other has two profiles, and
+# the shell's folders no longer match the profile list.
+export USER="${USER:-$(id -un)}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko: nothing here uses them, and the installers would try the network. No menu
 # builder: it would write .desktop files and icons into the real $HOME.
