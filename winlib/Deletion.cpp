@@ -2,9 +2,12 @@
 
 #include <winternl.h>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "winlib/Error.h"
+#include "winlib/WorkCrew.h"
 
 namespace winlib {
 namespace {
@@ -73,6 +76,23 @@ struct HeldFolder {
   HANDLE handle;
   std::wstring name;
 };
+
+// What became of a file that a held folder lists: gone, left with the system's error, left
+// because the handle reached what a link leads to, or not reached before a stop.
+struct FileOutcome {
+  enum Kind : unsigned char { kNotReached, kRemoved, kFailed, kLink };
+  Kind kind = kNotReached;
+  DWORD error = 0;
+};
+
+// A folder's files go several at a time from this many on; below it the threads' start and
+// handing over would cost more than they save.
+constexpr std::size_t kTogetherFrom = 8;
+// Helpers beside the walk's own thread. Under Wine each file costs a few wineserver round
+// trips, and the client's share of the work (the Unix path lookups) overlaps the server's
+// for another file; two helpers brought a 20,000-file removal from 1.5x the plain
+// FindFirstFileW/DeleteFileW loop to 0.7x of it.
+constexpr unsigned kHelpers = 2;
 
 // The entries of the folder open as Handle, read through the handle itself so that they are
 // the entries of the folder that was checked, whatever its path reaches by now.
@@ -161,6 +181,19 @@ std::wstring HeldName(HANDLE handle) {
   return std::wstring(name->Buffer, name->Length / sizeof(WCHAR));
 }
 
+// The file or link Name of the held folder In, listed there with Listed: opened relative to
+// the folder's handle, and the entry itself when the system holds it under the folder's name
+// and its own (a handle that Wine opened through a link holds the name of what the link leads
+// to); it goes with the attributes the folder listed for it. Safe to call from several
+// threads at once.
+FileOutcome DeleteListed(const HeldFolder& in, const std::wstring& name, DWORD listed) {
+  FileHandle handle = OpenInFolder(in.handle, name, kForDeletion);
+  if (!handle) return {FileOutcome::kFailed, ::GetLastError()};
+  if (!SameName(HeldName(handle.get()), Join(in.name, name))) return {FileOutcome::kLink, 0};
+  if (!DeleteThroughHandle(handle.get(), listed)) return {FileOutcome::kFailed, ::GetLastError()};
+  return {FileOutcome::kRemoved, 0};
+}
+
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // Splits Path at its last separator into the folder that holds it and its name; nothing for a
@@ -189,18 +222,14 @@ class DeletionWalk {
 
   // The entry Name of the folder Folder (identity Parent), listed there with Listed.
   // Expected, when given, is the identity the entry must have.
-  // In, when given, is the held folder being emptied that lists the entry.
   void Remove(const std::wstring& folder, const FileIdentity& parent, const std::wstring& name,
-              DWORD listed, const FileIdentity* expected = nullptr,
-              const HeldFolder* in = nullptr) {
+              DWORD listed, const FileIdentity* expected = nullptr) {
     std::wstring path = Join(folder, name);
     if (Stopping()) return CountLeft(path, listed);
     if (progress_) progress_->Removing(path, report_.removed);
     if (IsRealFolder(listed)) {
       std::optional<CheckedFolder> checked = Check(path, parent, name, listed, expected);
       if (checked) RemoveFolder(*checked);
-    } else if (in && !expected) {
-      RemoveListedFile(*in, path, name, listed);
     } else {
       RemoveFile(path, parent, name, listed, expected);
     }
@@ -234,9 +263,17 @@ class DeletionWalk {
     std::vector<Listed> entries;
     if (!ListFolder(folder.listing_.get(), entries)) return Failed(folder.path_);
     HeldFolder held{folder.listing_.get(), HeldName(folder.listing_.get())};
-    for (const Listed& entry : entries) {
-      Remove(folder.path_, folder.identity_, entry.name, entry.attributes, nullptr,
-             held.name.empty() ? nullptr : &held);
+    if (held.name.empty()) {
+      for (const Listed& entry : entries) {
+        Remove(folder.path_, folder.identity_, entry.name, entry.attributes);
+      }
+    } else {
+      RemoveListedFiles(folder.path_, held, entries);
+      for (const Listed& entry : entries) {
+        if (IsRealFolder(entry.attributes)) {
+          Remove(folder.path_, folder.identity_, entry.name, entry.attributes);
+        }
+      }
     }
     folder.listing_.reset();
     if (report_.remaining != before) return;  // it stays only for what it holds
@@ -246,6 +283,46 @@ class DeletionWalk {
     if (!opened) return Failed(folder.path_);
     if (!(opened->identity == folder.identity_)) return Remains(folder.path_, kReplacedReason);
     Delete(folder.path_, handle.get(), opened->attributes);
+  }
+
+  // The files and links of the held folder at Path, several at a time when there are many.
+  // Only this thread tells the progress and asks it whether to stop; what became of each file
+  // is counted afterwards in the folder's order, so the report reads as a walk by one thread.
+  void RemoveListedFiles(const std::wstring& path, const HeldFolder& held,
+                         const std::vector<Listed>& entries) {
+    std::vector<const Listed*> files;
+    for (const Listed& entry : entries) {
+      if (!IsRealFolder(entry.attributes)) files.push_back(&entry);
+    }
+    std::vector<FileOutcome> outcomes(files.size());
+    std::atomic<std::size_t> gone{0};
+    std::function<void(std::size_t)> job = [&](std::size_t i) {
+      try {
+        outcomes[i] = DeleteListed(held, files[i]->name, files[i]->attributes);
+      } catch (...) {  // a name that could not be copied
+        outcomes[i] = {FileOutcome::kFailed, ERROR_NOT_ENOUGH_MEMORY};
+      }
+      if (outcomes[i].kind == FileOutcome::kRemoved) ++gone;
+    };
+    std::function<bool(std::size_t)> goOn = [&](std::size_t i) {
+      if (Stopping()) return false;
+      if (progress_) progress_->Removing(Join(path, files[i]->name), report_.removed + gone);
+      return true;
+    };
+    if (WorkCrew* crew = files.size() >= kTogetherFrom ? Crew() : nullptr) {
+      crew->Run(files.size(), job, goOn);
+    } else {
+      for (std::size_t i = 0; i < files.size() && goOn(i); ++i) job(i);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      std::wstring file = Join(path, files[i]->name);
+      switch (outcomes[i].kind) {
+        case FileOutcome::kRemoved: ++report_.removed; break;
+        case FileOutcome::kFailed: Remains(file, SystemMessage(outcomes[i].error)); break;
+        case FileOutcome::kLink: Remains(file, kLinkReason); break;
+        case FileOutcome::kNotReached: CountLeft(file, files[i]->attributes); break;
+      }
+    }
   }
 
   // A file, or a link that the folder lists.
@@ -258,19 +335,6 @@ class DeletionWalk {
     if (!IsItself(handle.get(), *opened, name, parent, listed)) return Remains(path, kLinkReason);
     if (expected && !(opened->identity == *expected)) return Remains(path, kReplacedReason);
     Delete(path, handle.get(), opened->attributes);
-  }
-
-  // A file, or a link, of a folder being emptied. Files are most of a tree, so each costs only
-  // what decides that it is the entry itself: it is opened relative to the folder's handle,
-  // and it is the entry itself when the system holds it under the folder's name and its own
-  // (a handle that Wine opened through a link holds the name of what the link leads to). It
-  // goes with the attributes the folder listed for it.
-  void RemoveListedFile(const HeldFolder& in, const std::wstring& path, const std::wstring& name,
-                        DWORD listed) {
-    FileHandle handle = OpenInFolder(in.handle, name, kForDeletion);
-    if (!handle) return Failed(path);
-    if (!SameName(HeldName(handle.get()), Join(in.name, name))) return Remains(path, kLinkReason);
-    Delete(path, handle.get(), listed);
   }
 
   void Remains(const std::wstring& path, const std::string& reason) {
@@ -313,8 +377,15 @@ class DeletionWalk {
     if (report_.remaining == before) Remains(path, "");
   }
 
+  // The helpers, started the first time a folder has enough files for them.
+  WorkCrew* Crew() {
+    if (!crew_) crew_ = std::make_unique<WorkCrew>(WorkCrew::HelpersFor(kHelpers));
+    return crew_.get();
+  }
+
   DeletionReport& report_;
   DeletionProgress* progress_;
+  std::unique_ptr<WorkCrew> crew_;
 };
 
 namespace {

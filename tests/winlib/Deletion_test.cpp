@@ -54,13 +54,17 @@ class DeletionTest : public ::testing::Test {
   void Link(const std::string& at, const std::string& to) {
     links.push_back(std::make_unique<testenv::FolderLink>(at, to));
   }
-  // The tree's usual content.
-  void Fill() {
+  // The tree's usual content, with Crowd more files in the tree and in Sub.
+  void Fill(std::size_t crowd = 0) {
     testenv::MakeFolders(tree + "\\Sub\\Deeper");
     testenv::MakeFolders(tree + "\\Empty");
     testenv::WriteFile(tree + "\\top.txt", "x");
     testenv::WriteFile(tree + "\\Sub\\mid.txt", "x");
     testenv::WriteFile(tree + "\\Sub\\Deeper\\low.txt", "x");
+    for (std::size_t i = 0; i < crowd; ++i) {
+      testenv::WriteFile(tree + "\\crowd" + std::to_string(i) + ".txt", "x");
+      testenv::WriteFile(tree + "\\Sub\\crowd" + std::to_string(i) + ".txt", "x");
+    }
   }
 
   testenv::TempDir root{"del"};
@@ -69,6 +73,14 @@ class DeletionTest : public ::testing::Test {
   std::string canaryFile = root / "canary.txt";
   std::vector<std::unique_ptr<testenv::FolderLink>> links;  // go before the folders
 };
+
+// A folder of a few files is emptied one file at a time; one of many, several at a time, and
+// each test below runs both ways.
+struct Crowd {
+  const char* name;
+  std::size_t files;
+};
+const Crowd kCrowds[] = {{"a few files a folder", 0}, {"many files a folder", 40}};
 
 struct TreeCase {
   const char* name;
@@ -98,9 +110,9 @@ TEST_F(DeletionTest, TreeGoesBottomUpAndNothingBehindALinkIsReached) {
        [](DeletionTest& t) { t.Link(t.tree + "\\Sub\\canary.txt", t.canaryFile); }, 1,
        "Tree\\Sub\\canary.txt", kLinkReason},
   };
-  for (const TreeCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Fill();
+  for (const Crowd& crowd : kCrowds) for (const TreeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + crowd.name);
+    Fill(crowd.files);
     c.prepare(*this);
     winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree));
     EXPECT_EQ(report.remaining, c.remaining);
@@ -109,6 +121,9 @@ TEST_F(DeletionTest, TreeGoesBottomUpAndNothingBehindALinkIsReached) {
     EXPECT_FALSE(report.cancelled);
     EXPECT_FALSE(FileExists(tree + "\\top.txt"));
     EXPECT_FALSE(FileExists(tree + "\\Sub\\Deeper\\low.txt"));
+    for (std::size_t i = 0; i < crowd.files; ++i) {
+      EXPECT_FALSE(FileExists(tree + "\\Sub\\crowd" + std::to_string(i) + ".txt"));
+    }
     EXPECT_FALSE(FolderExists(tree + "\\Empty"));
     EXPECT_EQ(FolderExists(tree), c.remaining != 0);
     ExpectCanariesIntact();
@@ -131,17 +146,23 @@ TEST_F(DeletionTest, ATopThatIsALinkStaysWithWhatItLeadsTo) {
 }
 
 TEST_F(DeletionTest, AFileInUseStaysWithTheSystemsReasonAndTheRestGoes) {
-  Fill();
-  winlib::FileHandle held(::CreateFileA((tree + "\\Sub\\mid.txt").c_str(), GENERIC_READ, 0, nullptr,
-                                        OPEN_EXISTING, 0, nullptr));
-  ASSERT_TRUE(held);
-  winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree));
-  EXPECT_EQ(report.remaining, 1u) << "its folders are not counted";
-  EXPECT_EQ(winlib::FromWide(report.firstRemaining), tree + "\\Sub\\mid.txt");
-  EXPECT_EQ(report.firstReason, winlib::SystemMessage(ERROR_SHARING_VIOLATION));
-  EXPECT_TRUE(FileExists(tree + "\\Sub\\mid.txt"));
-  EXPECT_FALSE(FolderExists(tree + "\\Sub\\Deeper"));
-  EXPECT_FALSE(FileExists(tree + "\\top.txt"));
+  for (const Crowd& crowd : kCrowds) {
+    SCOPED_TRACE(crowd.name);
+    Fill(crowd.files);
+    winlib::FileHandle held(::CreateFileA((tree + "\\Sub\\mid.txt").c_str(), GENERIC_READ, 0,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree));
+    EXPECT_EQ(report.remaining, 1u) << "its folders are not counted";
+    EXPECT_EQ(report.removed, 4 + 2 * crowd.files);
+    EXPECT_EQ(winlib::FromWide(report.firstRemaining), tree + "\\Sub\\mid.txt");
+    EXPECT_EQ(report.firstReason, winlib::SystemMessage(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(FileExists(tree + "\\Sub\\mid.txt"));
+    EXPECT_FALSE(FolderExists(tree + "\\Sub\\Deeper"));
+    EXPECT_FALSE(FileExists(tree + "\\top.txt"));
+    held.reset();
+    testenv::RemoveTree(tree);
+  }
 }
 
 TEST_F(DeletionTest, NothingThereIsNothingToDo) {
@@ -206,6 +227,19 @@ std::size_t Leaves(const std::string& path) {
   return leaves == 0 ? 1 : leaves;
 }
 
+// The files and folders at and below Path.
+std::size_t Entries(const std::string& path) {
+  if (!FolderExists(path)) return FileExists(path) ? 1 : 0;
+  std::size_t entries = 1;
+  WIN32_FIND_DATAA data;
+  winlib::FindHandle find(::FindFirstFileA((path + "\\*").c_str(), &data));
+  do {
+    std::string name = data.cFileName;
+    if (name != "." && name != "..") entries += Entries(path + "\\" + name);
+  } while (find && ::FindNextFileA(find.get(), &data));
+  return entries;
+}
+
 // Tells each entry, and stops once StopAfter entries have been told.
 class Recorder : public winlib::DeletionProgress {
  public:
@@ -222,30 +256,49 @@ class Recorder : public winlib::DeletionProgress {
   std::size_t stopAfter_;
 };
 
+// One thread tells the progress: with a few files a folder that is every entry, with many only
+// those it takes itself while helpers take the others.
 TEST_F(DeletionTest, ProgressIsToldOfEachEntryAndACancelCountsWhatStays) {
-  Fill();
-  Recorder all(SIZE_MAX);
-  winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree), &all);
-  EXPECT_TRUE(report.complete());
-  EXPECT_EQ(report.removed, 7u);
-  const std::set<std::string> entries = {tree, tree + "\\top.txt", tree + "\\Sub", tree + "\\Sub\\mid.txt",
-                                         tree + "\\Sub\\Deeper", tree + "\\Sub\\Deeper\\low.txt",
-                                         tree + "\\Empty"};
-  EXPECT_EQ(std::set<std::string>(all.told.begin(), all.told.end()), entries);
-  EXPECT_EQ(all.told.size(), entries.size());
-  EXPECT_EQ(all.counts.front(), 0u);
-  EXPECT_EQ(all.told.front(), tree) << "a folder is told before what it holds";
+  for (const Crowd& crowd : kCrowds) {
+    SCOPED_TRACE(crowd.name);
+    Fill(crowd.files);
+    Recorder all(SIZE_MAX);
+    winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree), &all);
+    EXPECT_TRUE(report.complete());
+    EXPECT_EQ(report.removed, 7 + 2 * crowd.files);
+    std::set<std::string> entries = {tree, tree + "\\top.txt", tree + "\\Sub", tree + "\\Sub\\mid.txt",
+                                     tree + "\\Sub\\Deeper", tree + "\\Sub\\Deeper\\low.txt",
+                                     tree + "\\Empty"};
+    for (std::size_t i = 0; i < crowd.files; ++i) {
+      entries.insert(tree + "\\crowd" + std::to_string(i) + ".txt");
+      entries.insert(tree + "\\Sub\\crowd" + std::to_string(i) + ".txt");
+    }
+    const std::set<std::string> told(all.told.begin(), all.told.end());
+    EXPECT_EQ(told.size(), all.told.size()) << "each entry is told once at most";
+    for (const std::string& entry : told) EXPECT_EQ(entries.count(entry), 1u) << entry;
+    if (crowd.files == 0) {
+      EXPECT_EQ(told, entries);
+    }
+    for (const char* folder : {"", "\\Sub", "\\Sub\\Deeper", "\\Empty"}) {
+      EXPECT_EQ(told.count(tree + folder), 1u) << "every folder is told: " << folder;
+    }
+    EXPECT_EQ(all.counts.front(), 0u);
+    EXPECT_EQ(all.told.front(), tree) << "a folder is told before what it holds";
 
-  // Three entries told: the tree and two of what it holds, in the listing's order.
-  Fill();
-  Recorder stopping(3);
-  report = winlib::DeleteTree(ToWide(tree), &stopping);
-  EXPECT_TRUE(report.cancelled);
-  EXPECT_EQ(stopping.told.size(), 3u);
-  // Counted like what cannot go: files and empty folders, not the folders that hold them.
-  EXPECT_GT(Leaves(tree), 0u);
-  EXPECT_EQ(report.remaining, Leaves(tree));
-  EXPECT_EQ(report.firstReason, "");
+    // Three entries told: the tree and two of what it holds. Helpers finish the file they
+    // hold, and what stays is counted as on disk.
+    Fill(crowd.files);
+    Recorder stopping(3);
+    report = winlib::DeleteTree(ToWide(tree), &stopping);
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(stopping.told.size(), 3u);
+    // Counted like what cannot go: files and empty folders, not the folders that hold them.
+    EXPECT_GT(Leaves(tree), 0u);
+    EXPECT_EQ(report.remaining, Leaves(tree));
+    EXPECT_EQ(report.removed, 7 + 2 * crowd.files - Entries(tree)) << "what went is what it counts";
+    EXPECT_EQ(report.firstReason, "");
+    testenv::RemoveTree(tree);
+  }
 }
 
 struct FileCase {

@@ -1,0 +1,94 @@
+#include "winlib/WorkCrew.h"
+
+#include <algorithm>
+
+namespace winlib {
+
+WorkCrew::WorkCrew(unsigned helpers) {
+  for (unsigned i = 0; i < helpers; ++i) {
+    HANDLE thread = ::CreateThread(nullptr, 0, &HelperMain, this, 0, nullptr);
+    if (!thread) break;
+    threads_.push_back(thread);
+  }
+}
+
+WorkCrew::~WorkCrew() {
+  ::AcquireSRWLockExclusive(&lock_);
+  ending_ = true;
+  ::ReleaseSRWLockExclusive(&lock_);
+  ::WakeAllConditionVariable(&started_);
+  for (HANDLE thread : threads_) {
+    ::WaitForSingleObject(thread, INFINITE);
+    ::CloseHandle(thread);
+  }
+}
+
+unsigned WorkCrew::HelpersFor(unsigned limit) {
+  SYSTEM_INFO system;
+  ::GetSystemInfo(&system);
+  unsigned others = system.dwNumberOfProcessors > 1 ? system.dwNumberOfProcessors - 1 : 0;
+  return std::min(limit, others);
+}
+
+DWORD WINAPI WorkCrew::HelperMain(void* crew) {
+  static_cast<WorkCrew*>(crew)->Help();
+  return 0;
+}
+
+bool WorkCrew::Take(std::size_t& index) {
+  if (stop_) return false;
+  index = next_++;
+  return index < count_;
+}
+
+// Each helper joins every run exactly once, and the caller waits until all have left it, so a
+// helper never holds a job of a run that has ended.
+void WorkCrew::Help() {
+  unsigned joined = 0;
+  ::AcquireSRWLockExclusive(&lock_);
+  for (;;) {
+    while (!ending_ && run_ == joined) {
+      ::SleepConditionVariableSRW(&started_, &lock_, INFINITE, 0);
+    }
+    if (ending_) break;
+    joined = run_;
+    const std::function<void(std::size_t)>& job = *job_;
+    ::ReleaseSRWLockExclusive(&lock_);
+    for (std::size_t index; Take(index);) job(index);
+    ::AcquireSRWLockExclusive(&lock_);
+    ++through_;
+    ::WakeConditionVariable(&finished_);
+  }
+  ::ReleaseSRWLockExclusive(&lock_);
+}
+
+void WorkCrew::Run(std::size_t count, const std::function<void(std::size_t)>& job,
+                   const std::function<bool(std::size_t)>& goOn) {
+  if (count == 0) return;
+  ::AcquireSRWLockExclusive(&lock_);
+  job_ = &job;
+  count_ = count;
+  next_ = 0;
+  stop_ = false;
+  through_ = 0;
+  ++run_;
+  ::ReleaseSRWLockExclusive(&lock_);
+  ::WakeAllConditionVariable(&started_);
+
+  for (std::size_t index; Take(index);) {
+    if (!goOn(index)) {
+      stop_ = true;
+      break;
+    }
+    job(index);
+  }
+
+  ::AcquireSRWLockExclusive(&lock_);
+  while (through_ < threads_.size()) {
+    ::SleepConditionVariableSRW(&finished_, &lock_, INFINITE, 0);
+  }
+  job_ = nullptr;
+  ::ReleaseSRWLockExclusive(&lock_);
+}
+
+}  // namespace winlib
