@@ -15,6 +15,23 @@
 
 using driver::Window;
 
+namespace {
+
+// A visible box of the process Pid captioned Caption, or none. The removal's calls go through
+// the same wineserver as this look, every 20 ms: asking the system for windows of the dialog
+// class with that caption costs it a few requests, where Window::Find reads the caption,
+// process and state of every top-level window, a share of the server the removal would miss.
+Window FindBox(DWORD pid, const wchar_t* caption) {
+  for (HWND box = nullptr; (box = ::FindWindowExW(nullptr, box, L"#32770", caption));) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(box, &owner);
+    if (owner == pid && ::IsWindowVisible(box)) return Window(box);
+  }
+  return Window();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: uninstalldriver RUN\n");
@@ -32,8 +49,8 @@ int main(int argc, char** argv) {
   // After the removal either the closing box or, before it, a box that tells what stayed.
   Window box;
   driver::WaitUntil([&] {
-    box = Window::Find("Finished", driver::milliseconds{0}, removal.Id());
-    if (!box) box = Window::Find("Uninstall", driver::milliseconds{0}, removal.Id());
+    box = FindBox(removal.Id(), L"Finished");
+    if (!box) box = FindBox(removal.Id(), L"Uninstall");
     return static_cast<bool>(box);
   }, driver::milliseconds{600000});
   auto end = std::chrono::steady_clock::now();
