@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "pathtext/PathText.h"
 #include "winlib/Error.h"
 #include "winlib/WorkCrew.h"
 
@@ -194,17 +195,15 @@ FileOutcome DeleteListed(const HeldFolder& in, const std::wstring& name, DWORD l
   return {FileOutcome::kRemoved, 0};
 }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 // Splits Path at its last separator into the folder that holds it and its name; nothing for a
 // root (of a drive or a share), which no folder lists.
 std::optional<std::pair<std::wstring, std::wstring>> SplitPath(std::wstring path) {
-  if (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
+  if (path.size() > 1 && pathtext::IsSeparator(path.back())) path.pop_back();
   std::size_t cut = path.find_last_of(L"\\/");
   if (cut == std::wstring::npos || cut == 0) return std::nullopt;
   std::wstring name = path.substr(cut + 1);
   std::wstring parent = path.substr(0, cut);
-  bool server = parent.size() >= 2 && IsSeparator(parent[0]) && IsSeparator(parent[1]) &&
+  bool server = pathtext::IsUncForm(parent) &&
                 parent.find_first_of(L"\\/", 2) == std::wstring::npos;
   if (server) return std::nullopt;
   if (parent.back() == L':') parent += L'\\';
