@@ -244,7 +244,8 @@ const CorpusCase kCorpus[] = {
 fs::path Corpus() { return FromUtf8(UNZIP_CORPUS_DIR); }
 
 // The corpus lies beside the project, not in it: a checkout without it builds and passes its
-// own tests, and says that these were skipped.
+// own tests, and says that these were skipped. Its archives are read from where it lies, outside
+// the test's folder; only the targets are the test's.
 void SkipWithoutCorpus() {
   if (!fs::exists(Corpus())) GTEST_SKIP() << "no corpus at " << UNZIP_CORPUS_DIR;
 }
@@ -253,6 +254,7 @@ class CorpusTest : public ThreadedExtractTest {
  protected:
   void SetUp() override {
     ThreadedExtractTest::SetUp();
+    ReadArchivesFrom(Corpus());
     SkipWithoutCorpus();
   }
 };
@@ -260,6 +262,7 @@ class CorpusSameResultTest : public ExtractTest {
  protected:
   void SetUp() override {
     ExtractTest::SetUp();
+    ReadArchivesFrom(Corpus());
     SkipWithoutCorpus();
   }
 };
@@ -270,7 +273,7 @@ TEST_P(CorpusTest, EveryFileHasItsExpectedOutcome) {
     SCOPED_TRACE(c.file);
     fs::remove_all(target());
     unzip::ExtractResult result = unzip::ExtractArchive(
-        Utf8(Corpus() / c.file), Utf8(target()), Overwrite(), NativeFileSystem(), threads());
+        Utf8(Corpus() / c.file), Utf8(target()), Overwrite(), Disk(), threads());
     std::string report = result.detail;
     for (const unzip::Problem& p : result.problems) report += "\n  " + unzip::Describe(p);
     if (c.written == kRefused) {
@@ -299,7 +302,7 @@ TEST_P(CorpusTest, NamesDecodeToTheirLetters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     fs::remove_all(target());
-    unzip::ExtractArchive(Utf8(Corpus() / c.file), Utf8(target()), Overwrite(), NativeFileSystem(), threads());
+    unzip::ExtractArchive(Utf8(Corpus() / c.file), Utf8(target()), Overwrite(), Disk(), threads());
     std::set<std::string> names;
     for (const auto& item : fs::directory_iterator(target())) {
       std::u8string name = item.path().filename().u8string();
@@ -319,7 +322,7 @@ TEST_F(CorpusSameResultTest, OneTwoAndEightThreadsAgree) {
       SCOPED_TRACE(threads);
       fs::remove_all(target());
       unzip::ExtractResult result = unzip::ExtractArchive(
-          Utf8(Corpus() / c.file), Utf8(target()), Overwrite(), NativeFileSystem(), threads);
+          Utf8(Corpus() / c.file), Utf8(target()), Overwrite(), Disk(), threads);
       std::string outcome = Outcome(result);
       if (threads == 1) first = outcome;
       EXPECT_EQ(outcome, first);
@@ -337,7 +340,7 @@ TEST_P(CorpusTest, UpdateModeAgainstTheFreshenPair) {
     Write("target/test.txt", "mine");
     SetModified(target() / "test.txt", between);
     unzip::ExtractResult result =
-        unzip::ExtractArchive(Utf8(Corpus() / file), Utf8(target()), Update(), NativeFileSystem(), threads());
+        unzip::ExtractArchive(Utf8(Corpus() / file), Utf8(target()), Update(), Disk(), threads());
     EXPECT_EQ(result.filesWritten, replaced ? 1u : 0u);
     EXPECT_EQ(Read("target/test.txt") != "mine", replaced);
   }

@@ -25,10 +25,14 @@ fs::path FromUtf8(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));
 }
 
-unzip::FileSystem& NativeFileSystem() {
+namespace {
+
+unzip::FileSystem& RealFileSystem() {
   static unzip::NativeFileSystem fs;
   return fs;
 }
+
+}  // namespace
 
 unzip::Ticks UnixTicks(int64_t seconds) {
   return (seconds + unzip::kUnixEpochSeconds) * unzip::kTicksPerSecond;
@@ -64,6 +68,8 @@ unzip::Ticks Modified(const fs::path& path) {
 #endif
 }
 
+ExtractTest::ExtractTest() : disk_(RealFileSystem()) {}
+
 void ExtractTest::SetUp() {
   static std::atomic<int> counter{0};
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -81,6 +87,7 @@ void ExtractTest::SetUp() {
                                                    info->name()) % 100000));
   fs::remove_all(root_);
   fs::create_directories(root_);
+  disk_.ConfineTo(root_);
 }
 
 namespace {
@@ -183,6 +190,9 @@ uint64_t ExtractTest::RunningProcessId() {
 }
 
 void ExtractTest::TearDown() {
+  for (const std::string& call : disk_.TakeRefused()) {
+    ADD_FAILURE() << "the engine asked for " << call << " outside the test's folder";
+  }
   // Links first: removing the folders must never go through one.
   RemoveLinks();
 #ifdef _WIN32
@@ -219,8 +229,7 @@ unzip::ExtractResult ExtractTest::Extract(const std::string& archiveBytes,
                                           unzip::ExtractOptions options) {
   fs::path archive = root_ / "archive.zip";
   testzip::WriteBytes(archive, archiveBytes);
-  return unzip::ExtractArchive(Utf8(archive), Utf8(target()), options, NativeFileSystem(),
-                               threads_);
+  return unzip::ExtractArchive(Utf8(archive), Utf8(target()), options, disk_, threads_);
 }
 
 std::string ExtractTest::Outcome(const unzip::ExtractResult& result) const {

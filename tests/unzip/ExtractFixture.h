@@ -1,6 +1,6 @@
 #pragma once
-// A fresh folder per test, the platform's real file-system seam, and small helpers to look
-// at what an extraction left on disk.
+// A fresh folder per test, the platform's real file-system seam kept inside it, and small
+// helpers to look at what an extraction left on disk.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/ZipBuilder.h"
+#include "tests/unzip/ConfinedFileSystem.h"
 #include "unzip/Extract.h"
 #include "unzip/FileSystem.h"
 
@@ -17,7 +18,6 @@ namespace fs = std::filesystem;
 
 std::string Utf8(const fs::path& path);
 fs::path FromUtf8(const std::string& text);
-unzip::FileSystem& NativeFileSystem();
 // Sets a file's modification time (100-ns ticks since 1601, UTC).
 void SetModified(const fs::path& path, unzip::Ticks ticks);
 unzip::Ticks Modified(const fs::path& path);
@@ -26,6 +26,7 @@ unzip::Ticks UnixTicks(int64_t seconds);
 
 class ExtractTest : public ::testing::Test {
  protected:
+  ExtractTest();
   void SetUp() override;
   void TearDown() override;
 
@@ -41,6 +42,12 @@ class ExtractTest : public ::testing::Test {
   std::set<std::string> Tree() const;
   std::string Read(const std::string& relative) const;
   void Write(const std::string& relative, const std::string& content) const;
+
+  // The platform's seam, refusing what would reach outside root(); the test fails at its end
+  // when the engine asked for anything of the kind.
+  unzip::FileSystem& Disk() { return disk_; }
+  // Archives outside root() that the test reads on purpose, from a folder it names.
+  void ReadArchivesFrom(const fs::path& folder) { disk_.ReadArchivesFrom(folder); }
 
   const fs::path& root() const { return root_; }
   fs::path target() const { return root_ / "target"; }
@@ -66,6 +73,7 @@ class ExtractTest : public ::testing::Test {
 
  private:
   fs::path root_;
+  ConfinedFileSystem disk_;
   std::vector<fs::path> links_;
   std::vector<uint64_t> running_;
 };

@@ -102,7 +102,7 @@ class ExtractOrderTest : public ExtractTest {
     fs::remove_all(target());
     std::string held = threads > 1 ? std::string(c.first).substr(0, std::string(c.first).find('/'))
                                    : std::string();
-    HoldingFileSystem disk(NativeFileSystem(), {{"PROGRA~1", "Program Files"}, {"A~1.TXT", "a.txt"}},
+    HoldingFileSystem disk(Disk(), {{"PROGRA~1", "Program Files"}, {"A~1.TXT", "a.txt"}},
                            held);
     fs::path archive = root() / "order.zip";
     ZipBuilder().AddFile(c.first, "1").AddFile(c.second, "2").WriteTo(archive);

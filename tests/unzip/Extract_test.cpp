@@ -72,7 +72,7 @@ TEST_P(ExtractOptionsTest, TargetFolderAndItsParentsAreMade) {
   zip.WriteTo(archive);
   fs::path deep = root() / "not" / "there" / "yet";
   unzip::ExtractResult result =
-      unzip::ExtractArchive(Utf8(archive), Utf8(deep), Overwrite(), NativeFileSystem(), threads());
+      unzip::ExtractArchive(Utf8(archive), Utf8(deep), Overwrite(), Disk(), threads());
   EXPECT_EQ(result.filesWritten, 1u);
   EXPECT_EQ(testzip::ReadBytes(deep / "a.txt"), "a");
 }
@@ -489,7 +489,7 @@ TEST_P(ExtractOptionsTest, ExtractionsIntoOneFolderAtOnceAllComplete) {
     for (unzip::ExtractResult& result : results) {
       runs.emplace_back([&] {
         result = unzip::ExtractArchive(Utf8(archive), Utf8(target()), Overwrite(),
-                                       NativeFileSystem(), threads());
+                                       Disk(), threads());
       });
     }
     for (std::thread& run : runs) run.join();
