@@ -1,5 +1,6 @@
 #include "tests/unzip/ExtractFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -79,9 +80,13 @@ void ExtractTest::SetUp() {
   const unsigned long process = static_cast<unsigned long>(::getpid());
 #endif
   // The process id as well: the same test of another build may run at the same moment in the
-  // machine's one temporary folder, and removes its folder at the start.
+  // machine's one temporary folder, and removes its folder at the start. A parameterised
+  // test's name holds a "/", which would put every root of that test in one folder that
+  // TearDown leaves behind.
+  std::string name = std::string(info->name()).substr(0, 40);
+  std::replace(name.begin(), name.end(), '/', '-');
   root_ = fs::temp_directory_path() /
-          ("unzip-" + std::string(info->name()).substr(0, 40) + "-" + std::to_string(process) +
+          ("unzip-" + name + "-" + std::to_string(process) +
            "-" + std::to_string(counter++) + "-" +
            std::to_string(std::hash<std::string>{}(std::string(info->test_suite_name()) + "." +
                                                    info->name()) % 100000));
