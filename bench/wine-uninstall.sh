@@ -105,8 +105,12 @@ for name, kind in (("floor", "floor"), ("safe-floor", "safe"), ("uninstall", "un
     own = inside(kind) if kind else []
     if own:
         line += f"; inside {statistics.median(own):.2f} s"
-        if kind != "uninstall" and floor_inside:
-            line += f", {statistics.median(own) / statistics.median(floor_inside):.2f}x"
+        if floor_inside and len(own) == len(floor_inside):
+            # Each round's own clock against the floor's in the same round: load that comes
+            # and goes moves both, so these ratios hold better than the ratio of the medians.
+            ratios = [a / b for a, b in zip(own, floor_inside)]
+            line += (f", {statistics.median(ratios):.2f}x"
+                     f" (rounds {', '.join(f'{r:.2f}' for r in ratios)})")
     print(line)
 PY
 }
