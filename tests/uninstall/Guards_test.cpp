@@ -67,6 +67,9 @@ TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
   // reached through it for what it is.
   testenv::FolderLink toWindows(dir / "ToWindows", windows);
   testenv::MakeFolders(std::string(windows) + "\\GuardTestInside");
+  // And a link to a folder nobody keeps: only being a link refuses it.
+  testenv::MakeFolders(dir / "Plain");
+  testenv::FolderLink toPlain(dir / "ToPlain", dir / "Plain");
   struct Case {
     const char* name;
     std::string path;
@@ -104,6 +107,7 @@ TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
   refused.push_back({"link to the Windows folder", dir / "ToWindows"});
   refused.push_back({"Fonts through a link", dir / "ToWindows\\Fonts"});
   refused.push_back({"inside Windows through a link", dir / "ToWindows\\GuardTestInside"});
+  refused.push_back({"link to a folder nobody keeps", dir / "ToPlain"});
   const ProtectedSet& kept = ProtectedFolders();
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
