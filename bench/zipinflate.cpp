@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/support/MemoryFileSystem.h"
+#include "testsupport/MemoryFileSystem.h"
 #include "unzip/Extract.h"
 #include "unzip/NativeFileSystem.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "kitcheck/PeImage.h"
-#include "tests/kitcheck/KitFixture.h"
+#include "testsupport/MiniUnzDll.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ uint32_t Read32(std::string_view bytes, size_t at) {
 
 std::string Image(std::string_view input) {
   if (input.empty() || (static_cast<unsigned char>(input.front()) & 1) != 0) return std::string(input);
-  static const std::string good = kitfixture::MiniUnzDll(0x00010000);
+  static const std::string good = testdll::MiniUnzDll(0x00010000);
   std::string image = good;
   input.remove_prefix(1);
   for (size_t at = 0; at + 8 <= input.size(); at += 8) {
@@ -36,7 +36,7 @@ std::string Image(std::string_view input) {
     if ((offset & 0x80000000u) != 0) {
       image.resize(std::min<size_t>(image.size(), offset & 0xFFFF));
     } else if (image.size() >= 4 && (offset % image.size()) <= image.size() - 4) {
-      kitfixture::Put32(image, offset % image.size(), value);
+      testdll::Put32(image, offset % image.size(), value);
     }
   }
   return image;

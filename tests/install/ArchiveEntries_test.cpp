@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/common/TestEnv.h"
-#include "tests/support/ZipBuilder.h"
+#include "testsupport/ZipBuilder.h"
 
 namespace {
 

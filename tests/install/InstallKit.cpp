@@ -1,6 +1,6 @@
 #include "tests/install/InstallKit.h"
 
-#include "tests/support/ZipBuilder.h"
+#include "testsupport/ZipBuilder.h"
 #include "winlib/Owner.h"
 
 namespace installtest {

@@ -14,7 +14,7 @@
 #include "tests/common/FolderLink.h"
 #include "tests/common/WineShare.h"
 #include "tests/install/InstallKit.h"
-#include "tests/support/ZipBuilder.h"
+#include "testsupport/ZipBuilder.h"
 #include "windriver/Inspect.h"
 #include "winlib/Owner.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/install/InstallKit.h"
-#include "tests/support/ZipBuilder.h"
+#include "testsupport/ZipBuilder.h"
 
 using installtest::AnswerMessages;
 using installtest::Confirm;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/kitcheck/KitFixture.h"
+#include "testsupport/MiniUnzDll.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class KitCheckTest : public testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   Kit MakeKit(const std::string& name) {
-    return Kit(root_ / name, kitfixture::MiniUnzDll(0x00010000));
+    return Kit(root_ / name, testdll::MiniUnzDll(0x00010000));
   }
 
   std::vector<std::string> Lines(const Kit& kit) {
@@ -65,13 +66,13 @@ struct BrokenKit {
   std::vector<std::string> expected;
 };
 
-using kitfixture::kMiniExports;
-using kitfixture::kMiniFunctions;
-using kitfixture::kMiniHeader;
-using kitfixture::kMiniSection;
-using kitfixture::kMiniSectionCount;
-using kitfixture::Put16;
-using kitfixture::Put32;
+using testdll::kMiniExports;
+using testdll::kMiniFunctions;
+using testdll::kMiniHeader;
+using testdll::kMiniSection;
+using testdll::kMiniSectionCount;
+using testdll::Put16;
+using testdll::Put32;
 
 const char kNotDll[] =
     "error: UNZDLL.DLL: not a 32-bit Windows DLL; Setup reports \"UNZDLL.DLL not found!\" and "
@@ -82,7 +83,7 @@ const char kNoExports[] =
 
 // The kit's good UNZDLL.DLL with some of its bytes changed.
 std::string MiniWith(const std::function<void(std::string&)>& change) {
-  std::string dll = kitfixture::MiniUnzDll(0x00010000);
+  std::string dll = testdll::MiniUnzDll(0x00010000);
   change(dll);
   return dll;
 }
@@ -125,16 +126,16 @@ std::vector<BrokenKit> BrokenKits() {
       {"no UNZDLL.DLL", [](const Kit& k) { k.Remove("UNZDLL.DLL"); },
        "error: UNZDLL.DLL: not in the kit folder; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing"},
       {"UNZDLL.DLL of another interface version",
-       [](const Kit& k) { k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00020003)); },
+       [](const Kit& k) { k.Write("UNZDLL.DLL", testdll::MiniUnzDll(0x00020003)); },
        "error: UNZDLL.DLL: interface version 2, Setup needs 1; Setup reports \"UNZDLL.DLL not found!\" "
        "and extracts nothing"},
       {"UNZDLL.DLL without UnzDllExec",
-       [](const Kit& k) { k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00010000, false)); },
+       [](const Kit& k) { k.Write("UNZDLL.DLL", testdll::MiniUnzDll(0x00010000, false)); },
        "error: UNZDLL.DLL: does not export UnzDllExec; Setup reports \"UNZDLL.DLL not found!\" and "
        "extracts nothing"},
       {"UNZDLL.DLL that needs a library the kit lacks",
        [](const Kit& k) {
-         k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00010000, true, true, {"KERNEL32.dll", "zlib1.dll"}));
+         k.Write("UNZDLL.DLL", testdll::MiniUnzDll(0x00010000, true, true, {"KERNEL32.dll", "zlib1.dll"}));
        },
        "warning: UNZDLL.DLL: imports zlib1.dll, which is not in the kit folder; where a workstation lacks "
        "it, Setup reports \"UNZDLL.DLL not found!\""},
@@ -692,7 +693,7 @@ TEST_F(KitCheckTest, JsonCarriesTheSameFindings) {
       {"one error and one warning",
        [](const Kit& k) {
          k.EditConfig("Version=2.1", "Version=");
-         k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00020000));
+         k.Write("UNZDLL.DLL", testdll::MiniUnzDll(0x00020000));
        },
        libraryError +
        "  {\"severity\": \"warning\", \"file\": \"Setup.Cfg\", \"section\": \"Settings\", \"key\": "
@@ -704,7 +705,7 @@ TEST_F(KitCheckTest, JsonCarriesTheSameFindings) {
        [](const Kit& k) {
          k.EditConfig("ZipName=", "ZipFile=Payroll.zip\r\nZipName=");
          k.WriteMain(MainWith([](auto& z) { z.AddFile("help/payroll.TXT", "x"); }));
-         k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00020000));
+         k.Write("UNZDLL.DLL", testdll::MiniUnzDll(0x00020000));
        },
        libraryError +
        "  {\"severity\": \"warning\", \"file\": \"Setup.Cfg\", \"section\": \"Settings\", \"key\": "
@@ -723,7 +724,7 @@ TEST_F(KitCheckTest, JsonCarriesTheSameFindings) {
          k.WriteMain(MainWith([&](auto& z) {
            for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) z.AddFile(name, "x", encrypted);
          }));
-         k.Write("UNZDLL.DLL", kitfixture::MiniUnzDll(0x00020000));
+         k.Write("UNZDLL.DLL", testdll::MiniUnzDll(0x00020000));
        },
        libraryError +
        "  {\"severity\": \"error\", \"file\": \"Payroll.zip\", \"section\": \"\", \"key\": \"\", "

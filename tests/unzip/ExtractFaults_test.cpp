@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "tests/support/MemoryFileSystem.h"
-#include "tests/support/ZipBuilder.h"
+#include "testsupport/MemoryFileSystem.h"
+#include "testsupport/ZipBuilder.h"
 #include "tests/unzip/ExtractFixture.h"
 #include "unzip/Extract.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ZipBuilder.h"
 #include "tests/unzip/ConfinedFileSystem.h"
+#include "testsupport/ZipBuilder.h"
 #include "unzip/Extract.h"
 #include "unzip/FileSystem.h"
 

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "tests/support/MemoryFileSystem.h"
+#include "testsupport/MemoryFileSystem.h"
 #include "tests/unzip/ExtractFixture.h"
 #include "unzip/Format.h"
 

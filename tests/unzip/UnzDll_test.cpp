@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/common/TestEnv.h"
-#include "tests/support/ZipBuilder.h"
+#include "testsupport/ZipBuilder.h"
 #include "unzip/UnzDll.h"
 #include "winlib/Owner.h"
 #include "winlib/Wide.h"

@@ -12,7 +12,7 @@
 #include "tests/common/TestEnv.h"
 #include "windriver/Inspect.h"
 #include "windriver/WindowDriver.h"
-#include "tests/support/ZipBuilder.h"
+#include "testsupport/ZipBuilder.h"
 #include "unzip/Format.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tests/support/MemoryFileSystem.h"
+#include "testsupport/MemoryFileSystem.h"
 #include "tests/unzip/ExtractFixture.h"
 #include "unzip/Format.h"
 

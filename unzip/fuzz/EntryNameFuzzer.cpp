@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/MemoryFileSystem.h"
-#include "tests/support/ZipBuilder.h"
+#include "testsupport/MemoryFileSystem.h"
+#include "testsupport/ZipBuilder.h"
 #include "unzip/EntryName.h"
 #include "unzip/Extract.h"
 

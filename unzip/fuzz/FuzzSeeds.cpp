@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/ZipBuilder.h"
+#include "testsupport/ZipBuilder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/MemoryFileSystem.h"
+#include "testsupport/MemoryFileSystem.h"
 #include "unzip/Extract.h"
 
 namespace {

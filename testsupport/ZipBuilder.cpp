@@ -1,4 +1,4 @@
-#include "tests/support/ZipBuilder.h"
+#include "testsupport/ZipBuilder.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "tests/support/MemoryFileSystem.h"
+#include "testsupport/MemoryFileSystem.h"
 
 #include <chrono>
 #include <cstring>
