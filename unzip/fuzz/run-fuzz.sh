@@ -7,47 +7,35 @@
 #   build/fuzz/unzip/fuzz/zip_reader_fuzzer FILE   or   zipextract FILE /tmp/x
 #   build/fuzz/unzip/fuzz/entry_name_fuzzer FILE
 set -euo pipefail
-seconds=${1:-600}
-jobs=${2:-4}
-target=${3:-reader}
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${FUZZ_BUILD:-$root/build/fuzz}
-"$root/scripts/setup.sh" --fuzz
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+source "$(dirname "$0")/../../scripts/fuzz-steps.sh"
+fuzz_args 600 reader "$@"
 
-if [ "$target" = names ]; then
-  (cd "$root" && cmake --preset fuzz -B "$build" >/dev/null)
-  ninja -C "$build" entry_name_fuzzer
-  corpus=$build/name-corpus
-  findings=$build/name-findings
-  mkdir -p "$corpus" "$findings"
-  # A record is a byte (low bit: UTF-8 flag; high four bits: repeat the piece 2^n times),
-  # then the piece, then a zero byte.
-  printf '\xF0a/\0\x00b\0' > "$corpus/deepest"               # 65,535 bytes of folders
-  printf '\x80a/\0\x80a\\\0\x00a/x.txt\0' > "$corpus/deep"    # 256 parts, both separators
-  printf '\x81\xC3\xBC\0\x91\xF0\x9D\x84\x9E\0' > "$corpus/wide"  # UTF-8 counted in UTF-16
-  printf '\x70Bin/\0\x00Bin/App.exe\0\x00BIN/app.EXE\0\x00Bin\0' > "$corpus/shared"
-  printf '\x80x\0\x00../x\0\x00a/PROGRA~1/b\0\x60a/\0' > "$corpus/mixed"
-  # libFuzzer writes each job's log into the current folder: one of its own for this target.
-  mkdir -p "$build/name-logs" && cd "$build/name-logs"
-  "$build/unzip/fuzz/entry_name_fuzzer" "$corpus" -artifact_prefix="$findings/" \
-    -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=1024 -timeout=10 \
-    -jobs="$jobs" -workers="$jobs" -print_final_stats=1
-  exit 0
-fi
-
-(cd "$root" && cmake --preset fuzz -B "$build" >/dev/null)
-ninja -C "$build" zip_reader_fuzzer zip_fuzz_seeds
-
-corpus=$build/fuzz-corpus
-findings=$build/findings
-mkdir -p "$corpus" "$findings"
-# Seeds: the shared corpus, then the archives the seed tool builds with the tests' builder.
-find "$root/../shared/corpus" -type f \( -name '*.zip' -o -name '*.zipx' -o -name '*.jar' -o -name '*.notzip' \) \
-  -exec cp -n {} "$corpus/" \;
-"$build/unzip/fuzz/zip_fuzz_seeds" "$corpus"
-
-cd "$build"
-"$build/unzip/fuzz/zip_reader_fuzzer" "$corpus" -artifact_prefix="$findings/" \
-  -max_total_time="$seconds" -max_len=262144 -rss_limit_mb=2048 -timeout=10 \
-  -jobs="$jobs" -workers="$jobs" -print_final_stats=1
+case $target in
+  reader)
+    fuzz_build zip_reader_fuzzer zip_fuzz_seeds
+    corpus=$build/fuzz-corpus
+    mkdir -p "$corpus"
+    # Seeds: the shared corpus, then the archives the seed tool builds with the tests' builder.
+    find "$root/../shared/corpus" -type f \( -name '*.zip' -o -name '*.zipx' -o -name '*.jar' -o -name '*.notzip' \) \
+      -exec cp -n {} "$corpus/" \;
+    "$build/unzip/fuzz/zip_fuzz_seeds" "$corpus"
+    fuzz_run unzip/fuzz/zip_reader_fuzzer fuzz-corpus findings . -max_len=262144 -rss_limit_mb=2048
+    ;;
+  names)
+    fuzz_build entry_name_fuzzer
+    corpus=$build/name-corpus
+    mkdir -p "$corpus"
+    # A record is a byte (low bit: UTF-8 flag; high four bits: repeat the piece 2^n times),
+    # then the piece, then a zero byte.
+    printf '\xF0a/\0\x00b\0' > "$corpus/deepest"               # 65,535 bytes of folders
+    printf '\x80a/\0\x80a\\\0\x00a/x.txt\0' > "$corpus/deep"    # 256 parts, both separators
+    printf '\x81\xC3\xBC\0\x91\xF0\x9D\x84\x9E\0' > "$corpus/wide"  # UTF-8 counted in UTF-16
+    printf '\x70Bin/\0\x00Bin/App.exe\0\x00BIN/app.EXE\0\x00Bin\0' > "$corpus/shared"
+    printf '\x80x\0\x00../x\0\x00a/PROGRA~1/b\0\x60a/\0' > "$corpus/mixed"
+    fuzz_run unzip/fuzz/entry_name_fuzzer name-corpus name-findings name-logs -max_len=4096 -rss_limit_mb=1024
+    ;;
+  *)
+    echo "usage: unzip/fuzz/run-fuzz.sh [SECONDS] [JOBS] [reader|names]" >&2
+    exit 2
+    ;;
+esac
