@@ -39,12 +39,17 @@ TEST(WorkCrewTest, EachJobOnceInEveryRunAndAStopLeavesTheRestUntaken) {
     }
 
     // Stopped at the tenth job this thread takes: that job and all not yet taken stay uncalled,
-    // and nothing runs after Run returns.
+    // and nothing runs after Run returns. A helper's job waits until this thread has been asked
+    // ten times, so the helpers cannot take every job first.
     std::vector<std::atomic<int>> calls(5000);
-    std::size_t asked = 0;
+    std::atomic<std::size_t> asked{0};
     std::size_t refused = SIZE_MAX;
     crew.Run(
-        calls.size(), [&](std::size_t i) { ++calls[i]; },
+        calls.size(),
+        [&](std::size_t i) {
+          while (::GetCurrentThreadId() != caller && asked < 10) ::Sleep(1);
+          ++calls[i];
+        },
         [&](std::size_t i) {
           if (++asked < 10) return true;
           refused = i;
