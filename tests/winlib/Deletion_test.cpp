@@ -214,31 +214,22 @@ TEST_F(DeletionTest, AnExpectedIdentityKeepsAFolderMovedIntoThePlace) {
   EXPECT_FALSE(FolderExists(tree)) << "the folder that was recorded";
 }
 
-// The files and empty folders at and below Path.
-std::size_t Leaves(const std::string& path) {
+// The entries at and below Path: every file and folder, or, with LeavesOnly, the files and
+// the empty folders, which is how the deletion counts what stays.
+std::size_t CountBelow(const std::string& path, bool leavesOnly) {
   if (!FolderExists(path)) return FileExists(path) ? 1 : 0;
-  std::size_t leaves = 0;
+  std::size_t below = 0;
   WIN32_FIND_DATAA data;
   winlib::FindHandle find(::FindFirstFileA((path + "\\*").c_str(), &data));
   do {
     std::string name = data.cFileName;
-    if (name != "." && name != "..") leaves += Leaves(path + "\\" + name);
+    if (name != "." && name != "..") below += CountBelow(path + "\\" + name, leavesOnly);
   } while (find && ::FindNextFileA(find.get(), &data));
-  return leaves == 0 ? 1 : leaves;
+  if (leavesOnly) return below == 0 ? 1 : below;
+  return below + 1;
 }
-
-// The files and folders at and below Path.
-std::size_t Entries(const std::string& path) {
-  if (!FolderExists(path)) return FileExists(path) ? 1 : 0;
-  std::size_t entries = 1;
-  WIN32_FIND_DATAA data;
-  winlib::FindHandle find(::FindFirstFileA((path + "\\*").c_str(), &data));
-  do {
-    std::string name = data.cFileName;
-    if (name != "." && name != "..") entries += Entries(path + "\\" + name);
-  } while (find && ::FindNextFileA(find.get(), &data));
-  return entries;
-}
+std::size_t Leaves(const std::string& path) { return CountBelow(path, true); }
+std::size_t Entries(const std::string& path) { return CountBelow(path, false); }
 
 // Tells each entry, and stops once StopAfter entries have been told.
 class Recorder : public winlib::DeletionProgress {
