@@ -187,11 +187,6 @@ std::string Shown(const Folder& folder, const std::string& name) {
 
 constexpr DWORD kShareAllButDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-bool SameText(const std::wstring& a, const std::wstring& b) {
-  return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
 // The folder at `wide` as a Folder, or nullptr with *isLink or *error.
 std::unique_ptr<Folder> OpenAsFolder(const std::wstring& wide, const std::string& shown,
                                      bool allowLink, bool* isLink, std::string* error) {
@@ -472,7 +467,7 @@ void NativeFileSystem::RemoveLeftovers(Folder& folder) {
     // Wine opens what a Unix symbolic link leads to and lists a link to a file as a plain file:
     // only a file that the system reached in this folder under this name is the entry itself.
     std::optional<winlib::ReachedEntry> reached = winlib::Reached(file.get());
-    if (!reached || !SameText(reached->name, item.cFileName) ||
+    if (!reached || !winlib::SameEntryName(reached->name, item.cFileName) ||
         FileId{reached->folder.volume,
                (static_cast<uint64_t>(reached->folder.indexHigh) << 32) | reached->folder.indexLow} !=
             folder.id()) {

@@ -43,11 +43,6 @@ std::optional<Examined> Examine(HANDLE handle) {
                   {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow}};
 }
 
-bool SameName(const std::wstring& a, const std::wstring& b) {
-  return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
 bool IsRealFolder(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
@@ -190,7 +185,7 @@ std::wstring HeldName(HANDLE handle) {
 FileOutcome DeleteListed(const HeldFolder& in, const std::wstring& name, DWORD listed) {
   FileHandle handle = OpenInFolder(in.handle, name, kForDeletion);
   if (!handle) return {FileOutcome::kFailed, ::GetLastError()};
-  if (!SameName(HeldName(handle.get()), Join(in.name, name))) return {FileOutcome::kLink, 0};
+  if (!SameEntryName(HeldName(handle.get()), Join(in.name, name))) return {FileOutcome::kLink, 0};
   if (!DeleteThroughHandle(handle.get(), listed)) return {FileOutcome::kFailed, ::GetLastError()};
   return {FileOutcome::kRemoved, 0};
 }
@@ -416,7 +411,7 @@ std::optional<Listed> FindListed(const std::wstring& folder, const std::wstring&
     return std::nullopt;
   }
   // Given by its short name, the entry is named by its long one in the system's final path.
-  if (!SameName(data.cFileName, name) && !SameName(data.cAlternateFileName, name)) {
+  if (!SameEntryName(data.cFileName, name) && !SameEntryName(data.cAlternateFileName, name)) {
     walk.Remains(path, SystemMessage(ERROR_INVALID_NAME));
     return std::nullopt;
   }

@@ -43,11 +43,14 @@ std::optional<ReachedEntry> Reached(HANDLE handle) {
   return ReachedEntry{*folder, reached.substr(cut + 1)};
 }
 
+bool SameEntryName(const std::wstring& a, const std::wstring& b) {
+  return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool ReachedAs(HANDLE handle, const std::wstring& name, const FileIdentity& folder) {
   std::optional<ReachedEntry> reached = Reached(handle);
-  return reached && reached->folder == folder &&
-         ::CompareStringOrdinal(reached->name.c_str(), static_cast<int>(reached->name.size()),
-                                name.c_str(), static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+  return reached && reached->folder == folder && SameEntryName(reached->name, name);
 }
 
 }  // namespace winlib
