@@ -75,20 +75,24 @@ void WorkCrew::Run(std::size_t count, const std::function<void(std::size_t)>& jo
   ::ReleaseSRWLockExclusive(&lock_);
   ::WakeAllConditionVariable(&started_);
 
-  for (std::size_t index; Take(index);) {
-    if (!goOn(index)) {
-      stop_ = true;
-      break;
+  // The helpers hold Job by reference: whatever way this thread leaves (GoOn may throw, a
+  // copy of a path may fail), it stops the run and waits for them first.
+  struct WaitForHelpers {
+    WorkCrew& crew;
+    ~WaitForHelpers() {
+      crew.stop_ = true;
+      ::AcquireSRWLockExclusive(&crew.lock_);
+      while (crew.through_ < crew.threads_.size()) {
+        ::SleepConditionVariableSRW(&crew.finished_, &crew.lock_, INFINITE, 0);
+      }
+      crew.job_ = nullptr;
+      ::ReleaseSRWLockExclusive(&crew.lock_);
     }
+  } wait{*this};
+  for (std::size_t index; Take(index);) {
+    if (!goOn(index)) break;
     job(index);
   }
-
-  ::AcquireSRWLockExclusive(&lock_);
-  while (through_ < threads_.size()) {
-    ::SleepConditionVariableSRW(&finished_, &lock_, INFINITE, 0);
-  }
-  job_ = nullptr;
-  ::ReleaseSRWLockExclusive(&lock_);
 }
 
 }  // namespace winlib

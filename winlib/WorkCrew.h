@@ -26,7 +26,8 @@ class WorkCrew {
   // Calls Job(i) at most once for each i below Count, on this thread and the helpers at once,
   // in no set order. Before each job this thread takes, GoOn(i) is asked; false stops the run:
   // that job and those nobody has taken yet are not called, and the helpers finish the one
-  // they hold. Returns once every job called has returned. Job must not throw.
+  // they hold. Returns once every job called has returned. Job must not throw; when GoOn
+  // throws, the run stops the same way and the exception leaves Run after the helpers.
   void Run(std::size_t count, const std::function<void(std::size_t)>& job,
            const std::function<bool(std::size_t)>& goOn);
 
