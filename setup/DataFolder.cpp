@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "winlib/EntryItself.h"
 #include "winlib/Error.h"
 #include "winlib/FileIdentity.h"
 #include "winlib/Path.h"
@@ -39,13 +40,16 @@ TDataFolder::TDataFolder(const std::string& installDir, const std::string& name)
     refusal_ = "cannot be examined: " + winlib::SystemMessage(::GetLastError());
     return;
   }
-  // Read by path only once the folder is open: it cannot be renamed from now on.
-  DWORD listed = ::GetFileAttributesW(path.c_str());
-  if (listed == INVALID_FILE_ATTRIBUTES) {
+  // Listed by path only once the folder is open: it cannot be renamed from now on. The listing
+  // gives the name as the disk spells it, whatever letter case the configuration wrote.
+  WIN32_FIND_DATAW listed;
+  std::wstring entry = winlib::ToWide(winlib::ExcludeTrailingBackslash(path_));
+  winlib::FindHandle find(::FindFirstFileW(entry.c_str(), &listed));
+  if (!find) {
     refusal_ = "cannot be examined: " + winlib::SystemMessage(::GetLastError());
     return;
   }
-  if ((info.dwFileAttributes | listed) & FILE_ATTRIBUTE_REPARSE_POINT) {
+  if ((info.dwFileAttributes | listed.dwFileAttributes) & FILE_ATTRIBUTE_REPARSE_POINT) {
     refusal_ = "is a link to another place";
     return;
   }
@@ -55,9 +59,8 @@ TDataFolder::TDataFolder(const std::string& installDir, const std::string& name)
   }
   FileIdentity identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
   if (identity == *installIdentity) return;
-  // Inside means directly inside: the folder the system reached holds it in the install folder.
-  std::optional<winlib::ReachedEntry> reached = winlib::Reached(folder_.get());
-  if (!reached || reached->folder != *installIdentity) {
+  // Inside means directly inside: what was opened is the entry that the install folder lists.
+  if (!winlib::IsListedEntry(folder_.get(), {*installIdentity, {}}, listed.cFileName)) {
     refusal_ = "is not inside the install folder " + install;
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pathtext/PathText.h"
+#include "winlib/EntryItself.h"
 #include "winlib/Error.h"
 #include "winlib/FileIdentity.h"
 #include "winlib/HandleDeletion.h"
@@ -466,13 +467,10 @@ void NativeFileSystem::RemoveLeftovers(Folder& folder) {
     }
     // Wine opens what a Unix symbolic link leads to and lists a link to a file as a plain file:
     // only a file that the system reached in this folder under this name is the entry itself.
-    std::optional<winlib::ReachedEntry> reached = winlib::Reached(file.get());
-    if (!reached || !winlib::SameEntryName(reached->name, item.cFileName) ||
-        FileId{reached->folder.volume,
-               (static_cast<uint64_t>(reached->folder.indexHigh) << 32) | reached->folder.indexLow} !=
-            folder.id()) {
-      continue;
-    }
+    winlib::FileIdentity in{static_cast<DWORD>(folder.id().volume),
+                            static_cast<DWORD>(folder.id().file >> 32),
+                            static_cast<DWORD>(folder.id().file)};
+    if (!winlib::IsListedEntry(file.get(), {in, {}}, item.cFileName)) continue;
     winlib::DeleteThroughHandle(file.get(), info.dwFileAttributes);
   } while (::FindNextFileW(find.get(), &item));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pathtext/PathText.h"
+#include "winlib/EntryItself.h"
 #include "winlib/Error.h"
 #include "winlib/WorkCrew.h"
 
@@ -47,15 +48,15 @@ bool IsRealFolder(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Whether Handle, opened as Name in the folder with identity Parent and listed there with
-// Listed attributes, is that entry and not what a link leads to: the system's own path for it
-// ends with Name, in a folder of Parent's identity. A handle that shows a link was opened as the
-// link; one that does not, for an entry listed as a link, was opened at what it leads to.
+// Whether Handle, opened as Name in the folder with identity Parent and listed there as Name
+// with Listed attributes, is that entry and not what a link leads to (EntryItself.h). A handle
+// that shows a link was opened as the link; one that does not, for an entry listed as a link,
+// was opened at what it leads to.
 bool IsItself(HANDLE handle, const Examined& opened, const std::wstring& name,
               const FileIdentity& parent, DWORD listed) {
   bool openedLink = opened.attributes & FILE_ATTRIBUTE_REPARSE_POINT;
   if (!openedLink && (listed & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-  return ReachedAs(handle, name, parent);
+  return IsListedEntry(handle, ListingFolder{parent, {}}, name);
 }
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) {
@@ -67,10 +68,10 @@ struct Listed {
   DWORD attributes;
 };
 
-// A checked folder's listing handle and the name the system holds for it (HeldName).
+// A checked folder's listing handle, and its identity with the name the system holds for it.
 struct HeldFolder {
   HANDLE handle;
-  std::wstring name;
+  ListingFolder folder;
 };
 
 // What became of a file that a held folder lists: gone, left with the system's error, left
@@ -108,19 +109,16 @@ bool ListFolder(HANDLE handle, std::vector<Listed>& entries) {
   return ::GetLastError() == ERROR_NO_MORE_FILES;
 }
 
-// The native calls that open an entry relative to its folder's handle and read the name the
-// system holds for a handle. ntdll is in every process; they are looked up there rather than
-// imported, so that the programs go on importing only what the loader takes from the system
-// folder.
+// The native calls that open an entry relative to its folder's handle. ntdll is in every
+// process; they are looked up there rather than imported, so that the programs go on importing
+// only what the loader takes from the system folder.
 struct Native {
   using OpenFile = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
                                     ULONG, ULONG);
-  using QueryObject = NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
   using ToDosError = ULONG(NTAPI*)(NTSTATUS);
   OpenFile openFile = nullptr;
-  QueryObject queryObject = nullptr;
   ToDosError statusToDosError = nullptr;
-  bool present() const { return openFile && queryObject && statusToDosError; }
+  bool present() const { return openFile && statusToDosError; }
 };
 
 const Native& NativeCalls() {
@@ -130,8 +128,6 @@ const Native& NativeCalls() {
     if (!ntdll) return n;
     n.openFile = reinterpret_cast<Native::OpenFile>(
         reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtOpenFile")));
-    n.queryObject = reinterpret_cast<Native::QueryObject>(
-        reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryObject")));
     n.statusToDosError = reinterpret_cast<Native::ToDosError>(
         reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlNtStatusToDosError")));
     return n;
@@ -160,32 +156,15 @@ FileHandle OpenInFolder(HANDLE folder, const std::wstring& name, DWORD access) {
   return FileHandle(handle);
 }
 
-// The name the system holds for what Handle is open on, from the root of its volume's
-// device ("\??\C:\dir\name" under Wine, "\Device\HarddiskVolume2\dir\name" on Windows);
-// empty when it does not say. Under Wine a handle opened through a Unix symbolic link holds the
-// name of what the link leads to. One call that the system answers from the open handle:
-// FileNameInformation would tell the same under Wine but fetches the file's Unix descriptor
-// first, GetFinalPathNameByHandleW asks the mount manager for the drive as well.
-std::wstring HeldName(HANDLE handle) {
-  alignas(UNICODE_STRING) BYTE buffer[sizeof(UNICODE_STRING) + 2 * 32768];
-  ULONG length = 0;
-  if (!NativeCalls().present() ||
-      NativeCalls().queryObject(handle, ObjectNameInformation, buffer, sizeof buffer, &length) < 0) {
-    return {};
-  }
-  const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer);
-  return std::wstring(name->Buffer, name->Length / sizeof(WCHAR));
-}
-
 // The file or link Name of the held folder In, listed there with Listed: opened relative to
-// the folder's handle, and the entry itself when the system holds it under the folder's name
-// and its own (a handle that Wine opened through a link holds the name of what the link leads
-// to); it goes with the attributes the folder listed for it. Safe to call from several
-// threads at once.
+// the folder's handle, and the entry itself when it is the one the folder lists under Name
+// (EntryItself.h: a handle that Wine opened through a link is open on what the link leads to);
+// it goes with the attributes the folder listed for it. Safe to call from several threads at
+// once.
 FileOutcome DeleteListed(const HeldFolder& in, const std::wstring& name, DWORD listed) {
   FileHandle handle = OpenInFolder(in.handle, name, kForDeletion);
   if (!handle) return {FileOutcome::kFailed, ::GetLastError()};
-  if (!SameEntryName(HeldName(handle.get()), Join(in.name, name))) return {FileOutcome::kLink, 0};
+  if (!IsListedEntry(handle.get(), in.folder, name)) return {FileOutcome::kLink, 0};
   if (!DeleteThroughHandle(handle.get(), listed)) return {FileOutcome::kFailed, ::GetLastError()};
   return {FileOutcome::kRemoved, 0};
 }
@@ -256,8 +235,8 @@ class DeletionWalk {
     std::size_t before = report_.remaining;
     std::vector<Listed> entries;
     if (!ListFolder(folder.listing_.get(), entries)) return Failed(folder.path_);
-    HeldFolder held{folder.listing_.get(), HeldName(folder.listing_.get())};
-    if (held.name.empty()) {
+    HeldFolder held{folder.listing_.get(), {folder.identity_, HeldName(folder.listing_.get())}};
+    if (held.folder.heldName.empty() || !NativeCalls().present()) {
       for (const Listed& entry : entries) {
         Remove(folder.path_, folder.identity_, entry.name, entry.attributes);
       }

@@ -48,9 +48,4 @@ bool SameEntryName(const std::wstring& a, const std::wstring& b) {
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-bool ReachedAs(HANDLE handle, const std::wstring& name, const FileIdentity& folder) {
-  std::optional<ReachedEntry> reached = Reached(handle);
-  return reached && reached->folder == folder && SameEntryName(reached->name, name);
-}
-
 }  // namespace winlib

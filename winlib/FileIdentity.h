@@ -38,12 +38,10 @@ struct ReachedEntry {
 };
 std::optional<ReachedEntry> Reached(HANDLE handle);
 
-// Whether A and B name the same entry of a folder as the file system compares names: ordinal,
-// letter case aside over all of Unicode (not only A-Z, as the kit's names are compared).
+// Whether A and B name the same entry of a folder as the file system looks names up: ordinal,
+// letter case aside over all of Unicode (not only A-Z, as the kit's names are compared). For
+// finding an entry by a configured name only: under Wine two entries may differ in case alone,
+// so whether a handle reached an entry itself is told exactly (EntryItself.h).
 bool SameEntryName(const std::wstring& a, const std::wstring& b);
-
-// Whether Handle was reached as the entry Name (letter case aside) of the folder with identity
-// Folder.
-bool ReachedAs(HANDLE handle, const std::wstring& name, const FileIdentity& folder);
 
 }  // namespace winlib

@@ -1,0 +1,58 @@
+#include "winlib/EntryItself.h"
+
+#include <winternl.h>
+
+#include <optional>
+
+namespace winlib {
+namespace {
+
+using QueryObject = NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+
+// ntdll is in every process; the call is looked up there rather than imported, so that the
+// programs go on importing only what the loader takes from the system folder.
+QueryObject NtQueryObjectCall() {
+  static const QueryObject call = [] {
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll ? reinterpret_cast<QueryObject>(
+                       reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryObject")))
+                 : nullptr;
+  }();
+  return call;
+}
+
+}  // namespace
+
+// One call that the system answers from the open handle: FileNameInformation would tell the
+// same under Wine but fetches the file's Unix descriptor first, GetFinalPathNameByHandleW asks
+// the mount manager for the drive as well. Under Wine a removal costs a few wineserver round
+// trips per file, so the name is read this way for every file of a folder being emptied.
+std::wstring HeldName(HANDLE handle) {
+  alignas(UNICODE_STRING) BYTE buffer[sizeof(UNICODE_STRING) + 2 * 32768];
+  ULONG length = 0;
+  QueryObject query = NtQueryObjectCall();
+  if (!query || query(handle, ObjectNameInformation, buffer, sizeof buffer, &length) < 0) return {};
+  const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer);
+  return std::wstring(name->Buffer, name->Length / sizeof(WCHAR));
+}
+
+bool IsListedEntry(HANDLE entry, const ListingFolder& folder, const std::wstring& listed) {
+  // The held names are the disk's spelling under Wine (what the handle reached, links
+  // resolved) and the opener's on Windows, where an entry opened relative to the folder's
+  // handle by its listed name holds the folder's name and that name. Equal, the entry is the
+  // one listed; a difference, even in letter case alone, may be a link's target or a twin, and
+  // the final path decides, so an entry is never taken for itself on a looser comparison.
+  if (!folder.heldName.empty() && !listed.empty()) {
+    const std::wstring& in = folder.heldName;
+    std::wstring held = HeldName(entry);
+    bool separated = in.back() == L'\\';
+    if (held.size() == in.size() + !separated + listed.size() && held.starts_with(in) &&
+        (separated || held[in.size()] == L'\\') && held.ends_with(listed)) {
+      return true;
+    }
+  }
+  std::optional<ReachedEntry> reached = Reached(entry);
+  return reached && reached->folder == folder.identity && reached->name == listed;
+}
+
+}  // namespace winlib
