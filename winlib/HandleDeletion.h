@@ -8,7 +8,8 @@ namespace winlib {
 
 // Marks the entry of Handle (opened with DELETE and FILE_WRITE_ATTRIBUTES) for deletion when
 // its last handle closes. Attributes are the entry's own; a read-only mark, which would make
-// the system refuse, is taken off first. False, with the system's error, when it refuses.
+// the system refuse, is taken off for the moment of marking and then put back, so that the
+// file's other names (hard links) keep it. False, with the system's error, when it refuses.
 bool DeleteThroughHandle(HANDLE handle, DWORD attributes);
 
 }  // namespace winlib
