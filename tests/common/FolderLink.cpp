@@ -60,10 +60,43 @@ bool IsLink(const std::string& path, bool toFolder) {
                   : (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// The Unix path of the entry Path, its name spelled exactly as given: Wine's conversion would
+// find an entry whose name differs only in letter case, so only the folder goes through it.
+std::string UnixPathOfEntry(const std::string& path) {
+  std::size_t cut = path.find_last_of('\\');
+  if (cut == std::string::npos) return "";
+  std::string unixFolder = UnixPath(path.substr(0, cut));
+  return unixFolder.empty() ? "" : unixFolder + "/" + path.substr(cut + 1);
+}
+
+// Whether the folder that holds Path lists its name spelled exactly so.
+bool ListedExactly(const std::string& path) {
+  std::size_t cut = path.find_last_of('\\');
+  std::string name = path.substr(cut + 1);
+  WIN32_FIND_DATAA data;
+  winlib::FindHandle find(::FindFirstFileA((path.substr(0, cut) + "\\*").c_str(), &data));
+  if (!find) return false;
+  do {
+    if (name == data.cFileName) return true;
+  } while (::FindNextFileA(find.get(), &data));
+  return false;
+}
+
 }  // namespace
 
+void MakeCaseTwin(const std::string& path, bool folder) {
+  std::string unixPath = UnixPathOfEntry(path);
+  if (unixPath.empty()) {
+    ADD_FAILURE() << "no Unix path for " << path;
+    return;
+  }
+  EXPECT_TRUE(RunUnix(folder ? "/bin/mkdir" : "/bin/touch", "-- \"" + unixPath + "\"",
+                      [&] { return ListedExactly(path); }))
+      << "no twin made at " << path;
+}
+
 FolderLink::FolderLink(std::string link, const std::string& target) : link_(std::move(link)) {
-  std::string unixLink = UnixPath(link_), unixTarget = UnixPath(target);
+  std::string unixLink = UnixPathOfEntry(link_), unixTarget = UnixPath(target);
   if (unixLink.empty() || unixTarget.empty()) {
     ADD_FAILURE() << "no Unix path for " << link_;
     return;
@@ -71,17 +104,16 @@ FolderLink::FolderLink(std::string link, const std::string& target) : link_(std:
   DWORD attributes = ::GetFileAttributesA(target.c_str());
   bool toFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_TRUE(RunUnix("/bin/ln", "-s -- \"" + unixTarget + "\" \"" + unixLink + "\"",
-                      [this, toFolder] { return IsLink(link_, toFolder); }))
+                      [this, toFolder] { return ListedExactly(link_) && IsLink(link_, toFolder); }))
       << "no link made at " << link_;
 }
 
 FolderLink::~FolderLink() {
   // Also when the link no longer shows: one whose folder has gone reads as nothing at all.
-  std::string unixLink = UnixPath(link_);
+  std::string unixLink = UnixPathOfEntry(link_);
   if (unixLink.empty()) return;
-  EXPECT_TRUE(RunUnix("/bin/rm", "-f -- \"" + unixLink + "\"", [this] {
-    return ::GetFileAttributesA(link_.c_str()) == INVALID_FILE_ATTRIBUTES;
-  })) << "the link " << link_ << " stays";
+  EXPECT_TRUE(RunUnix("/bin/rm", "-f -- \"" + unixLink + "\"", [this] { return !ListedExactly(link_); }))
+      << "the link " << link_ << " stays";
 }
 
 DriveLink::DriveLink(const std::string& folder) {

@@ -27,6 +27,14 @@ class FolderLink {
   std::string link_;
 };
 
+// Makes the folder, or the empty file, Path with its name spelled exactly as given, beside an
+// entry of its folder whose name differs from it only in letter case. The host's folders are
+// case-sensitive, so both can be there, but Wine's own calls would find the entry that is there
+// and make nothing; so it is made by the system's mkdir or touch, through the Unix path of the
+// folder that holds it. Wine's calls then reach each of the two by its exact spelling. Fails the
+// test when it does not appear. The folder that holds it must be spelled as on disk.
+void MakeCaseTwin(const std::string& path, bool folder);
+
 // A drive letter of the test's own over a folder inside the Wine prefix, for tests of what
 // happens at the root of a drive that holds nothing Windows keeps (a data drive). Wine 8's
 // DefineDosDeviceA records the letter but opens nothing through it; Wine finds a drive by

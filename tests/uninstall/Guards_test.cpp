@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/NameRules.h"
+#include "tests/common/CreateFileRecorder.h"
 #include "tests/common/FolderLink.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestRegistry.h"
@@ -187,69 +188,6 @@ TEST(FolderGuardTest, TheRootIsTheDriveOrTheShareNotTheServer) {
   }
 }
 
-// Records the flags of every CreateFileW call this program makes while it lives, by pointing
-// the program's import of CreateFileW at a recorder. Wine opens what a Unix link leads to
-// whatever the flags, so whether the guard opens a folder as itself
-// (FILE_FLAG_OPEN_REPARSE_POINT) or follows it cannot be seen on its disk, only in the call.
-class CreateFileRecorder {
- public:
-  CreateFileRecorder() {
-    real_ = reinterpret_cast<CreateFileFunction>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "CreateFileW")));
-    auto* image = reinterpret_cast<BYTE*>(::GetModuleHandleA(nullptr));
-    auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(image);
-    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(image + imports.VirtualAddress);
-    for (; imports.VirtualAddress != 0 && library->Name != 0 && slot_ == nullptr; ++library) {
-      auto* thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(image + library->FirstThunk);
-      for (; thunk->u1.Function != 0; ++thunk) {
-        if (thunk->u1.Function == reinterpret_cast<ULONG_PTR>(real_)) {
-          slot_ = &thunk->u1.Function;
-          break;
-        }
-      }
-    }
-    if (slot_ == nullptr) {
-      ADD_FAILURE() << "no import of CreateFileW in this program";
-      return;
-    }
-    Set(reinterpret_cast<ULONG_PTR>(&Record));
-  }
-  ~CreateFileRecorder() {
-    if (slot_ != nullptr) Set(reinterpret_cast<ULONG_PTR>(real_));
-  }
-
-  // The flags of the opens of Path, in the order they were made.
-  static std::vector<DWORD> FlagsOf(const std::string& path) {
-    std::vector<DWORD> flags;
-    for (const auto& [name, value] : opens_) {
-      if (_wcsicmp(name.c_str(), winlib::ToWide(path).c_str()) == 0) flags.push_back(value);
-    }
-    return flags;
-  }
-
- private:
-  using CreateFileFunction = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
-                                             DWORD, HANDLE);
-  static HANDLE WINAPI Record(LPCWSTR name, DWORD access, DWORD share,
-                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
-                              HANDLE templateFile) {
-    opens_.emplace_back(name ? name : L"", flags);
-    return real_(name, access, share, security, disposition, flags, templateFile);
-  }
-  void Set(ULONG_PTR function) {
-    DWORD old = 0;
-    ::VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
-    *slot_ = function;
-    ::VirtualProtect(slot_, sizeof *slot_, old, &old);
-  }
-
-  ULONG_PTR* slot_ = nullptr;
-  static inline CreateFileFunction real_ = nullptr;
-  static inline std::vector<std::pair<std::wstring, DWORD>> opens_;
-};
-
 // The folder to delete is opened as itself, so that a link is judged as the link; the folders
 // above it are followed, so that a way through a link into the Windows folder is seen.
 TEST(FolderGuardTest, OpensTheFolderAsItselfAndFollowsTheFoldersAboveIt) {
@@ -257,12 +195,12 @@ TEST(FolderGuardTest, OpensTheFolderAsItselfAndFollowsTheFoldersAboveIt) {
   testenv::MakeFolders(dir / "App");
   FolderVerdict verdict;
   {
-    CreateFileRecorder recorder;
+    testenv::CreateFileRecorder recorder;
     verdict = FolderToDelete(dir / "App", ProtectedSet());
   }
   EXPECT_EQ(verdict.refusal, "");
-  std::vector<DWORD> itself = CreateFileRecorder::FlagsOf(dir / "App");
-  std::vector<DWORD> above = CreateFileRecorder::FlagsOf(dir.Path());
+  std::vector<DWORD> itself = testenv::CreateFileRecorder::FlagsOf(dir / "App");
+  std::vector<DWORD> above = testenv::CreateFileRecorder::FlagsOf(dir.Path());
   ASSERT_FALSE(itself.empty()) << "the folder was not opened";
   ASSERT_FALSE(above.empty()) << "the folder above was not opened";
   for (DWORD flags : itself) EXPECT_TRUE(flags & FILE_FLAG_OPEN_REPARSE_POINT) << std::hex << flags;

@@ -348,4 +348,86 @@ TEST_F(DeletionTest, OneFileGoesAndNothingElse) {
   }
 }
 
+// Under Wine the host's folders are case-sensitive: a twin of the tree, "tree" beside "Tree",
+// holds canaries, and links in the tree lead to them under the names the tree's own entries
+// would have, or names that differ from the link's in letter case alone.
+TEST_F(DeletionTest, ALinkToATwinInAnotherLetterCaseStaysWithItsTarget) {
+  const std::string twin = root / "tree";
+  struct Case {
+    const char* name;
+    const char* link;    // below the tree
+    const char* target;  // below its twin
+  };
+  const Case cases[] = {
+      {"the file of the same name in the twin", "Sub\\twin.txt", "Sub\\twin.txt"},
+      {"a file of the twin whose name differs in case alone", "Sub\\Twin.txt", "Sub\\twin.txt"},
+      {"the twin's file of a name the tree has at its top", "top.TXT", "top.txt"},
+  };
+  for (const Crowd& crowd : kCrowds) for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + crowd.name);
+    Fill(crowd.files);
+    testenv::MakeCaseTwin(twin, true);
+    testenv::MakeFolders(twin + "\\Sub");
+    for (const char* file : {"Sub\\twin.txt", "top.txt"}) {
+      testenv::WriteFile(twin + "\\" + file, "not to be deleted");
+    }
+    ::DeleteFileA((tree + "\\top.txt").c_str());
+    Link(tree + "\\" + c.link, twin + "\\" + c.target);
+    winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree));
+    EXPECT_EQ(report.remaining, 1u);
+    EXPECT_EQ(winlib::FromWide(report.firstRemaining), tree + "\\" + c.link);
+    EXPECT_EQ(report.firstReason, kLinkReason);
+    EXPECT_FALSE(FileExists(tree + "\\Sub\\mid.txt"));
+    for (const char* file : {"Sub\\twin.txt", "top.txt"}) {
+      EXPECT_TRUE(FileExists(twin + "\\" + file)) << file;
+    }
+    ExpectCanariesIntact();
+    links.clear();
+    testenv::RemoveTree(tree);
+    testenv::RemoveTree(twin);
+  }
+}
+
+// A path configured in another letter case than the disk's, which the system opens all the
+// same: what it names goes, found by the name its folder lists.
+TEST_F(DeletionTest, APathInAnotherLetterCaseThanTheDisksIsRemoved) {
+  const std::string other = root / "TREE";
+  for (const Crowd& crowd : kCrowds) {
+    SCOPED_TRACE(crowd.name);
+    Fill(crowd.files);
+    winlib::DeletionReport one = winlib::DeleteOneFile(ToWide(other + "\\SUB\\MID.TXT"));
+    EXPECT_EQ(one.removed, 1u);
+    EXPECT_TRUE(one.complete()) << winlib::FromWide(one.firstRemaining) << ": " << one.firstReason;
+    EXPECT_FALSE(FileExists(tree + "\\Sub\\mid.txt"));
+    winlib::DeletionReport report = winlib::DeleteTree(ToWide(other));
+    EXPECT_TRUE(report.complete()) << winlib::FromWide(report.firstRemaining) << ": "
+                                   << report.firstReason;
+    EXPECT_FALSE(FolderExists(tree));
+    ExpectCanariesIntact();
+  }
+}
+
+// The read-only mark belongs to the file, not to one of its names: a hard link goes, and the
+// name outside keeps the mark.
+TEST_F(DeletionTest, AHardLinkGoesAndTheFilesOtherNameKeepsItsReadOnlyMark) {
+  for (const Crowd& crowd : kCrowds) {
+    SCOPED_TRACE(crowd.name);
+    Fill(crowd.files);
+    SetReadOnly(canaryFile);
+    ASSERT_TRUE(::CreateHardLinkA((tree + "\\Sub\\hard.txt").c_str(), canaryFile.c_str(), nullptr));
+    ASSERT_TRUE(::CreateHardLinkA((tree + "\\alone.txt").c_str(), canaryFile.c_str(), nullptr));
+    winlib::DeletionReport one = winlib::DeleteOneFile(ToWide(tree + "\\alone.txt"));
+    EXPECT_EQ(one.removed, 1u);
+    EXPECT_EQ(::GetFileAttributesA(canaryFile.c_str()) & FILE_ATTRIBUTE_READONLY,
+              DWORD{FILE_ATTRIBUTE_READONLY}) << "after the one file";
+    winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree));
+    EXPECT_TRUE(report.complete()) << winlib::FromWide(report.firstRemaining);
+    EXPECT_FALSE(FolderExists(tree));
+    ExpectCanariesIntact();
+    EXPECT_EQ(::GetFileAttributesA(canaryFile.c_str()) & FILE_ATTRIBUTE_READONLY,
+              DWORD{FILE_ATTRIBUTE_READONLY}) << "after the tree";
+    ASSERT_TRUE(::SetFileAttributesA(canaryFile.c_str(), FILE_ATTRIBUTE_NORMAL));
+  }
+}
+
 }  // namespace
