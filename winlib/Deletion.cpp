@@ -228,6 +228,19 @@ class DeletionWalk {
     return std::nullopt;
   }
 
+  // The root of a drive, which no folder lists and no rename can put anything in the place of:
+  // opened as it is, for its entries to be judged against it.
+  std::optional<CheckedFolder> CheckRoot(const std::wstring& root) {
+    FileHandle listing = OpenAsItself(root, kForListing);
+    std::optional<Examined> opened;
+    if (listing) opened = Examine(listing.get());
+    if (!opened) {
+      Failed(root);
+      return std::nullopt;
+    }
+    return CheckedFolder(root, std::move(listing), opened->identity);
+  }
+
   // Everything Folder holds, then Folder itself. The right to delete the folder is asked for
   // only now, on a handle opened anew that must reach the folder that was emptied: a caller
   // that takes only a file out of a folder needs no right over the folder itself.
@@ -462,7 +475,11 @@ DeletionReport DeleteOneFile(const std::wstring& path) {
     DeletionWalk(report, nullptr).Remains(path, SystemMessage(ERROR_INVALID_NAME));
     return report;
   }
-  std::optional<CheckedFolder> folder = CheckedFolder::Open(split->first, report);
+  // SplitPath keeps the separator of a drive's root alone.
+  bool root = pathtext::IsSeparator(split->first.back());
+  std::optional<CheckedFolder> folder =
+      root ? DeletionWalk(report, nullptr).CheckRoot(split->first)
+           : CheckedFolder::Open(split->first, report);
   if (folder) folder->RemoveFile(split->second, report);
   return report;
 }

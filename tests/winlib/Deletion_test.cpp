@@ -430,4 +430,29 @@ TEST_F(DeletionTest, AHardLinkGoesAndTheFilesOtherNameKeepsItsReadOnlyMark) {
   }
 }
 
+// A file directly in a drive's root, which no folder lists: the root is taken as it is, and
+// the file is judged against it like any other.
+TEST_F(DeletionTest, OneFileAtTheRootOfADriveGoesAndALinkThereStays) {
+  const std::string folder = root / "Drive";
+  testenv::MakeFolders(folder);
+  testenv::DriveLink drive(folder);
+  ASSERT_FALSE(drive.Drive().empty());
+  testenv::WriteFile(folder + "\\file.txt", "x");
+  testenv::WriteFile(folder + "\\other.txt", "stays");
+  Link(folder + "\\linked.txt", canaryFile);
+
+  winlib::DeletionReport report = winlib::DeleteOneFile(ToWide(drive.Drive() + "\\file.txt"));
+  EXPECT_EQ(report.removed, 1u);
+  EXPECT_TRUE(report.complete()) << winlib::FromWide(report.firstRemaining) << ": " << report.firstReason;
+  EXPECT_FALSE(FileExists(folder + "\\file.txt"));
+  EXPECT_TRUE(FileExists(folder + "\\other.txt"));
+
+  report = winlib::DeleteOneFile(ToWide(drive.Drive() + "\\linked.txt"));
+  EXPECT_EQ(report.removed, 0u);
+  EXPECT_EQ(report.remaining, 1u);
+  EXPECT_EQ(report.firstReason, kLinkReason);
+  ExpectCanariesIntact();
+  links.clear();
+}
+
 }  // namespace
