@@ -194,6 +194,43 @@ TEST_F(RelayTest, NextRelayRemovesOnlyEarlierRelayFoldersNoLongerInUse) {
   AnswerNoAndFinish(app);
 }
 
+// The host's folders are case-sensitive under Wine: "TMP" beside the temporary folder "tmp"
+// holds relay-named folders of its own, and the links in the earlier relay folders lead to
+// their files by the same names. What the links lead to stays; the links stay with them.
+TEST_F(RelayTest, NextRelayKeepsWhatLinksLeadToInATwinOfTheTemporaryFolder) {
+  app.Install();
+  const std::string twin = app.root / "TMP";
+  testenv::MakeCaseTwin(twin, true);
+  const char* const stale[] = {"uninst-00000000000000dd", "uninst-00000000000000ee"};
+  for (const char* folder : stale) {
+    testenv::MakeFolders(twin + "\\" + folder);
+    for (const char* file : {"uninstall.exe", "uninstall.cfg", "notes.txt"}) {
+      testenv::WriteFile(twin + "\\" + folder + "\\" + file, "not the uninstaller's");
+    }
+  }
+  // One holds a real program, so the rest of it would go; the other's program is a link.
+  const std::string real = app.tempDir + "\\" + stale[0], linked = app.tempDir + "\\" + stale[1];
+  MakeCopy(real, app.Config());
+  ASSERT_TRUE(::DeleteFileA((real + "\\uninstall.cfg").c_str()));
+  testenv::FolderLink config(real + "\\uninstall.cfg", twin + "\\" + stale[0] + "\\uninstall.cfg");
+  testenv::FolderLink notes(real + "\\notes.txt", twin + "\\" + stale[0] + "\\notes.txt");
+  testenv::MakeFolders(linked);
+  testenv::FolderLink program(linked + "\\uninstall.exe", twin + "\\" + stale[1] + "\\uninstall.exe");
+
+  EXPECT_EQ(app.Start().WaitExit(), 0u);
+  for (const char* folder : stale) {
+    for (const char* file : {"uninstall.exe", "uninstall.cfg", "notes.txt"}) {
+      std::string canary = twin + "\\" + folder + "\\" + file;
+      EXPECT_TRUE(FileExists(canary)) << canary;
+    }
+  }
+  EXPECT_FALSE(FileExists(real + "\\uninstall.exe")) << "the earlier relay folder's own program";
+  EXPECT_TRUE(FileExists(real + "\\uninstall.cfg") && FileExists(real + "\\notes.txt"))
+      << "the links stay";
+  EXPECT_TRUE(FileExists(linked + "\\uninstall.exe")) << "the link stays";
+  AnswerNoAndFinish(app);
+}
+
 // Nothing is left to the restart: a deletion by path carried out then would follow a link put
 // in the folder's place. The folder waits for the next relay run, which removes it.
 TEST_F(RelayTest, CopyLeavesItsRelayFolderToTheNextRelayAndNothingToTheRestart) {

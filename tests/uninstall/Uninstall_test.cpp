@@ -417,9 +417,28 @@ class Canaries {
     return drive;
   }
 
+  // A twin of Folder whose name differs from it in letter case alone (the host's folders are
+  // case-sensitive under Wine), holding Files as canaries. Returns the twin's path.
+  std::string Twin(const std::string& folder, const std::vector<std::string>& files) {
+    std::size_t cut = folder.find_last_of('\\') + 1;
+    std::string twin = folder.substr(0, cut) + Lowered(folder.substr(cut));
+    testenv::MakeCaseTwin(twin, true);
+    for (const std::string& file : files) {
+      std::string path = twin + "\\" + file;
+      testenv::MakeFolders(path.substr(0, path.find_last_of('\\')));
+      testenv::WriteFile(path, "not the application's");
+      files_.push_back(path);
+    }
+    return twin;
+  }
+
   std::string victim;
 
  private:
+  static std::string Lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
   static std::string Folder(int csidl) {
     char path[MAX_PATH] = "";
     ::SHGetFolderPathA(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, path);
@@ -472,6 +491,11 @@ struct HostileCase {
 };
 
 const char* kNameRefused = "a name in it holds a wildcard.";
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 
 std::vector<HostileCase> HostileCases() {
   auto nothing = [](InstalledApp&, Canaries&) {};
@@ -531,6 +555,40 @@ std::vector<HostileCase> HostileCases() {
        [](const InstalledApp& a, const Canaries&, const std::string& answer) {
          if (answer == "No") ExpectOnlyListedTargetsDeleted(a);
        }},
+      {"links in the install folder to files of a twin of it in another letter case",
+       [](InstalledApp& a, Canaries& c) {
+         a.icons.push_back("Bin\\v1.txt=V1");
+         a.Install();
+         std::string twin = c.Twin(a.appDir, {"v0.txt", "Bin\\v1.txt"});
+         c.Link(a.appDir + "\\v0.txt", twin + "\\v0.txt");
+         c.Link(a.appDir + "\\Bin\\v1.txt", twin + "\\Bin\\v1.txt");
+       },
+       nullptr, {"Yes", "No"},
+       [](const std::string& appDir, const std::string& answer) {
+         // The folder's own files go before its folders are entered.
+         return answer == "No" ? std::string()
+                               : "The folder " + appDir + " could not be removed completely. 2 items "
+                                 "remain; the first is " + appDir + "\\v0.txt: ";
+       },
+       [](const InstalledApp& a, const Canaries&, const std::string& answer) {
+         if (answer == "Yes") {
+           EXPECT_FALSE(FileExists(a.appDir + "\\Books.exe"));
+           EXPECT_FALSE(FileExists(a.appDir + "\\Bin\\Tool.exe"));
+         } else {
+           ExpectOnlyListedTargetsDeleted(a);
+         }
+       }},
+      {"AppPath in another letter case than the disk's", nothing,
+       [](const InstalledApp& a) { return Upper(a.appDir); }, {"Yes"}, nullptr,
+       [](const InstalledApp& a, const Canaries&, const std::string&) {
+         EXPECT_FALSE(FolderExists(a.appDir));
+       }},
+      {"[Icons] targets in another letter case than the disk's",
+       [](InstalledApp& a, Canaries&) { a.icons = {"BOOKS.EXE=Books", "bin\\TOOL.exe=Tool", "Keep.exe="}; },
+       nullptr, {"No"}, nullptr,
+       [](const InstalledApp& a, const Canaries&, const std::string&) {
+         ExpectOnlyListedTargetsDeleted(a);
+       }},
       {"install folder that is a link",
        [](InstalledApp& a, Canaries& c) { c.Link(a.root / "LinkedApp", c.victim); },
        [](const InstalledApp& a) { return a.root / "LinkedApp"; }, {},
@@ -571,6 +629,21 @@ std::vector<HostileCase> HostileCases() {
        },
        [](const InstalledApp& a) {
          return "The folder " + a.Group() + " could not be removed completely. ";
+       }},
+      {"links in the program group to shortcuts of a twin of it in another letter case",
+       [](InstalledApp& a, Canaries& c) {
+         a.Install();
+         std::string twin = c.Twin(a.Group(), {"Tool.lnk", "Help.lnk"});
+         c.Link(a.Group() + "\\Tool.lnk", twin + "\\Tool.lnk");
+         c.Link(a.Group() + "\\Help.lnk", twin + "\\Help.lnk");
+       },
+       nullptr, {"No"}, nullptr,
+       [](const InstalledApp& a, const Canaries&, const std::string&) {
+         EXPECT_FALSE(FileExists(a.Group() + "\\Books.lnk")) << "the group's own shortcut";
+         ExpectOnlyListedTargetsDeleted(a);
+       },
+       [](const InstalledApp& a) {
+         return "The folder " + a.Group() + " could not be removed completely. 2 items remain";
        }},
       {"Fonts", nothing, [](const InstalledApp&) { return WindowsFolder() + "\\Fonts"; }, {},
        leftInPlace(kKept), untouched},
