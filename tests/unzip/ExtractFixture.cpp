@@ -98,15 +98,17 @@ void ExtractTest::SetUp() {
 namespace {
 
 #ifdef _WIN32
-// Wine's name for a Windows path on the host, or empty when not under Wine.
+// Wine's name for a Windows path on the host, or empty when not under Wine. Only the folder
+// goes through Wine's conversion, which would find an entry whose name differs in letter case
+// alone; the last part is spelled as given.
 std::string UnixName(const fs::path& path) {
   using Convert = char*(CDECL*)(const wchar_t*);
   auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   if (convert == nullptr) return {};
-  char* name = convert(path.c_str());
+  char* name = convert(path.parent_path().c_str());
   if (name == nullptr) return {};
-  std::string result = name;
+  std::string result = std::string(name) + "/" + Utf8(path.filename());
   ::HeapFree(::GetProcessHeap(), 0, name);
   return result;
 }

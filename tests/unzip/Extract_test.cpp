@@ -1,6 +1,7 @@
 // Extraction into a folder: the three options, file times, what a damaged entry leaves
 // behind, and what the count counts.
 
+#include <cctype>
 #include <cstring>
 
 #include <map>
@@ -311,6 +312,7 @@ enum class Planted {
   File,     // a file no one has open
   Held,     // a file held as a live extraction holds its temporary file
   LinkOut,  // a link to a file outside the target
+  LinkToTwin,  // a link to a file beside it whose name differs in the lead's letter case alone
 };
 
 struct LeftoverCase {
@@ -334,6 +336,7 @@ const LeftoverCase kLeftoverCases[] = {
     {"held by its writer, id of an ended process", "{lead}{dead}-4.tmp", Planted::Held, false},
     {"held by its writer, in a folder written to", "Sub/{lead}{running}-4.tmp", Planted::Held, false},
     {"link to a file outside", "{lead}{dead}-5.tmp", Planted::LinkOut, false},
+    {"link to a twin in another letter case", "{lead}{dead}-6.tmp", Planted::LinkToTwin, false},
     {"other ending", "{lead}{dead}-3.tmp.bak", Planted::File, false},
     {"other extension case", "{lead}{dead}-3.TMP", Planted::File, false},
     {"no counter", "{lead}{dead}.tmp", Planted::File, false},
@@ -344,6 +347,11 @@ const LeftoverCase kLeftoverCases[] = {
     {"the other system's lead", "{other}{dead}-3.tmp", Planted::File, false},
     {"the archive's own file of such a name is written", "{lead}{dead}-9.tmp", Planted::File, false},
 };
+
+std::string Uppered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 
 // The case's file name with its marks replaced.
 std::string Named(std::string name, const std::map<std::string, std::string>& marks) {
@@ -404,9 +412,14 @@ TEST_P(ExtractOptionsTest, TemporaryFilesThatNoOneHoldsAreRemoved) {
     Write("outside/canary.txt", "canary");
     Write("target/Other/mine.txt", "mine");
     std::optional<HeldFile> held;
+    // Not a temporary file's name: a user's file, which Wine's host folder can hold beside one.
+    std::string twin = Named(c.file, {{"{lead}", Uppered(lead)}, {"{dead}", marks.at("{dead}")}});
     if (c.planted == Planted::LinkOut) {
       fs::create_directories((target() / FromUtf8(file)).parent_path());
       MakeLink(target() / FromUtf8(file), canary);
+    } else if (c.planted == Planted::LinkToTwin) {
+      Write("target/" + twin, "canary");
+      MakeLink(target() / FromUtf8(file), target() / FromUtf8(twin));
     } else {
       Write("target/" + file, "left");
       if (c.planted == Planted::Held) held.emplace(target() / FromUtf8(file));
@@ -422,6 +435,9 @@ TEST_P(ExtractOptionsTest, TemporaryFilesThatNoOneHoldsAreRemoved) {
       EXPECT_EQ(Read("target/" + file), "archived");
     }
     EXPECT_EQ(Read("outside/canary.txt"), "canary");
+    if (c.planted == Planted::LinkToTwin) {
+      EXPECT_EQ(Read("target/" + twin), "canary");
+    }
     EXPECT_EQ(Read("target/Other/mine.txt"), "mine");
     EXPECT_EQ(Read("target/Sub/in.txt"), "in");
     held.reset();
@@ -440,7 +456,7 @@ TEST(MemoryFileSystemLeftovers, TemporaryFilesThatNoOneHoldsAreRemoved) {
     testfs::MemoryFileSystem fs;
     std::string file = Named(c.file, marks);
     fs.AddFile("target/Other/mine.txt", "mine");
-    if (c.planted == Planted::LinkOut) {
+    if (c.planted == Planted::LinkOut || c.planted == Planted::LinkToTwin) {
       fs.AddLink("target/" + file);
     } else {
       fs.AddFile("target/" + file, "left");
