@@ -27,6 +27,7 @@ TEST(DataFolderTest, OnlyTheInstallFolderAndRealFoldersInItPass) {
       {"the install folder itself", "", ""},
       {"the install folder by \".\"", ".", ""},
       {"a real folder", "Data", ""},
+      {"a real folder named in another letter case than the disk's", "DATA", ""},
       {"a folder named with trailing dots", "Data..", ""},
       {"a link to a folder elsewhere", "Linked", "is a link to another place"},
       {"the folder above", "..", "is not inside the install folder " + install},
