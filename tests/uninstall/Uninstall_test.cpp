@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "pathtext/PathText.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
 
@@ -421,7 +422,7 @@ class Canaries {
   // case-sensitive under Wine), holding Files as canaries. Returns the twin's path.
   std::string Twin(const std::string& folder, const std::vector<std::string>& files) {
     std::size_t cut = folder.find_last_of('\\') + 1;
-    std::string twin = folder.substr(0, cut) + Lowered(folder.substr(cut));
+    std::string twin = folder.substr(0, cut) + pathtext::AsciiLowered(folder.substr(cut));
     testenv::MakeCaseTwin(twin, true);
     for (const std::string& file : files) {
       std::string path = twin + "\\" + file;
@@ -435,10 +436,6 @@ class Canaries {
   std::string victim;
 
  private:
-  static std::string Lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(::tolower(static_cast<unsigned char>(c)));
-    return text;
-  }
   static std::string Folder(int csidl) {
     char path[MAX_PATH] = "";
     ::SHGetFolderPathA(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, path);
