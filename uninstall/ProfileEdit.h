@@ -4,7 +4,9 @@
 // name of a hard link; so the value is written into a fresh copy of the file in the same folder
 // (winlib/Writing.h), by the same profile functions, which then replaces the file's entry
 // itself. The file gains the line exactly as the profile functions write it, and keeps every
-// other line.
+// other line. The profile functions take only a path, so for the moment they write the copy it
+// is open to anyone who can write the folder: it has a random name made fresh, and a copy found
+// replaced afterwards (a link, another file) is refused and left, never put in place.
 
 #include <string>
 
