@@ -48,7 +48,8 @@ class WriteFolder {
 // temporary file through its handle.
 class NewFile {
  public:
-  // Makes the temporary file. Name must be one entry's name (pathtext::IsEntryName). Raises
+  // Makes the temporary file. Raises "<folder>\<name> is not the name of a file in <folder>"
+  // unless Name is one entry's name (pathtext::IsEntryName), and
   // "NtCreateFile(<folder>\<name>): <text>" when the system refuses.
   NewFile(const WriteFolder& folder, const std::wstring& name);
   ~NewFile();
