@@ -222,6 +222,14 @@ TEST_F(WritingTest, AFolderThatIsALinkIsNotWrittenInto) {
   EXPECT_EQ(Raised([&] { winlib::WriteFolder into(ToWide(canary)); }), canary + " is not a folder");
 }
 
+// Windows opens a folder by any spelling of its name, and so does Wine on a host folder that
+// keeps letter case: a folder typed in another case than the disk's is the same folder.
+TEST_F(WritingTest, AFolderNamedInAnotherLetterCaseIsWrittenInto) {
+  winlib::WriteWholeFile(winlib::WriteFolder(ToWide(root / "APP")), L"setup.cfg", "typed in capitals");
+  ExpectPlainFile(target, "typed in capitals");
+  ExpectFolderHolds({"setup.cfg"});
+}
+
 // A writer that takes only a path (the profile functions) has the temporary file between Lend
 // and Reclaim. Whatever has been put in its place by then is refused and left alone: neither
 // the link nor what it leads to is deleted, and the final name is not touched.
