@@ -73,6 +73,16 @@ constexpr bool IsUncForm(std::basic_string_view<Char> path) {
   return path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
 }
 
+template <typename Char>
+constexpr bool IsEntryName(std::basic_string_view<Char> name) {
+  if (name.empty()) return false;
+  for (Char c : name) {
+    if (IsSeparator(c) || c == Char(':')) return false;
+  }
+  bool dotsAlone = name[0] == Char('.') && (name.size() == 1 || (name.size() == 2 && name[1] == Char('.')));
+  return !dotsAlone;
+}
+
 }  // namespace detail
 
 // Equal once A-Z are folded: the same length, and the same characters otherwise.
@@ -112,5 +122,11 @@ constexpr bool IsAbsolute(std::string_view path) {
 constexpr bool IsAbsolute(std::wstring_view path) {
   return detail::IsDriveRooted(path) || detail::IsUncForm(path);
 }
+
+// The name of one entry of a folder, the way a file is named inside the folder it is written
+// to: not empty, no separator (which would reach into another folder), no ":" (a drive, or a
+// stream of another file), and neither "." nor "..", which name a folder, not an entry of it.
+constexpr bool IsEntryName(std::string_view name) { return detail::IsEntryName(name); }
+constexpr bool IsEntryName(std::wstring_view name) { return detail::IsEntryName(name); }
 
 }  // namespace pathtext

@@ -20,6 +20,8 @@
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
 #include "winlib/Path.h"
+#include "winlib/Wide.h"
+#include "winlib/Writing.h"
 #include "winlib/ui/Dialogs.h"
 #include "winlib/ui/Screen.h"
 
@@ -60,6 +62,12 @@ std::string MakeAbsolute(const std::string& start, const std::string& folder) {
     joined = ExcludeTrailingBackslash(start) + "\\" + joined;
   }
   return winlib::FullPathName(joined).value_or(folder);
+}
+
+// Copies the file Source into the install folder as Name; raises winlib::Error.
+void CopyIntoInstallFolder(const std::string& source, const std::string& installDir,
+                           const std::string& name) {
+  winlib::CopyIntoFolder(winlib::ToWide(source), winlib::ToWide(installDir), winlib::ToWide(name));
 }
 
 // Sets the screen cursor for the life of the object and puts the old one back on every way out.
@@ -205,14 +213,19 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
     CursorScope hourglass(crHourGlass);
     services.StartsWriting();
     const std::string& source = settings.SourceDir;
-    ::CopyFileA((source + settings.RegFile).c_str(), (installDir + settings.RegFile).c_str(), FALSE);
+    // Written as new files renamed over the entries, never through them: a reinstall may find
+    // either name to be a link, or a hard link, to a file elsewhere. A RegFile that cannot be
+    // copied is passed over.
+    try {
+      CopyIntoInstallFolder(source + settings.RegFile, installDir, settings.RegFile);
+    } catch (const winlib::Error&) {
+    }
     // The uninstaller finds its configuration only in this copy; without it the uninstall
     // entry would start a program that removes nothing. So nothing is installed without it.
-    const std::string setupFrom = source + kit::kInstalledSetupCfg;
-    const std::string setupTo = installDir + kit::kInstalledSetupCfg;
-    if (!::CopyFileA(setupFrom.c_str(), setupTo.c_str(), FALSE)) {
-      services.ShowMessage(
-          winlib::CallFailed("CopyFileA", setupFrom + ", " + setupTo, ::GetLastError()));
+    try {
+      CopyIntoInstallFolder(source + kit::kInstalledSetupCfg, installDir, kit::kInstalledSetupCfg);
+    } catch (const winlib::Error& error) {
+      services.ShowMessage(error.what());
       return TInstallOutcome::StoppedPartWay;
     }
 

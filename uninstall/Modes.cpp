@@ -13,6 +13,7 @@
 #include "uninstall/ExIni.h"
 #include "uninstall/FolderKept.h"
 #include "uninstall/FolderSecurity.h"
+#include "uninstall/ProfileEdit.h"
 #include "uninstall/ProgramGroup.h"
 #include "uninstall/RelayFolder.h"
 #include "uninstall/RemovalProgress.h"
@@ -26,6 +27,7 @@
 #include "winlib/ProtectedFolders.h"
 #include "winlib/Registry.h"
 #include "winlib/Wide.h"
+#include "winlib/Writing.h"
 
 namespace {
 
@@ -101,22 +103,24 @@ Mode ChooseMode(const std::string& folder) {
 }
 
 void RelayMode(const std::string& ownFolder) {
-  {
-    TExInifile ini(ownFolder + kit::kInstalledSetupCfgToWrite);
-    ini.WriteString(kit::kSettingsSection, kit::kAppPathKey, AppPathFor(ownFolder));
-    ini.Flush();
-  }
+  WriteProfileValueReplacing(ownFolder, kit::kInstalledSetupCfg, kit::kInstalledSetupCfgToWrite,
+                             kit::kSettingsSection, kit::kAppPathKey, AppPathFor(ownFolder));
   std::string temp = TempFolder();
   RemoveEarlierRelayFolders(temp);
   std::vector<BYTE> security = PrivateFolderSecurity(RunsElevated());
   // Held until the copy runs; from then on its program file, in use, keeps the folder.
   RelayFolder relay = CreateRelayFolder(temp, security);
-  const std::pair<std::string, std::string> copies[] = {
-      {winlib::ProgramFile(), relay.path + kRelayProgram},
-      {ownFolder + kit::kInstalledSetupCfg, relay.path + kit::kUninstallCfg}};
-  for (const auto& [from, to] : copies) {
-    if (::CopyFileA(from.c_str(), to.c_str(), FALSE)) ApplyDacl(to, security);
-  }
+  // A copy that fails is passed over: the program started then finds what is there.
+  auto copy = [&](const std::string& from, const char* name) {
+    try {
+      winlib::CopyIntoFolder(winlib::ToWide(from), winlib::ToWide(relay.path), winlib::ToWide(name));
+    } catch (const winlib::Error&) {
+      return;
+    }
+    ApplyDacl(relay.path + name, security);
+  };
+  copy(winlib::ProgramFile(), kRelayProgram);
+  copy(ownFolder + kit::kInstalledSetupCfg, kit::kUninstallCfg);
   RunProgram("\"" + relay.path + kRelayProgram + "\"");
 }
 

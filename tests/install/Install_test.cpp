@@ -16,7 +16,9 @@
 #include "tests/install/InstallKit.h"
 #include "testsupport/ZipBuilder.h"
 #include "windriver/Inspect.h"
+#include "winlib/FileIdentity.h"
 #include "winlib/Owner.h"
+#include "winlib/Wide.h"
 
 using installtest::AnswerMessages;
 using installtest::Confirm;
@@ -800,7 +802,15 @@ TEST(InstallTest, SetupCfgThatCannotBeCopiedStopsBeforeExtracting) {
          EXPECT_NE(file, INVALID_HANDLE_VALUE);
          return [file] { ::CloseHandle(file); };
        },
-       "Sharing violation.", "install-setupcfg-open"},
+       "Access denied.", "install-setupcfg-open"},
+      // As a copy over it always was; Wine run as root would write it all the same.
+      {"a read-only file of that name",
+       [](const std::string& target) {
+         testenv::WriteFile(target, "old");
+         EXPECT_TRUE(::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+         return [target] { ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL); };
+       },
+       "Access denied.", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -816,7 +826,7 @@ TEST(InstallTest, SetupCfgThatCannotBeCopiedStopsBeforeExtracting) {
     TypeAndPressOk(form, kit.installDir);
     Confirm(setup, "OK");
     EXPECT_EQ(AnswerMessages(setup, c.screenshot),
-              Texts{"CopyFileA(" + kit.source + "\\setup.cfg, " + target + "): " + c.reason});
+              Texts{"NtSetInformationFile(" + target + "): " + c.reason});
     ExpectStillOpen(setup, form);
     EXPECT_FALSE(FileExists(kit.Dir() + "Books.exe")) << "nothing is extracted";
     EXPECT_FALSE(FolderExists(kit.Group()));
@@ -828,6 +838,59 @@ TEST(InstallTest, SetupCfgThatCannotBeCopiedStopsBeforeExtracting) {
     EXPECT_EQ(AnswerMessages(setup, "", driver::kDefaultWait), Texts{"3" + kComplete});
     EXPECT_EQ(setup.WaitExit(), 0u);
     EXPECT_EQ(Content(target), kit.Config());
+  }
+}
+
+// A reinstall over an install folder whose setup.cfg and RegFile copy have been put back as
+// links to files elsewhere (a user who can write the install folder can plant a hard link
+// without any privilege): each copy replaces the link itself, and the files it led to keep
+// every byte.
+TEST(InstallTest, ReinstallReplacesLinksInPlaceOfItsCopiesAndNotWhatTheyLeadTo) {
+  struct Case {
+    const char* name;
+    bool hardLink;
+  };
+  const Case cases[] = {{"symbolic links", false}, {"hard links", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallKit kit;
+    kit.Write();
+    DWORD code = 1;
+    ASSERT_EQ(InstallAll(kit, "network", &code), Texts{"3" + kComplete});
+
+    const std::string outside = kit.root / "outside";
+    testenv::MakeFolders(outside);
+    std::vector<std::unique_ptr<testenv::FolderLink>> links;
+    struct Copy {
+      std::string installed, canary, content;
+    };
+    const Copy copies[] = {
+        {kit.Dir() + "setup.cfg", outside + "\\settings.ini", kit.Config()},
+        {kit.Dir() + kit.regFile, outside + "\\system.reg", "REGEDIT4\r\n"},
+    };
+    for (const Copy& copy : copies) {
+      testenv::WriteFile(copy.canary, "the user's own " + copy.canary);
+      ASSERT_TRUE(::DeleteFileA(copy.installed.c_str()));
+      if (c.hardLink) {
+        ASSERT_TRUE(::CreateHardLinkA(copy.installed.c_str(), copy.canary.c_str(), nullptr));
+      } else {
+        links.push_back(std::make_unique<testenv::FolderLink>(copy.installed, copy.canary));
+      }
+      ASSERT_EQ(Content(copy.installed), "the user's own " + copy.canary) << "the link leads out";
+    }
+
+    EXPECT_EQ(InstallAll(kit, "network", &code), Texts{"3" + kComplete});
+    EXPECT_EQ(code, 0u);
+    for (const Copy& copy : copies) {
+      SCOPED_TRACE(copy.installed);
+      EXPECT_EQ(Content(copy.canary), "the user's own " + copy.canary);
+      EXPECT_EQ(Content(copy.installed), copy.content);
+      EXPECT_NE(winlib::IdentityOf(winlib::ToWide(copy.installed), true),
+                winlib::IdentityOf(winlib::ToWide(copy.canary), true))
+          << "the installed name still leads to the file outside";
+    }
+    EXPECT_EQ(driver::FolderContents(outside),
+              (std::set<std::string>{"settings.ini", "system.reg"}));
   }
 }
 

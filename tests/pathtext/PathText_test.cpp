@@ -175,4 +175,34 @@ TEST(PathTextTest, AbsoluteFormsAsTheSystemReadsThem) {
   }
 }
 
+// A file is written as one entry of the folder it goes to: anything that would reach another
+// folder, a drive or another file's stream is not such a name.
+TEST(PathTextTest, EntryNamesAreOneEntryOfAFolder) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool entry;
+  };
+  const Case cases[] = {
+      {"a plain name", "setup.cfg", true},
+      {"a name starting with a dot", ".x", true},
+      {"three dots", "...", true},
+      {"dots around a name", "..x..", true},
+      {"a blank", " ", true},
+      {"empty", "", false},
+      {"the folder itself", ".", false},
+      {"the parent", "..", false},
+      {"into a subfolder", "Sub\\x.reg", false},
+      {"up with a slash", "../x.reg", false},
+      {"a trailing separator", "x\\", false},
+      {"a drive", "C:x.reg", false},
+      {"a stream", "x.reg:data", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pathtext::IsEntryName(c.text), c.entry);
+    EXPECT_EQ(pathtext::IsEntryName(Widened(c.text)), c.entry);
+  }
+}
+
 }  // namespace

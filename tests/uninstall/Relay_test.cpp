@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <set>
 
 #include "tests/common/FolderLink.h"
 #include "tests/uninstall/InstalledApp.h"
 #include "tests/uninstall/Sids.h"
+#include "winlib/FileIdentity.h"
 #include "winlib/Owner.h"
+#include "winlib/Wide.h"
 
 using testenv::FileExists;
 using testenv::FolderExists;
@@ -229,6 +233,55 @@ TEST_F(RelayTest, NextRelayKeepsWhatLinksLeadToInATwinOfTheTemporaryFolder) {
       << "the links stay";
   EXPECT_TRUE(FileExists(linked + "\\uninstall.exe")) << "the link stays";
   AnswerNoAndFinish(app);
+}
+
+// Relay mode records AppPath in setup.cfg, which a user who can write the install folder may
+// have replaced by a link to a file elsewhere (a hard link needs no privilege): the line goes
+// into setup.cfg itself, exactly as the profile functions write it, and into the copy the
+// removal run reads, while the file the link led to keeps every byte.
+TEST(RelaySetupCfgTest, SetupCfgThatIsALinkGainsTheLineAndWhatItLedToDoesNot) {
+  struct Case {
+    const char* name;
+    bool hardLink;
+  };
+  const Case cases[] = {{"a symbolic link", false}, {"a hard link", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstalledApp app;
+    app.Install();
+    const std::string setupCfg = app.appDir + "\\setup.cfg";
+    const std::string outside = app.root / "outside";
+    const std::string canary = outside + "\\settings.ini";
+    testenv::MakeFolders(outside);
+    testenv::WriteFile(canary, app.Config());
+    // What the profile functions make of a plain setup.cfg.
+    const std::string plain = app.root / "plain.cfg";
+    testenv::WriteFile(plain, app.Config());
+    ASSERT_TRUE(::WritePrivateProfileStringA("Settings", "AppPath", app.appDir.c_str(), plain.c_str()));
+    ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, plain.c_str());
+    const std::string expected = testenv::ReadFile(plain);
+
+    ASSERT_TRUE(::DeleteFileA(setupCfg.c_str()));
+    std::unique_ptr<testenv::FolderLink> link;
+    if (c.hardLink) {
+      ASSERT_TRUE(::CreateHardLinkA(setupCfg.c_str(), canary.c_str(), nullptr));
+    } else {
+      link = std::make_unique<testenv::FolderLink>(setupCfg, canary);
+    }
+
+    EXPECT_EQ(app.Start().WaitExit(), 0u);
+    ASSERT_TRUE(driver::Window::WaitFor("Uninstall"));
+    EXPECT_EQ(testenv::ReadFile(canary), app.Config()) << "the file outside gained the line";
+    EXPECT_EQ(driver::FolderContents(outside), std::set<std::string>{"settings.ini"});
+    EXPECT_EQ(testenv::ReadFile(setupCfg), expected);
+    EXPECT_NE(winlib::IdentityOf(winlib::ToWide(setupCfg), true),
+              winlib::IdentityOf(winlib::ToWide(canary), true))
+        << "setup.cfg still leads to the file outside";
+    std::vector<std::string> relay = app.RelayFolders();
+    ASSERT_EQ(relay.size(), 1u);
+    EXPECT_EQ(testenv::ReadFile(relay[0] + "\\uninstall.cfg"), expected);
+    AnswerNoAndFinish(app);
+  }
 }
 
 // Nothing is left to the restart: a deletion by path carried out then would follow a link put

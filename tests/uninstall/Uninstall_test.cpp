@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "pathtext/PathText.h"
 #include "winlib/Error.h"
@@ -195,23 +196,50 @@ TEST_F(UninstallTest, NoConfigurationSaysTheFileMayBeDeleted) {
   EXPECT_TRUE(uninstall_test::SubFolders(app.tempDir).empty());
 }
 
-TEST_F(UninstallTest, SetupCfgThatCannotBeWrittenEndsWithTheErrorAndCopiesNothing) {
-  app.Install();
-  // As root under Wine the read-only attribute does not stop a write, so the test holds the
-  // file open without sharing: the profile function cannot open it either.
-  std::string setupCfg = app.appDir + "\\setup.cfg";
-  winlib::FileHandle lock(::CreateFileA(setupCfg.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(lock);
-  driver::Process relay = app.Start();
-  Answer("Application Error", "Unable to write to " + app.appDir + "\\setup.Cfg", {"OK"}, "OK",
-         "uninstall_unable_to_write");
-  EXPECT_EQ(relay.WaitExit(), 1u);
-  lock.reset();
-  EXPECT_TRUE(app.RelayFolders().empty()) << "nothing copied";
-  EXPECT_FALSE(driver::Window::Find("Uninstall", driver::milliseconds{500})) << "nothing started";
-  EXPECT_EQ(ProfileString(setupCfg, "Settings", "AppPath"), "");
-  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, app.EntryKey()));
+// A setup.cfg held open without sharing by another program cannot be read or replaced; a
+// read-only one is refused as Windows refuses to write it (Wine run as root would write it).
+TEST(UninstallSetupCfgTest, SetupCfgThatCannotBeWrittenEndsWithTheErrorAndCopiesNothing) {
+  struct Case {
+    const char* name;
+    std::function<std::function<void()>(const std::string& setupCfg)> block;  // returns the release
+    const char* screenshot;
+  };
+  const Case cases[] = {
+      {"held open by another program",
+       [](const std::string& setupCfg) {
+         HANDLE lock = ::CreateFileA(setupCfg.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+         EXPECT_NE(lock, INVALID_HANDLE_VALUE);
+         return [lock] { ::CloseHandle(lock); };
+       },
+       "uninstall_unable_to_write"},
+      {"read-only",
+       [](const std::string& setupCfg) {
+         EXPECT_TRUE(::SetFileAttributesA(setupCfg.c_str(), FILE_ATTRIBUTE_READONLY));
+         return [setupCfg] { ::SetFileAttributesA(setupCfg.c_str(), FILE_ATTRIBUTE_NORMAL); };
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstalledApp app;
+    app.Install();
+    std::string setupCfg = app.appDir + "\\setup.cfg";
+    std::function<void()> release = c.block(setupCfg);
+    driver::Process relay = app.Start();
+    Answer("Application Error", "Unable to write to " + app.appDir + "\\setup.Cfg", {"OK"}, "OK",
+           c.screenshot);
+    EXPECT_EQ(relay.WaitExit(), 1u);
+    release();
+    EXPECT_TRUE(app.RelayFolders().empty()) << "nothing copied";
+    EXPECT_FALSE(driver::Window::Find("Uninstall", driver::milliseconds{500})) << "nothing started";
+    EXPECT_EQ(testenv::ReadFile(setupCfg), app.Config());
+    EXPECT_EQ(driver::FolderContents(app.appDir),
+              (std::set<std::string>{"Bin", "Books.exe", "Data", "Keep.exe", "Uninstall.exe",
+                                     "setup.cfg"}))
+        << "no copy of setup.cfg left beside it";
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, app.EntryKey()));
+  }
 }
 
 TEST_F(UninstallTest, MissingTemporaryFolderEndsWithTheErrorAfterRecordingAppPath) {

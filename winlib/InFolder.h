@@ -1,0 +1,34 @@
+#pragma once
+// The native calls that act on an entry relative to its folder's handle, not by a path: opening
+// or creating the entry Name of the folder that was opened and checked, and renaming an open
+// file to Name there. Whatever has become of the folder's path meanwhile (renamed, a link put
+// in its place), the entry is the one in the folder held. They come from ntdll, looked up there
+// rather than imported, so that the programs go on importing only what the loader takes from
+// the system folder.
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <string>
+
+#include "winlib/Owner.h"
+
+namespace winlib {
+
+inline constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);  // OBJECT_NAME_COLLISION
+
+// NtCreateFile of Name relative to Folder with Access (SYNCHRONIZE added), Share, Disposition
+// (FILE_OPEN, FILE_CREATE, ...) and Options, to which FILE_OPEN_REPARSE_POINT (Windows opens a
+// link itself; Wine opens what a Unix symbolic link leads to) and synchronous I/O are added.
+// The system's status; *Opened holds the handle when it succeeds.
+NTSTATUS OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, DWORD share,
+                      ULONG disposition, ULONG options, FileHandle* opened);
+
+// Renames the file open as File (with DELETE access) to Name in Folder, replacing the entry of
+// that name itself when Replace: a link there is replaced, not what it leads to. The status.
+NTSTATUS RenameInFolder(HANDLE file, HANDLE folder, const std::wstring& name, bool replace);
+
+// The Win32 error code for a native status, for CallFailed.
+DWORD DosErrorOf(NTSTATUS status);
+
+}  // namespace winlib
