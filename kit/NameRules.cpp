@@ -89,17 +89,26 @@ const char* ShellKeptGroup(std::string_view appName) {
   return nullptr;
 }
 
-const char* AppNameProblem(std::string_view appName) {
-  if (appName.empty()) return "is empty";
-  for (char c : appName) {
+namespace {
+
+// One name that stands for itself in a folder: AppName and the kit's file names.
+const char* OneNameProblem(std::string_view name) {
+  if (name.empty()) return "is empty";
+  for (char c : name) {
     if (IsSeparator(c)) return "holds \"\\\" or \"/\"";
   }
   // The system drops trailing dots and blanks, so such a name would mean the folder it is
   // given in ("." and ".." the folder itself or its parent).
-  if (appName.find_first_not_of(". ") == std::string_view::npos) return "is made of dots only";
-  const PartReason* reason = PartProblemOf(appName);
+  if (name.find_first_not_of(". ") == std::string_view::npos) return "is made of dots only";
+  const PartReason* reason = PartProblemOf(name);
   return reason ? reason->ofName : nullptr;
 }
+
+}  // namespace
+
+const char* AppNameProblem(std::string_view appName) { return OneNameProblem(appName); }
+
+const char* KitFileNameProblem(std::string_view name) { return OneNameProblem(name); }
 
 const char* FolderPathProblem(std::string_view path) {
   if (pathtext::IsDriveRooted(path) && pathtext::IsAsciiLetter(path[0])) {

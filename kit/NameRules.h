@@ -15,6 +15,13 @@
 // The reason is said of the name, to follow it in a sentence: "is a device name".
 const char* AppNameProblem(std::string_view appName);
 
+// A file of the kit folder named in Setup.Cfg (RegFile, ReadMe), which Setup copies into the
+// install folder under the same name or opens from the kit folder: a name, not a path, so it
+// can lead neither out of the kit folder nor out of the install folder. The rule of AppName:
+// not empty, no "\" or "/", not made of dots and blanks only, one acceptable name (so no
+// drive, stream or device either). The reason is said of the name, as AppNameProblem's.
+const char* KitFileNameProblem(std::string_view name);
+
 // A folder given as a full path (AppPath): a drive letter, ":" and "\" (or "/"), or a UNC path
 // \\server\share, then names separated by "\" or "/" each of which is acceptable; one
 // trailing separator is allowed. "." parts are accepted (the folder they stand in); ".." parts,

@@ -20,6 +20,7 @@
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
+#include "kit/MainArchive.h"
 #include "kit/NameRules.h"
 #include "pathtext/PathText.h"
 #include "unzip/EntryName.h"
@@ -34,6 +35,11 @@ using kit::kIconsSection;
 using kit::kSettingsSection;
 using kit::kUnRegistrySection;
 constexpr size_t kValueLimit = 1023;
+
+// What Setup does with a kit it refuses when OK is pressed; "network" makes no shortcuts and
+// no uninstall entry, so what only those need is not judged then.
+constexpr char kRefusedAtOk[] = "Setup refuses the kit when OK is pressed";
+constexpr char kUnlessNetwork[] = " (unless started with \"network\")";
 
 // The keys of [Settings] that Setup or the uninstaller reads.
 const std::set<std::string_view> kSettingsKeys(std::begin(kit::kSettingsKeys), std::end(kit::kSettingsKeys));
@@ -351,7 +357,12 @@ class Checker {
     CheckInstallPath(Read(kSettingsSection, kit::kInstallPathKey));
     for (const char* key : {kit::kRegFileKey, kit::kReadMeKey}) {
       std::string name = Read(kSettingsSection, key);
-      if (!name.empty() && !kit_.FindFile(name)) {
+      if (name.empty()) continue;
+      if (const char* problem = KitFileNameProblem(name)) {
+        Setting(Severity::Error, kSettingsSection, key,
+                Quoted(name) + " " + problem + ", so it is not the name of a file in the kit folder; " +
+                    kRefusedAtOk);
+      } else if (!kit_.FindFile(name)) {
         Setting(Severity::Warning, kSettingsSection, key, Quoted(name) + " is not in the kit folder");
       }
     }
@@ -360,7 +371,8 @@ class Checker {
   void CheckInstallPath(const std::string& path) {
     if (path.empty()) {
       Setting(Severity::Warning, kSettingsSection, kit::kInstallPathKey,
-              "empty; Setup proposes the program-files folder itself as the install folder");
+              "empty; Setup proposes the program-files folder itself, which it refuses as the install "
+              "folder when OK is pressed, so the user must type another");
       return;
     }
     bool absolute = pathtext::IsSeparator(path.front()) || pathtext::HasDrive(path);
@@ -387,6 +399,7 @@ class Checker {
     // "/", letter case folded; and the first folder's name as written.
     std::set<std::string> tops;
     std::string commonFolder;
+    bool uninstaller = false;  // Uninstall.Exe at the top, as Setup looks for it (kit::IsTopUninstaller)
   };
 
   // zip on a UTF-8 system stores such names as they are without setting the flag that says
@@ -500,6 +513,7 @@ class Checker {
       // An entry that failed is still in the archive: its problem is reported above, and a
       // shortcut to it is no second problem.
       if (!WritesFile(entry)) continue;
+      contents.uninstaller = contents.uninstaller || kit::IsTopUninstaller(entry.name);
       std::string key = InstallPathKey(entry.name);
       if (!contents.files.emplace(key, WindowsPath(entry.name)).second) {
         AboutEntry(Severity::Warning, shown, entry.name,
@@ -543,9 +557,11 @@ class Checker {
     main_ = CheckArchive(zipName, *file);
     mainName_ = Cp1252ToUtf8(zipName);
     if (!main_.usable) return;
-    // The installation completes without it, and then no one can take it off again.
-    if (!HasFile(main_, kit::kUninstallExe)) {
-      std::string text = "no Uninstall.Exe at the top of the archive; the uninstall entry would point at nothing";
+    // Without it the uninstall entry would start nothing and no one could take the
+    // installation off again.
+    if (!main_.uninstaller) {
+      std::string text = std::string("no Uninstall.Exe at the top of the archive, so the uninstall entry would start nothing; ") +
+                         kRefusedAtOk + kUnlessNetwork;
       if (main_.tops.size() == 1 && main_.tops.begin()->ends_with("/")) {
         const std::string& folder = main_.commonFolder;
         text += "; every entry lies under the folder \"" + folder +
@@ -631,6 +647,13 @@ class Checker {
       if (shortcut.empty()) {
         Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
                 "no shortcut name after \"=\"; no shortcut is made and the uninstaller keeps the file");
+        continue;
+      }
+      // The uninstaller would not delete such a target, so Setup makes no shortcut to it.
+      if (const char* problem = RelativePathProblem(name)) {
+        Setting(Severity::Error, kIconsSection, Cp1252ToUtf8(name),
+                std::string("the target is not a file inside the install folder: ") + problem + "; " +
+                    kRefusedAtOk + kUnlessNetwork);
         continue;
       }
       if (const char* problem = AppNameProblem(shortcut)) {

@@ -8,6 +8,7 @@
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
+#include "kit/MainArchive.h"
 #include "kit/NameRules.h"
 #include "unzip/ZipReader.h"
 #include "winlib/IniFile.h"
@@ -30,7 +31,48 @@ void CountArchive(KitFolder& kit, PlannedPass& pass) {
     if (!WritesFile(entry)) continue;
     ++pass.files;
     pass.bytes += entry.size;
+    pass.uninstaller = pass.uninstaller || kit::IsTopUninstaller(entry.name);
   }
+}
+
+std::string Quoted(const std::string& ansi) { return "\"" + ansi + "\""; }
+
+// Setup's refusals at OK in its order, each as the clause the plan shows: Network tells
+// whether those that only the shell step needs are judged too.
+std::string RefusalOf(const Plan& plan, const ProfileFile& config, bool network) {
+  auto setting = [&](const char* key) { return config.ReadString(kit::kSettingsSection, key); };
+  if (!network) {
+    if (const char* problem = AppNameProblem(plan.appName)) {
+      return "the application name " + Quoted(plan.appName) + " " + problem;
+    }
+    if (const char* kept = ShellKeptGroup(plan.appName)) {
+      return "the Start-menu folder would be " + std::string(kept) + ", which Windows keeps";
+    }
+  }
+  for (const char* key : {kit::kRegFileKey, kit::kReadMeKey}) {
+    std::string name = setting(key);
+    if (const char* problem = name.empty() ? nullptr : KitFileNameProblem(name)) {
+      return "the " + std::string(key) + " setting " + Quoted(name) + " " + problem +
+             ", so it is not the name of a file in the kit folder";
+    }
+  }
+  if (const char* problem = FolderPathProblem(plan.installDir)) {
+    return "the install folder " + plan.installDir + " cannot be made: " + problem;
+  }
+  if (setting(kit::kInstallPathKey).empty()) {
+    return "the install folder " + plan.installDir + " is the program-files folder, which Windows keeps";
+  }
+  if (network) return {};
+  if (plan.passes.front().readable && !plan.passes.front().uninstaller) {
+    return "the main archive " + plan.passes.front().archive + " holds no " + kit::kUninstallExe + " at its top";
+  }
+  for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
+    const std::string target = winlib::SplitEntry(line).first;
+    if (const char* problem = RelativePathProblem(target)) {
+      return "the [Icons] target " + Quoted(target) + " is not a file inside the install folder: " + problem;
+    }
+  }
+  return {};
 }
 
 std::string Plural(uint64_t count, const char* word) {
@@ -101,6 +143,8 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
     plan.deletedValue.emplace(key.empty() ? root : root + "\\" + key, config.ReadString(kit::kUnRegistrySection, kit::kKeyValueKey));
   }
   plan.readMe = setting(kit::kReadMeKey);
+  plan.refusal = RefusalOf(plan, config, false);
+  plan.networkRefusal = RefusalOf(plan, config, true);
   return plan;
 }
 
@@ -108,12 +152,14 @@ bool IsUninstallerRootKey(const std::string& name) {
   return name == kit::kCurrentUserRoot || name == kit::kLocalMachineRoot;
 }
 
-std::string FormatPlanText(const Plan& p, const Report& check) {
-  auto u = [](const std::string& ansi) { return Cp1252ToUtf8(ansi); };
-  std::string text = u(p.appName) + (p.version.empty() ? "" : " " + u(p.version)) + " on a workstation whose";
-  text += " program-files folder is " + u(p.workstation.programFilesDir) +
-          (p.workstation.assumed ? " (assumed)" : "") + "\n";
-  text += "install folder: " + u(p.proposedFolder) + " (proposed; the user may type another)\n";
+namespace {
+
+std::string Utf8(const std::string& ansi) { return Cp1252ToUtf8(ansi); }
+
+// The copies and the passes, which "network" makes as well.
+std::string FilesText(const Plan& p) {
+  auto u = Utf8;
+  std::string text;
   for (const auto& [from, to] : p.copies) text += "copied: " + u(from) + " to " + u(to) + "\n";
   for (const PlannedPass& pass : p.passes) {
     if (!pass.refusedFolder.empty()) {
@@ -128,20 +174,46 @@ std::string FormatPlanText(const Plan& p, const Report& check) {
                           : ": the archive cannot be read";
     text += "\n";
   }
+  return text;
+}
+
+// The program group, its shortcuts and the uninstall entry.
+std::string ShellText(const Plan& p) {
+  auto u = Utf8;
   const char* notNetwork = " (not when Setup is started with \"network\")";
-  if (p.uninstallKey.empty()) {
-    text += "shortcuts and uninstall entry: none, the application name is refused\n";
+  std::string text;
+  if (p.groupFolder.empty()) {
+    text += "shortcuts: none, the registry names no Start-menu Programs folder\n";
   } else {
-    if (p.groupFolder.empty()) {
-      text += "shortcuts: none, the registry names no Start-menu Programs folder\n";
-    } else {
-      text += "program group: " + u(p.groupFolder) + notNetwork + "\n";
+    text += "program group: " + u(p.groupFolder) + notNetwork + "\n";
+  }
+  for (const PlannedShortcut& s : p.shortcuts) {
+    text += "shortcut \"" + u(s.name) + "\": " + u(s.target) + ", working folder " + u(s.workingFolder) + "\n";
+  }
+  text += "uninstall entry: HKEY_LOCAL_MACHINE\\" + u(p.uninstallKey) + notNetwork + "\n";
+  for (const auto& [name, value] : p.uninstallValues) text += "  " + name + " = " + u(value) + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string FormatPlanText(const Plan& p, const Report& check) {
+  auto u = Utf8;
+  std::string text = u(p.appName) + (p.version.empty() ? "" : " " + u(p.version)) + " on a workstation whose";
+  text += " program-files folder is " + u(p.workstation.programFilesDir) +
+          (p.workstation.assumed ? " (assumed)" : "") + "\n";
+  text += "install folder: " + u(p.proposedFolder) + " (proposed; the user may type another)\n";
+  if (p.refusal.empty()) {
+    text += FilesText(p) + ShellText(p);
+  } else {
+    // Setup shows the refusal in a box and writes nothing; the window stays for another folder.
+    text += "refused when OK is pressed, before anything is written: " + u(p.refusal) + "\n";
+    if (p.networkRefusal.empty()) {
+      text += "started with \"network\", Setup installs the files, with no shortcuts and no uninstall entry:\n" +
+              FilesText(p);
+    } else if (p.networkRefusal != p.refusal) {
+      text += "started with \"network\", refused as well: " + u(p.networkRefusal) + "\n";
     }
-    for (const PlannedShortcut& s : p.shortcuts) {
-      text += "shortcut \"" + u(s.name) + "\": " + u(s.target) + ", working folder " + u(s.workingFolder) + "\n";
-    }
-    text += "uninstall entry: HKEY_LOCAL_MACHINE\\" + u(p.uninstallKey) + notNetwork + "\n";
-    for (const auto& [name, value] : p.uninstallValues) text += "  " + name + " = " + u(value) + "\n";
   }
   if (p.deletedValue) {
     const auto& [key, value] = *p.deletedValue;
@@ -202,6 +274,8 @@ std::string FormatPlanJson(const Plan& p, const Report& check) {
   json += p.deletedValue ? "{\"key\": " + s(p.deletedValue->first) + ", \"value\": " + s(p.deletedValue->second) + "}"
                          : std::string("null");
   json += ",\n \"readMe\": " + (p.readMe.empty() ? std::string("null") : s(p.readMe));
+  json += ",\n \"refused\": " + (p.refusal.empty() ? std::string("null") : s(p.refusal)) +
+          ", \"refusedWithNetwork\": " + (p.networkRefusal.empty() ? std::string("null") : s(p.networkRefusal));
   json += ",\n \"errors\": " + std::to_string(check.Errors()) + ", \"warnings\": " + std::to_string(check.Warnings()) + "}\n";
   return json;
 }

@@ -26,6 +26,7 @@ struct PlannedPass {
   bool readable = false;
   uint64_t files = 0;   // the file entries, and their sizes as the archive declares them
   uint64_t bytes = 0;
+  bool uninstaller = false;  // Uninstall.Exe at the top, where Setup looks for it in the main archive
 };
 
 struct PlannedShortcut {
@@ -51,6 +52,13 @@ struct Plan {
   // neither root it accepts. An empty value name is the key's default value.
   std::optional<std::pair<std::string, std::string>> deletedValue;
   std::string readMe;  // in the kit folder; empty when none is opened
+  // Why Setup refuses the kit when OK is pressed on the proposed folder, before anything is
+  // written: the first refusal in Setup's order, as a clause; empty when it installs. Then
+  // nothing above is made. NetworkRefusal is the one that holds when Setup is started with
+  // "network", which judges neither AppName, the uninstaller nor the [Icons] targets, as it
+  // makes no shortcuts and no uninstall entry; empty when it installs the files then.
+  std::string refusal;
+  std::string networkRefusal;
 };
 
 // RootKey names one of the two roots the uninstaller takes, letter case included.

@@ -129,4 +129,19 @@ constexpr bool IsAbsolute(std::wstring_view path) {
 constexpr bool IsEntryName(std::string_view name) { return detail::IsEntryName(name); }
 constexpr bool IsEntryName(std::wstring_view name) { return detail::IsEntryName(name); }
 
+// The root a full path stands on, with its separator when the path has one: "C:\" of
+// "C:\Apps", "\\server\share\" of "\\server\share\Apps"; empty when Path is not absolute
+// or names no share.
+inline std::string_view RootOf(std::string_view path) {
+  if (detail::IsDriveRooted(path)) return path.substr(0, 3);
+  if (!detail::IsUncForm(path)) return {};
+  size_t server = 2;
+  while (server < path.size() && !IsSeparator(path[server])) ++server;
+  if (server == 2 || server + 1 >= path.size()) return {};
+  size_t share = server + 1;
+  while (share < path.size() && !IsSeparator(path[share])) ++share;
+  if (share == server + 1) return {};
+  return path.substr(0, share < path.size() ? share + 1 : share);
+}
+
 }  // namespace pathtext

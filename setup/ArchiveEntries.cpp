@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "kit/MainArchive.h"
 #include "unzip/EndRecords.h"
+#include "unzip/ZipReader.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
 
@@ -48,16 +50,35 @@ uint32_t Clamp(uint64_t count) {
   return static_cast<uint32_t>(std::min<uint64_t>(count, std::numeric_limits<uint32_t>::max()));
 }
 
+winlib::FileHandle OpenArchive(const std::string& path, LARGE_INTEGER* size) {
+  winlib::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file && !::GetFileSizeEx(file.get(), size)) return {};
+  return file;
+}
+
 }  // namespace
 
 uint32_t ArchiveEntryCount(const std::string& path) {
-  winlib::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size;
-  if (!file || !::GetFileSizeEx(file.get(), &size)) return 0;
+  winlib::FileHandle file = OpenArchive(path, &size);
+  if (!file) return 0;
   HandleArchive archive(file.get(), static_cast<uint64_t>(size.QuadPart));
   unzip::EndRecords records;
   std::string detail;
   if (unzip::ReadEndRecords(archive, &records, &detail) != unzip::ArchiveError::None) return 0;
   return Clamp(records.entryCount);
+}
+
+std::optional<bool> HoldsUninstallerAtTop(const std::string& path) {
+  LARGE_INTEGER size;
+  winlib::FileHandle file = OpenArchive(path, &size);
+  if (!file) return std::nullopt;
+  HandleArchive archive(file.get(), static_cast<uint64_t>(size.QuadPart));
+  unzip::ArchiveIndex index = unzip::ReadArchiveIndex(archive);
+  if (index.error != unzip::ArchiveError::None) return std::nullopt;
+  for (const unzip::Entry& entry : index.entries) {
+    if (!entry.IsDirectory() && kit::IsTopUninstaller(entry.name)) return true;
+  }
+  return false;
 }

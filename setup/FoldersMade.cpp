@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "winlib/Path.h"
 #include "winlib/Wide.h"
 
 void TFoldersMade::Make(const std::string& folder) {
@@ -11,6 +12,21 @@ void TFoldersMade::Make(const std::string& folder) {
   if (!::CreateDirectoryW(path.c_str(), nullptr)) return;
   std::optional<winlib::FileIdentity> identity = winlib::IdentityOf(path, false);
   if (identity) made_.push_back({path, *identity});
+}
+
+bool TFoldersMade::MakeWithParents(const std::string& folder) {
+  std::vector<std::string> missing;
+  for (std::string at = winlib::ExcludeTrailingBackslash(folder);
+       !at.empty() && !winlib::DirectoryExists(at);) {
+    missing.push_back(at);
+    std::string parent = winlib::ParentFolder(at);
+    if (parent == at) break;
+    at = parent;
+  }
+  for (auto at = missing.rbegin(); at != missing.rend(); ++at) Make(*at);
+  if (winlib::DirectoryExists(folder)) return true;
+  RemoveAll();
+  return false;
 }
 
 void TFoldersMade::RemoveAll() {

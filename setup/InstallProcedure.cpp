@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "kit/DataPasses.h"
@@ -13,6 +14,7 @@
 #include "setup/DataFolder.h"
 #include "setup/FoldersMade.h"
 #include "setup/InstallProcedure.h"
+#include "setup/InstallRefusals.h"
 #include "setup/RightStr.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellEntries.h"
@@ -20,6 +22,7 @@
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
 #include "winlib/Path.h"
+#include "winlib/ProtectedFolders.h"
 #include "winlib/Wide.h"
 #include "winlib/Writing.h"
 #include "winlib/ui/Dialogs.h"
@@ -28,7 +31,6 @@
 using namespace winlib::ui;
 using winlib::DirectoryExists;
 using winlib::ExcludeTrailingBackslash;
-using winlib::ForceDirectories;
 
 namespace {
 
@@ -177,6 +179,29 @@ bool DataPass(TInstallServices& services, TPassProgress& progress, int index,
   return true;
 }
 
+// What OK refuses before the confirmation, when anything is to be refused: what the
+// uninstaller could not undo is not begun. The shell step's refusal comes first, so that
+// the Programs value is read before the folders Windows keeps are collected (collecting them
+// makes Wine's shell rewrite it); the install folder is judged before the [Icons] targets,
+// which are judged below it.
+std::string Refusal(const TSetupSettings& settings, const TInstallRequest& request,
+                    TInstallServices& services) {
+  // Found only after pass 1, the shell step's refusal left the files without an uninstall
+  // entry, and every later OK wrote them again to be refused again.
+  if (!request.networkMode) {
+    if (std::string refusal = services.ShellEntriesRefusal(); !refusal.empty()) return refusal;
+  }
+  if (std::string refusal = KitFileRefusal(settings); !refusal.empty()) return refusal;
+  if (std::string refusal = InstallFolderRefusal(settings.InstallDir, services.KeptFolders());
+      !refusal.empty()) {
+    return refusal;
+  }
+  // Without an uninstall entry nothing runs the uninstaller, so "network" needs none.
+  if (request.networkMode) return {};
+  if (std::string refusal = UninstallerRefusal(settings.ZipFile); !refusal.empty()) return refusal;
+  return IconTargetRefusal(settings.SourceDir + kit::kSetupCfg, settings.InstallDir);
+}
+
 }  // namespace
 
 TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& request,
@@ -189,21 +214,18 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
     services.ShowMessage("Could Not Locate Zip File");
     return TInstallOutcome::Refused;
   }
-  // What the shell step would refuse is refused here, before the confirmation: found only
-  // after pass 1, it left the files without an uninstall entry, and every later OK wrote
-  // them again to be refused again.
-  if (!request.networkMode) {
-    if (std::string refusal = services.ShellEntriesRefusal(); !refusal.empty()) {
-      services.ShowMessage(refusal);
-      return TInstallOutcome::Refused;
-    }
+  if (std::string refusal = Refusal(settings, request, services); !refusal.empty()) {
+    services.ShowMessage(refusal);
+    return TInstallOutcome::Refused;
   }
   if (!services.ConfirmOkCancel("Installing " + settings.AppName + " on " + installDir)) {
     return TInstallOutcome::Cancelled;
   }
   // Parent folders made on the way count as nothing written: they hold nothing of the kit.
-  ForceDirectories(installDir);
-  if (!DirectoryExists(installDir)) {
+  // When the install folder itself cannot be made they go again, so that the refusal leaves
+  // the disk as it was.
+  TFoldersMade made;
+  if (!made.MakeWithParents(installDir)) {
     services.ShowMessage("Could not create " + installDir);
     return TInstallOutcome::Refused;
   }
@@ -324,9 +346,15 @@ class TFormServices : public TInstallServices {
   // shell may), and the group that was judged is the group that is made.
   std::string ShellEntriesRefusal() override {
     programs_ = winlib::ProgramsFolder();
-    return ::ShellEntriesRefusal(programs_, SetupSettings.AppName);
+    return ::ShellEntriesRefusal(programs_, SetupSettings.AppName, KeptFolders());
   }
-  bool InstallShellEntries() override { return ::InstallShellEntries(programs_); }
+  // Collected once for the OK that this object serves (it takes Wine seconds): the program
+  // group, the install folder and the shell step after pass 1 are judged by the same set.
+  const ProtectedSet& KeptFolders() override {
+    if (!kept_) kept_ = CollectProtectedFolders();
+    return *kept_;
+  }
+  bool InstallShellEntries() override { return ::InstallShellEntries(programs_, KeptFolders()); }
   void StartsWriting() override { form_.NoteOutcome(TInstallOutcome::StoppedPartWay); }
   void OpenDocument(const std::string& path) override {
     ::ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
@@ -338,6 +366,7 @@ class TFormServices : public TInstallServices {
  private:
   TForm1& form_;
   std::string programs_;
+  std::optional<ProtectedSet> kept_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "setup/PassProgress.h"
 #include "setup/SetupSettings.h"
 #include "setup/ZipMaster.h"
+#include "winlib/Guards.h"
 
 class TInstallServices {
  public:
@@ -27,6 +28,9 @@ class TInstallServices {
   // when it would not. Asked before anything is written, so that a refused kit leaves the disk
   // as it was.
   virtual std::string ShellEntriesRefusal() = 0;
+  // The folders Windows and its users keep, which the install folder is judged against as the
+  // uninstaller will judge it: one set for the whole run, asked after ShellEntriesRefusal.
+  virtual const ProtectedSet& KeptFolders() = 0;
   // The Start-menu shortcuts and the uninstall entry; raises what the shell step raises.
   // False when the shell step refused the settings and has told the user why.
   virtual bool InstallShellEntries() = 0;

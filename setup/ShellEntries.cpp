@@ -22,7 +22,8 @@ const char* kNothingInstalled = "Nothing was installed: ";
 
 }  // namespace
 
-std::string ShellEntriesRefusal(const std::string& programsFolder, const std::string& appName) {
+std::string ShellEntriesRefusal(const std::string& programsFolder, const std::string& appName,
+                                const ProtectedSet& kept) {
   if (const char* problem = AppNameProblem(appName)) {
     return std::string(kNothingInstalled) + "the application name \"" + appName + "\" " + problem +
            ", so it cannot name the Start-menu folder and the uninstall entry.";
@@ -32,7 +33,7 @@ std::string ShellEntriesRefusal(const std::string& programsFolder, const std::st
   // Judged as the uninstaller will judge it, by what the folder is on disk: a group that is
   // the user's StartUp folder would run the shortcuts at every logon and could never be
   // removed again.
-  FolderVerdict verdict = FolderToDelete(*group, ProtectedFolders());
+  FolderVerdict verdict = FolderToDelete(*group, kept);
   if (verdict.allowed()) return {};
   return std::string(kNothingInstalled) + "the Start-menu folder " + *group +
          " cannot be the application's own: " + verdict.refusal + ".";
@@ -45,13 +46,17 @@ std::string ShortcutsSkipped(const std::string& programsFolder, const std::strin
   return std::string("No Start-menu shortcuts were made: ") + why;
 }
 
-bool InstallShellEntries() { return InstallShellEntries(winlib::ProgramsFolder()); }
+bool InstallShellEntries() {
+  // Read before the folders Windows keeps are collected, which makes Wine's shell rewrite it.
+  const std::string programs = winlib::ProgramsFolder();
+  return InstallShellEntries(programs, ProtectedFolders());
+}
 
-bool InstallShellEntries(const std::string& programs) {
+bool InstallShellEntries(const std::string& programs, const ProtectedSet& kept) {
   // What the uninstaller could not remove again is not made: an AppName of "..", "*" or ""
   // would name the Programs folder, every group or the Uninstall key itself. The procedure
   // asked this before writing; the Programs value may have changed since.
-  if (std::string refusal = ShellEntriesRefusal(programs, SetupSettings.AppName); !refusal.empty()) {
+  if (std::string refusal = ShellEntriesRefusal(programs, SetupSettings.AppName, kept); !refusal.empty()) {
     winlib::ui::ShowMessage(refusal);
     return false;
   }
@@ -70,6 +75,9 @@ bool InstallShellEntries(const std::string& programs) {
       // A name may lead into a subfolder of the group, never out of it ("..\..\x") nor into
       // a stream or a device.
       if (RelativePathProblem(name) != nullptr) continue;
+      // OK refused a target the uninstaller would not delete again; one that has become so
+      // since (a link put on its way) gets no shortcut either.
+      if (!IconTargetPath(SetupSettings.InstallDir, target)) continue;
       CreateShellLink(kit::ShortcutTarget(SetupSettings.InstallDir, target), name, "", groupFolder);
     }
   }

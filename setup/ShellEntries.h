@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "winlib/Guards.h"
+#include "winlib/ProtectedFolders.h"
 #include "winlib/ShellFolders.h"
 
 using winlib::kUninstallKey;
@@ -14,8 +16,10 @@ using winlib::kUninstallKey;
 // remove again: an AppName that is empty, holds "\" or "/", is made of dots, or is not a name
 // Windows allows (AppNameProblem), and a program group folder that FolderToDelete refuses
 // against ProtectedFolders() (a folder Windows or a user keeps, or one holding such a folder,
-// or a link). An empty Programs folder is no refusal (ShortcutsSkipped).
-std::string ShellEntriesRefusal(const std::string& programsFolder, const std::string& appName);
+// or a link). An empty Programs folder is no refusal (ShortcutsSkipped). Kept is the set the
+// group is judged against.
+std::string ShellEntriesRefusal(const std::string& programsFolder, const std::string& appName,
+                                const ProtectedSet& kept = ProtectedFolders());
 
 // Why no shortcuts can be made although the uninstall entry can: the Programs folder is empty
 // or not a full path, so there is no program group folder the uninstaller would find again.
@@ -28,7 +32,8 @@ std::string ShortcutsSkipped(const std::string& programsFolder, const std::strin
 // group folder Programs + "\" + AppName (one level; failure ignored) and calls
 // CreateShellLink(InstallDir + Target, Name, "", group folder) for each [Icons] entry of
 // SourceDir + "Setup.Cfg" in list order (an entry whose Name is not a relative path of
-// acceptable names is passed over, so no shortcut lands outside the group). Then writes
+// acceptable names is passed over, so no shortcut lands outside the group, and so is one
+// whose Target the uninstaller would refuse, IconTargetPath). Then writes
 // "DisplayName" = AppName and "UninstallString" = the quoted InstallDir + "Uninstall.Exe" as
 // REG_SZ into kUninstallKey + AppName, created when missing; other values there are kept; and
 // returns true.
@@ -37,5 +42,5 @@ std::string ShortcutsSkipped(const std::string& programsFolder, const std::strin
 // step, with what was made before left in place.
 bool InstallShellEntries();
 // The same with the Programs folder as read before: an installation reads the value once, when
-// OK is pressed, and judges and makes the same group.
-bool InstallShellEntries(const std::string& programs);
+// OK is pressed, and judges and makes the same group against the folders collected then.
+bool InstallShellEntries(const std::string& programs, const ProtectedSet& kept = ProtectedFolders());

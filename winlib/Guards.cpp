@@ -138,6 +138,23 @@ FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept) 
   return {*full, {}};
 }
 
+FolderVerdict FolderToInstall(const std::string& path, const ProtectedSet& kept) {
+  FolderVerdict verdict = FolderToDelete(path, kept);
+  if (!verdict.allowed()) return verdict;
+  const std::wstring wide = winlib::ToWide(verdict.folder);
+  if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return verdict;
+  // Not there yet: FolderToDelete had nothing to look at. What the folders above it are decides
+  // where it will be made, so the uninstaller's test of them is asked now.
+  for (const std::wstring& above : FoldersAbove(wide)) {
+    std::optional<FileIdentity> identity = IdentityOf(above, true);
+    if (!identity) continue;
+    if (const std::string* windows = kept.Windows(*identity)) {
+      return {{}, "it would lie inside the Windows folder " + *windows};
+    }
+  }
+  return verdict;
+}
+
 std::optional<std::string> ProgramGroupFolder(const std::string& programs,
                                               const std::string& appName) {
   if (AppNameProblem(appName) != nullptr) return std::nullopt;

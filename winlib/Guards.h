@@ -62,6 +62,13 @@ struct FolderVerdict {
 // nothing to remove, and nothing kept can be there.
 FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept);
 
+// Judges Path as an install folder: one that the uninstaller's FolderToDelete will let go
+// again once it holds the application. Refused what FolderToDelete refuses, and a folder not
+// made yet that would lie inside a Windows folder (the nearest folder above it that exists
+// decides, reached as the system will reach it). A new folder inside a kept folder
+// (C:\Program Files\App) is allowed. Folder is the full path when allowed.
+FolderVerdict FolderToInstall(const std::string& path, const ProtectedSet& kept);
+
 // Programs + "\" + AppName (without a trailing "\" of Programs), or nothing unless that names
 // one folder directly inside a known Programs folder: Programs passes FolderPathProblem and
 // AppName passes AppNameProblem. FolderToDelete still judges the folder itself.

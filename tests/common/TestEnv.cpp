@@ -39,6 +39,14 @@ TempDir::TempDir(const std::string& label) {
 
 TempDir::~TempDir() { RemoveTree(path_); }
 
+std::string FreeDrive() {
+  DWORD drives = ::GetLogicalDrives();
+  for (char letter = 'Q'; letter <= 'Y'; ++letter) {
+    if (!(drives & (1u << (letter - 'A')))) return std::string(1, letter) + ":";
+  }
+  return "Z:";
+}
+
 void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + path);

@@ -46,6 +46,9 @@ class TempVariables {
   bool hadTemp_ = false, hadTmp_ = false;
 };
 
+// A drive letter, as "Q:", that names no drive in this prefix: a drive that does not exist.
+std::string FreeDrive();
+
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 using driver::FileExists;    // a file, not a folder

@@ -79,4 +79,33 @@ TEST(FoldersMadeTest, TakesBackOnlyTheVeryFoldersItMade) {
   }
 }
 
+// An install folder made with its parents: when the folder itself cannot be made (here a name
+// longer than a file system takes), the parents this call made go again, and the folder that
+// was there before stays with what it holds.
+TEST(FoldersMadeTest, AFolderThatCannotBeMadeLeavesNoParentsMade) {
+  struct Case {
+    const char* name;
+    std::string below;  // below the test folder
+    bool made;
+  };
+  const Case cases[] = {
+      {"made with its parents", "Apps\\New\\Books", true},
+      {"a trailing backslash", "Apps\\New\\Books\\", true},
+      {"the last name too long", "Apps\\New\\Deeper\\" + std::string(300, 'x'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::TempDir root("parents");
+    testenv::MakeFolders(root / "Apps");
+    testenv::WriteFile(root / "Apps\\canary.txt", "there before");
+
+    TFoldersMade made;
+    EXPECT_EQ(made.MakeWithParents(root / c.below), c.made);
+
+    EXPECT_EQ(FolderExists(root / c.below), c.made);
+    EXPECT_EQ(FolderExists(root / "Apps\\New"), c.made) << "parents made on the way";
+    EXPECT_TRUE(FileExists(root / "Apps\\canary.txt"));
+  }
+}
+
 }  // namespace

@@ -14,7 +14,10 @@
 #include "setup/InstallProcedure.h"
 #include "tests/common/FolderLink.h"
 #include "tests/common/TestEnv.h"
+#include "testsupport/ZipBuilder.h"
 #include "windriver/Inspect.h"
+#include "winlib/Owner.h"
+#include "winlib/Wide.h"
 
 using testenv::FileExists;
 using testenv::FolderExists;
@@ -28,11 +31,15 @@ class ScriptedWindow : public TInstallServices {
  public:
   std::map<std::string, Outcome> outcomes;  // by the archive's file name; Writes when absent
   Texts messages;
+  int confirmations = 0;
   bool shellEntries = false;
   bool closed = false;
 
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  bool ConfirmOkCancel(const std::string&) override { return true; }
+  bool ConfirmOkCancel(const std::string&) override {
+    ++confirmations;
+    return true;
+  }
   bool Extract(const std::string& archive, const std::string& target, ExtrOption,
                int* filesWritten) override {
     std::string name = archive.substr(archive.find_last_of("\\/") + 1);
@@ -48,6 +55,8 @@ class ScriptedWindow : public TInstallServices {
     return false;
   }
   std::string ShellEntriesRefusal() override { return {}; }
+  const ProtectedSet& KeptFolders() override { return kept; }
+  ProtectedSet kept;
   bool InstallShellEntries() override {
     shellEntries = true;
     return true;
@@ -189,6 +198,167 @@ TEST(InstallProcedureTest, DataPassWritesOnlyInsideTheInstallFolder) {
     EXPECT_EQ(driver::FolderContents(root / "Apps"), apps);
     EXPECT_EQ(driver::FolderContents(root / "Outside"), std::set<std::string>{"canary.txt"});
     EXPECT_EQ(driver::FolderContents(root.Path()), (std::set<std::string>{"Apps", "Outside", "source"}));
+  }
+}
+
+// Every file below Folder with its content, and every folder (content "<folder>"), by the
+// path below Folder: what a run that writes nothing leaves as it was.
+std::map<std::string, std::string> Tree(const std::string& folder, const std::string& below = "") {
+  std::map<std::string, std::string> tree;
+  WIN32_FIND_DATAA data;
+  winlib::FindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &data));
+  if (!find) return tree;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    const std::string path = below + name;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      tree[path] = "<folder>";
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        tree.merge(Tree(folder + "\\" + name, path + "\\"));
+      }
+    } else {
+      tree[path] = testenv::ReadFile(folder + "\\" + name);
+    }
+  } while (::FindNextFileA(find.get(), &data));
+  return tree;
+}
+
+// What OK refuses, the shell step aside (its own tests cover it), before the confirmation and
+// before anything is written: a kit file named by a path, an install folder the uninstaller
+// would keep (against a set of kept and Windows folders of the test's own), one that cannot be
+// made, a main archive without the uninstaller, an [Icons] target the uninstaller would not
+// delete. The canaries around the install folder and the whole test folder stay as they were.
+// Rows that install show where the rule stops: a new folder inside a kept one, and "network",
+// which makes no uninstall entry and no shortcuts.
+TEST(InstallProcedureTest, RefusesAtOkWhatTheUninstallerCouldNotUndo) {
+  using Message = std::function<std::string(const testenv::TempDir& root)>;
+  struct Case {
+    const char* name;
+    std::function<void(const testenv::TempDir&, TSetupSettings&)> prepare;
+    std::function<std::string(const testenv::TempDir& root)> typed;  // the box's text
+    bool network;
+    Message message;  // the one box; null: the installation completes
+  };
+  auto in = [](const char* below) {
+    return [below](const testenv::TempDir& root) { return root / below; };
+  };
+  auto nothing = [](const testenv::TempDir&, TSetupSettings&) {};
+  auto folderRefused = [](const char* below, std::string reason) -> Message {
+    return [=](const testenv::TempDir& root) {
+      std::string text = reason;
+      for (size_t at; (at = text.find("<root>")) != std::string::npos;) text.replace(at, 6, root.Path());
+      return "Nothing was installed: the install folder " + root / below +
+             "\\ cannot be the application's own: " + text + ".";
+    };
+  };
+  auto withoutUninstaller = [](const testenv::TempDir& root, TSetupSettings&) {
+    testzip::ZipBuilder zip;
+    zip.AddFile("Books.exe", "books").AddFile("Bin/Uninstall.exe", "not at the top");
+    zip.WriteTo(root / "source\\Books.zip");
+  };
+  auto icons = [](const char* lines) {
+    return [lines](const testenv::TempDir& root, TSetupSettings&) {
+      testenv::WriteFile(root / "source\\Setup.Cfg", std::string("[Settings]\r\n[Icons]\r\n") + lines);
+    };
+  };
+  const std::string freeDrive = testenv::FreeDrive();
+  const Case cases[] = {
+      {"RegFile leading out of the install folder",
+       [](const testenv::TempDir&, TSetupSettings& s) { s.RegFile = "..\\victim\\evil.reg"; }, in("Apps\\Books"),
+       false,
+       [](const testenv::TempDir&) {
+         return std::string("Nothing was installed: the RegFile setting \"..\\victim\\evil.reg\" holds \"\\\" or "
+                            "\"/\", so it is not the name of a file in the kit folder.");
+       }},
+      {"ReadMe on another drive", [](const testenv::TempDir&, TSetupSettings& s) { s.ReadMe = "D:ReadMe.txt"; },
+       in("Apps\\Books"), true,
+       [](const testenv::TempDir&) {
+         return std::string("Nothing was installed: the ReadMe setting \"D:ReadMe.txt\" holds \":\", so it is not "
+                            "the name of a file in the kit folder.");
+       }},
+      {"a kept folder", nothing, in("Kept"), false,
+       folderRefused("Kept", "it is, or holds, the folder <root>\\Kept, which Windows or a user keeps")},
+      {"a folder holding a kept one", nothing, [](const testenv::TempDir& root) { return root.Path(); }, false,
+       [](const testenv::TempDir& root) {
+         return "Nothing was installed: the install folder " + root.Path() +
+                "\\ cannot be the application's own: it is, or holds, the folder " + root / "Kept" +
+                ", which Windows or a user keeps.";
+       }},
+      {"the Windows folder", nothing, in("Win"), false, folderRefused("Win", "it is the Windows folder <root>\\Win")},
+      {"the Windows folder, with \"network\"", nothing, in("Win"), true,
+       folderRefused("Win", "it is the Windows folder <root>\\Win")},
+      {"a folder inside the Windows folder", nothing, in("Win\\System"), false,
+       folderRefused("Win\\System", "it lies inside the Windows folder <root>\\Win")},
+      {"a new folder inside the Windows folder", nothing, in("Win\\System\\Books"), false,
+       folderRefused("Win\\System\\Books", "it would lie inside the Windows folder <root>\\Win")},
+      {"a new folder inside a kept folder", nothing, in("Kept\\Books"), false, nullptr},
+      {"a name Windows does not allow", nothing, in("Apps\\New\\Bo|oks"), false,
+       [](const testenv::TempDir& root) {
+         return "Nothing was installed: the install folder " + root / "Apps\\New\\Bo|oks\\" +
+                " cannot be made: a name in it holds a character Windows does not allow in names.";
+       }},
+      {"a drive that does not exist", nothing,
+       [freeDrive](const testenv::TempDir&) { return freeDrive + "\\Apps\\Books"; }, false,
+       [freeDrive](const testenv::TempDir&) {
+         return "Nothing was installed: the install folder " + freeDrive + "\\Apps\\Books\\ cannot be made: the drive " +
+                freeDrive + "\\ does not exist.";
+       }},
+      {"no Uninstall.Exe at the top of the main archive", withoutUninstaller, in("Apps\\Books"), false,
+       [](const testenv::TempDir& root) {
+         return "Nothing was installed: the main archive " + root / "source\\Books.zip" +
+                " holds no Uninstall.Exe at its top, so the uninstall entry would start nothing and the "
+                "application could not be taken off again.";
+       }},
+      {"no Uninstall.Exe, with \"network\"", withoutUninstaller, in("Apps\\Books"), true, nullptr},
+      {"an [Icons] target leading out", icons("..\\..\\victim\\evil.reg=Evil\r\n"), in("Apps\\Books"), false,
+       [](const testenv::TempDir&) {
+         return std::string("Nothing was installed: the [Icons] target \"..\\..\\victim\\evil.reg\" is not a file "
+                            "inside the install folder: it steps up with \"..\".");
+       }},
+      {"an [Icons] target through a link", icons("Books.exe=Books\r\nLinked\\evil.reg=Evil\r\n"),
+       in("Apps\\Books"), false,
+       [](const testenv::TempDir&) {
+         return std::string("Nothing was installed: the [Icons] target \"Linked\\evil.reg\" is not a file "
+                            "inside the install folder: a folder on the way to it, or the file itself, is a link or a folder.");
+       }},
+      {"an [Icons] target leading out, with \"network\"", icons("..\\..\\victim\\evil.reg=Evil\r\n"),
+       in("Apps\\Books"), true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::TempDir root("refuse");
+    TSetupSettings settings = SourceFolder(root, "", "");
+    testzip::ZipBuilder main;
+    main.AddFile("Books.exe", "books").AddFile("Uninstall.exe", "uninstaller");
+    main.WriteTo(root / "source\\Books.zip");
+    for (const char* folder : {"Kept", "Win\\System", "victim", "Apps\\Books"}) testenv::MakeFolders(root / folder);
+    testenv::WriteFile(root / "victim\\evil.reg", "from outside the kit");
+    testenv::MakeFolders(root / "Apps\\victim");
+    testenv::WriteFile(root / "Apps\\victim\\evil.reg", "the user's");
+    testenv::WriteFile(root / "Kept\\canary.txt", "kept");
+    testenv::WriteFile(root / "Win\\System\\canary.txt", "Windows'");
+    testenv::FolderLink link(root / "Apps\\Books\\Linked", root / "victim");
+    c.prepare(root, settings);
+    ScriptedWindow window;
+    window.kept = ProtectedSet({winlib::ToWide(root / "Kept")}, {winlib::ToWide(root / "Win")});
+    const auto before = Tree(root.Path());
+
+    TInstallOutcome outcome = RunInstallProcedure(settings, {c.typed(root), root.Path(), c.network}, window);
+    if (c.message) {
+      EXPECT_EQ(window.messages, Texts{c.message(root)});
+      EXPECT_EQ(outcome, TInstallOutcome::Refused);
+      EXPECT_EQ(window.confirmations, 0) << "refused before the confirmation";
+      EXPECT_FALSE(window.shellEntries);
+      EXPECT_FALSE(window.closed);
+      EXPECT_EQ(Tree(root.Path()), before) << "nothing written";
+    } else {
+      EXPECT_EQ(window.messages, Texts{"1 files extracted.  Installation Complete."});
+      EXPECT_EQ(outcome, TInstallOutcome::Completed);
+      EXPECT_TRUE(FileExists(c.typed(root) + "\\setup.cfg"));
+    }
+    EXPECT_EQ(testenv::ReadFile(root / "Apps\\victim\\evil.reg"), "the user's");
+    EXPECT_EQ(testenv::ReadFile(root / "victim\\evil.reg"), "from outside the kit");
   }
 }
 

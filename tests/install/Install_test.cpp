@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "tests/common/FolderLink.h"
 #include "tests/common/WineShare.h"
+#include "pathtext/PathText.h"
 #include "tests/install/InstallKit.h"
 #include "testsupport/ZipBuilder.h"
 #include "windriver/Inspect.h"
@@ -270,17 +272,175 @@ TEST(InstallTest, StopsBeforeInstallingAndLeavesTheWindowOpen) {
   }
 }
 
-// An empty box names the root of the current drive; the confirmation shows it with its drive.
-TEST(InstallTest, EmptyFolderMeansTheRootOfTheCurrentDrive) {
+std::string ShellFolder(int csidl) {
+  char path[MAX_PATH] = "";
+  ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
+std::string WindowsFolder() {
+  char path[MAX_PATH] = "";
+  ::GetWindowsDirectoryA(path, MAX_PATH);
+  return path;
+}
+
+std::string SystemFolder() {
+  char path[MAX_PATH] = "";
+  ::GetSystemDirectoryA(path, MAX_PATH);
+  return path;
+}
+
+// Setup.exe refuses at OK, before the confirmation and before anything is written, what the
+// uninstaller could not take off again: a RegFile that leads out of the install folder, an
+// install folder that Windows or its users keep (the uninstaller keeps it, and the files
+// with it, for good) or that cannot be made, a main archive without Uninstall.Exe and a
+// shortcut target the uninstaller would not delete. The window stays for another OK; Cancel
+// then ends Setup with 3. Nothing of the kit arrives in the refused folder, the canary beside
+// the install folder keeps its content, and no group or uninstall entry is made.
+TEST(InstallTest, RefusesAtOkWhatTheUninstallerCouldNotUndo) {
+  struct Case {
+    const char* name;
+    std::function<void(InstallKit&)> prepare;     // before Write(); may set installDir
+    const char* arguments;
+    std::function<std::string(const InstallKit&)> message;  // exactly, or its start (below)
+    const char* reason;  // for a folder Windows keeps: the end of the box, whose spelling of
+                         // the kept folder is the collection's; nullptr: message is exact
+  };
+  auto folder = [](std::function<std::string()> path) {
+    return [path](InstallKit& kit) { kit.installDir = path(); };
+  };
+  auto keptFolder = [](const InstallKit& kit) {
+    return "Nothing was installed: the install folder " + kit.Dir() + " cannot be the application's own: ";
+  };
+  const char* keptByWindows = ", which Windows or a user keeps.";
+  const std::string freeDrive = testenv::FreeDrive();
+  const Case cases[] = {
+      {"RegFile leading out of the install folder",
+       [](InstallKit& kit) {
+         kit.regFile = "..\\victim\\evil.reg";
+         testenv::MakeFolders(kit.root / "victim");
+       },
+       "",
+       [](const InstallKit&) {
+         return std::string("Nothing was installed: the RegFile setting \"..\\victim\\evil.reg\" holds \"\\\" or "
+                            "\"/\", so it is not the name of a file in the kit folder.");
+       },
+       nullptr},
+      {"the Windows folder", folder([] { return WindowsFolder(); }), "", keptFolder, "it is the Windows folder"},
+      {"the Windows folder, with \"network\"", folder([] { return WindowsFolder(); }), "network", keptFolder,
+       "it is the Windows folder"},
+      {"the system folder, in other letters", folder([] { return pathtext::AsciiLowered(SystemFolder()); }), "",
+       keptFolder, keptByWindows},
+      {"the root of the drive", folder([] { return std::string("C:\\"); }), "",
+       [](const InstallKit&) {
+         return std::string("Nothing was installed: the install folder C:\\ cannot be the application's own: it "
+                            "is the root of a drive or a share.");
+       },
+       nullptr},
+      {"an empty box: the root of the drive Setup started on", folder([] { return std::string(); }), "",
+       [](const InstallKit& kit) {
+         return "Nothing was installed: the install folder " + kit.root.Path().substr(0, 2) +
+                "\\ cannot be the application's own: it is the root of a drive or a share.";
+       },
+       nullptr},
+      {"the Program Files folder", folder([] { return ShellFolder(CSIDL_PROGRAM_FILES); }), "", keptFolder,
+       keptByWindows},
+      {"Documents", folder([] { return ShellFolder(CSIDL_PERSONAL); }), "", keptFolder, keptByWindows},
+      {"the Desktop", folder([] { return ShellFolder(CSIDL_DESKTOPDIRECTORY); }), "", keptFolder, keptByWindows},
+      {"a name Windows does not allow", [](InstallKit& kit) { kit.installDir = kit.root / "Apps\\New\\Bo|oks"; }, "",
+       [](const InstallKit& kit) {
+         return "Nothing was installed: the install folder " + kit.Dir() +
+                " cannot be made: a name in it holds a character Windows does not allow in names.";
+       },
+       nullptr},
+      {"a drive that does not exist", folder([freeDrive] { return freeDrive + "\\Apps\\Books"; }), "",
+       [freeDrive](const InstallKit& kit) {
+         return "Nothing was installed: the install folder " + kit.Dir() + " cannot be made: the drive " + freeDrive +
+                "\\ does not exist.";
+       },
+       nullptr},
+      {"no Uninstall.Exe at the top of the main archive",
+       [](InstallKit& kit) { kit.archives["Books.zip"].erase("Uninstall.exe"); }, "",
+       [](const InstallKit& kit) {
+         return "Nothing was installed: the main archive " + kit.source +
+                "\\Books.zip holds no Uninstall.Exe at its top, so the uninstall entry would start nothing and "
+                "the application could not be taken off again.";
+       },
+       nullptr},
+      {"a shortcut target leading out of the install folder",
+       [](InstallKit& kit) { kit.icons = {"Books.exe=Books", "..\\..\\..\\windows\\notepad.exe=Notepad"}; }, "",
+       [](const InstallKit&) {
+         return std::string("Nothing was installed: the [Icons] target \"..\\..\\..\\windows\\notepad.exe\" is not a file "
+                            "inside the install folder: it steps up with \"..\".");
+       },
+       nullptr},
+  };
+  const std::vector<std::string> kitFiles = {"Books.exe", "Uninstall.exe", "setup.cfg", "Books.reg",
+                                             "Help\\Books.txt"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallKit kit;
+    c.prepare(kit);
+    kit.Write();
+    testenv::MakeFolders(kit.root / "Apps\\victim");
+    testenv::WriteFile(kit.root / "Apps\\victim\\evil.reg", "the user's");
+    const std::string dir = kit.installDir.empty() ? kit.root.Path().substr(0, 2) + "\\" : kit.Dir();
+    for (const std::string& file : kitFiles) ASSERT_FALSE(testenv::FileExists(dir + file)) << dir + file;
+    const bool groupExisted = FolderExists(kit.Group());
+
+    driver::Process setup = kit.Start(c.arguments);
+    driver::Window form = kit.Form(setup);
+    ASSERT_TRUE(form);
+    TypeAndPressOk(form, kit.installDir);
+    // The refusal may come only once the folders Windows keeps are collected, which takes Wine
+    // seconds; a confirmation instead is the fault, answered with Cancel so the next row runs.
+    auto shown = [&](const char* caption) {
+      return bool(driver::Window::Find(caption, driver::milliseconds{0}, setup.Id()));
+    };
+    EXPECT_TRUE(driver::WaitUntil([&] { return shown("Setup") || shown("Confirm"); }));
+    if (shown("Confirm")) {
+      ADD_FAILURE() << "not refused: " << Confirm(setup, "Cancel");
+      form.Click("Cancel");
+      continue;
+    }
+    std::string shot = std::string("install-refused-") + c.name;
+    for (char& ch : shot) {
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '-';
+    }
+    Texts messages = AnswerMessages(setup, shot);
+    messages.resize(1);
+    const std::string expected = c.message(kit);
+    if (c.reason) {
+      EXPECT_EQ(messages[0].substr(0, expected.size()), expected) << messages[0];
+      EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+    } else {
+      EXPECT_EQ(messages[0], expected);
+    }
+    ExpectStillOpen(setup, form);
+    form.Click("Cancel");
+    EXPECT_EQ(setup.WaitExit(), 3u) << "refused before anything was written";
+
+    for (const std::string& file : kitFiles) EXPECT_FALSE(testenv::FileExists(dir + file)) << dir + file;
+    EXPECT_FALSE(FolderExists(kit.root / "Apps\\Books"));
+    EXPECT_EQ(driver::FolderContents(kit.root / "Apps"), std::set<std::string>{"victim"}) << "nothing made";
+    EXPECT_EQ(Content(kit.root / "Apps\\victim\\evil.reg"), "the user's");
+    EXPECT_EQ(FolderExists(kit.Group()), groupExisted);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
+  }
+}
+
+// "network" makes no uninstall entry, so a main archive without Uninstall.Exe installs then,
+// and so does a shortcut target that no shortcut will be made to.
+TEST(InstallTest, NetworkModeInstallsAKitWithoutTheUninstaller) {
   InstallKit kit;
+  kit.archives["Books.zip"].erase("Uninstall.exe");
+  kit.icons.push_back("..\\Outside.exe=Outside");
   kit.Write();
-  driver::Process setup = kit.Start();
-  driver::Window form = kit.Form(setup);
-  ASSERT_TRUE(form);
-  TypeAndPressOk(form, "");
-  std::string drive = kit.root.Path().substr(0, 2);  // Setup starts in a folder of the test
-  EXPECT_EQ(Confirm(setup, "Cancel"), "Installing " + kit.appName + " on " + drive + "\\");
-  ExpectStillOpen(setup, form);
+  DWORD code = 1;
+  EXPECT_EQ(InstallAll(kit, "network", &code), Texts{"2" + kComplete});
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(Content(kit.Dir() + "Books.exe"), "books program");
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
 }
 
 TEST(InstallTest, MissingUnzDllStopsAndASecondOkCompletesOnceItIsBack) {
@@ -529,7 +689,7 @@ TEST(InstallTest, MainArchiveNotWrittenWholeInstallsNothingElse) {
          return "These files were not extracted from " + kit.source +
                 "\\Books.zip:\n\nUninstall.exe: CRC-32 mismatch";
        }},
-      {"refused entry", ArchiveWithUnsafeEntry("Books.exe"),
+      {"refused entry", ArchiveWithUnsafeEntry("Uninstall.exe"),
        [](const InstallKit& kit) {
          return "These files were not extracted from " + kit.source +
                 "\\Books.zip:\n\n../escaped.txt: unsafe name ('..' in path)";
@@ -751,7 +911,7 @@ TEST(InstallTest, RelativeFolderAfterAStopInstallsWhereTheFirstOkWould) {
     kit.installDir = current + "\\Rel\\Books";
     kit.dontReplace = "Data.zip";
     kit.archives["Data.zip"] = {{"people.csv", "Ada"}};
-    kit.rawArchives[c.archive] = ArchiveWithDamagedEntry("first.txt", "second.txt");
+    kit.rawArchives[c.archive] = ArchiveWithDamagedEntry("Uninstall.exe", "second.txt");
     kit.Write();
     testenv::MakeFolders(current);
 

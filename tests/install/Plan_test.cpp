@@ -4,6 +4,7 @@
 // are compared with what the plan said.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <set>
 
@@ -76,7 +77,7 @@ TEST(PlanTest, SetupMakesWhatThePlanSaysAndTheUninstallerDeletesItsValue) {
   kit.archives["Data.zip"] = {{"people.csv", "Ada;Grace"}, {"old/2019.csv", "Linus"}};
   kit.dontReplace2 = "Forms.zip";
   kit.archives["Forms.zip"] = {{"monthly.txt", "Monthly report"}};
-  kit.icons.push_back("..\\Outside.exe=..\\Outside");  // a name Setup passes over
+  kit.icons.push_back("Outside.exe=..\\Outside");  // a name Setup passes over
   kit.Write();
 
   std::unique_ptr<kitcheck::KitFolder> folder = kitcheck::OpenKitFolder(kit.source);
@@ -143,6 +144,81 @@ TEST(PlanTest, SetupMakesWhatThePlanSaysAndTheUninstallerDeletesItsValue) {
   EXPECT_EQ(StringValue(HKEY_CURRENT_USER, key, "Other"), "not the uninstaller's");
   EXPECT_FALSE(testenv::FolderExists(installDir));
   testenv::RemoveTree(WithoutSeparator(installDir));  // after a failure above
+}
+
+// A kit that Setup refuses at OK: the plan says so, naming what Setup's box names, and shows
+// no copy, pass or shortcut; Setup, worked with the folder it proposes, then shows the box
+// and writes nothing there. Where "network" spares the kit the plan says that too, and
+// Setup started so installs the files the plan counts.
+TEST(PlanTest, ThePlanRefusesWhatSetupRefusesAtOk) {
+  struct Case {
+    const char* name;
+    std::function<void(InstallKit&)> prepare;
+    // Named by the plan's refusal and by Setup's box alike.
+    std::function<std::string(const kitcheck::Plan&)> subject;
+    bool network;  // "network" installs the kit all the same
+  };
+  const Case cases[] = {
+      {"RegFile with \"..\"", [](InstallKit& kit) { kit.regFile = "..\\victim\\evil.reg"; },
+       [](const kitcheck::Plan&) { return std::string("the RegFile setting \"..\\victim\\evil.reg\" "); }, false},
+      {"an [Icons] target with \"..\"",
+       [](InstallKit& kit) { kit.icons.push_back("..\\..\\..\\windows\\notepad.exe=Notepad"); },
+       [](const kitcheck::Plan&) { return std::string("the [Icons] target \"..\\..\\..\\windows\\notepad.exe\" "); },
+       true},
+      {"no Uninstall.Exe", [](InstallKit& kit) { kit.archives["Books.zip"].erase("Uninstall.exe"); },
+       [](const kitcheck::Plan&) { return std::string(" holds no Uninstall.Exe at its top"); }, true},
+      {"the program-files folder proposed", [](InstallKit& kit) { kit.installPath.clear(); },
+       [](const kitcheck::Plan& plan) { return "the install folder " + plan.installDir + " "; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallKit kit;
+    kit.installPath = testenv::UniqueName("PlanRefused");
+    testenv::MakeFolders(kit.root / "victim");
+    c.prepare(kit);
+    kit.Write();
+    std::unique_ptr<kitcheck::KitFolder> folder = kitcheck::OpenKitFolder(kit.source);
+    ASSERT_TRUE(folder);
+    std::optional<kitcheck::Plan> plan = kitcheck::PlanKit(*folder, kitcheck::ThisWorkstation());
+    ASSERT_TRUE(plan);
+    const std::string subject = c.subject(*plan);
+    EXPECT_NE(plan->refusal.find(subject), std::string::npos) << plan->refusal;
+    EXPECT_EQ(plan->networkRefusal.empty(), c.network) << plan->networkRefusal;
+    const std::string text = kitcheck::FormatPlanText(*plan, kitcheck::Report{});
+    EXPECT_EQ(text.find("\nshortcut "), std::string::npos) << text;
+    EXPECT_EQ(text.find("\ncopied: ") == std::string::npos, !c.network) << text;
+    const std::string installDir = plan->installDir;
+    const bool existed = testenv::FolderExists(installDir);
+    const std::set<std::string> before = driver::FolderContents(installDir);
+
+    driver::Process setup = kit.Start();
+    driver::Window form = kit.Form(setup);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form.ControlByClass("Edit").text, plan->proposedFolder);
+    form.Click("OK");
+    std::vector<std::string> boxes = installtest::AnswerMessages(setup);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Nothing was installed: ", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find(subject), std::string::npos) << boxes[0];
+    form.Click("Cancel");
+    EXPECT_EQ(setup.WaitExit(), 3u);
+    EXPECT_EQ(testenv::FolderExists(installDir), existed);
+    EXPECT_EQ(driver::FolderContents(installDir), before) << "nothing written";
+    EXPECT_FALSE(installtest::KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
+
+    if (c.network) {
+      driver::Process networked = kit.Start("network");
+      driver::Window networkForm = kit.Form(networked);
+      ASSERT_TRUE(networkForm);
+      networkForm.Click("OK");
+      EXPECT_EQ(installtest::Confirm(networked, "OK"), "Installing " + kit.appName + " on " + installDir);
+      EXPECT_EQ(installtest::AnswerMessages(networked, "", driver::kDefaultWait),
+                std::vector<std::string>{std::to_string(plan->passes[0].files) + installtest::kComplete});
+      EXPECT_EQ(networked.WaitExit(), 0u);
+      EXPECT_EQ(FilesBelow(WithoutSeparator(installDir)).files, plan->passes[0].files + plan->copies.size());
+      testenv::RemoveTree(WithoutSeparator(installDir));
+    }
+  }
 }
 
 }  // namespace

@@ -130,4 +130,26 @@ TEST(NameRulesTest, TargetIsRelativeAndMadeOfNames) {
   });
 }
 
+// RegFile and ReadMe: a name in the kit folder, never a path that leads Setup's copy or its
+// document elsewhere.
+TEST(NameRulesTest, KitFileIsOneNameInTheKitFolder) {
+  ExpectRule(KitFileNameProblem, {
+      {"plain", "Payroll.reg", true},
+      {"with blanks", "Read Me.txt", true},
+      {"trailing dot, dropped as Windows drops it", "ReadMe.txt.", true},
+      {"up", "..\\evil.reg", false},
+      {"up with slash", "../evil.reg", false},
+      {"up and over", "..\\..\\victim\\evil.reg", false},
+      {"in a subfolder", "Docs\\ReadMe.txt", false},
+      {"full path", "C:\\victim\\evil.reg", false},
+      {"drive-relative", "C:evil.reg", false},
+      {"share", "\\\\server\\share\\evil.reg", false},
+      {"dot dot", "..", false},
+      {"dot", ".", false},
+      {"device", "NUL.reg", false},
+      {"stream", "Payroll.reg:hidden", false},
+      {"wildcard", "*.reg", false},
+  });
+}
+
 }  // namespace

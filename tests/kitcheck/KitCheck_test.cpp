@@ -291,8 +291,8 @@ std::vector<BrokenKit> BrokenKits() {
          z.AddFile("Payroll.exe", "x").AddFile("Help/Payroll.txt", "x").AddFile("Bin/Uninstall.exe", "x");
          k.WriteMain(z);
        },
-       "error: Payroll.zip: no Uninstall.Exe at the top of the archive; the uninstall entry would "
-       "point at nothing"},
+       "error: Payroll.zip: no Uninstall.Exe at the top of the archive, so the uninstall entry would "
+       "start nothing; Setup refuses the kit when OK is pressed (unless started with \"network\")"},
       {"main archive made from the folder above",
        [](const Kit& k) {
          testzip::ZipBuilder z;
@@ -301,8 +301,8 @@ std::vector<BrokenKit> BrokenKits() {
          k.WriteMain(z);
        },
        std::vector<std::string>{
-           "error: Payroll.zip: no Uninstall.Exe at the top of the archive; the uninstall entry would point "
-           "at nothing; every entry lies under the folder \"StockRoom\", so the archive was made from the "
+           "error: Payroll.zip: no Uninstall.Exe at the top of the archive, so the uninstall entry would start "
+           "nothing; Setup refuses the kit when OK is pressed (unless started with \"network\"); every entry lies under the folder \"StockRoom\", so the archive was made from the "
            "folder above it: make it again from inside \"StockRoom\"",
            "warning: Setup.Cfg [Icons] Payroll.exe: not a file in Payroll.zip; did you mean StockRoom\\Payroll.exe?",
            "warning: Setup.Cfg [Icons] Help\\Payroll.txt: not a file in Payroll.zip; did you mean "
@@ -334,14 +334,47 @@ std::vector<BrokenKit> BrokenKits() {
        "warning: Setup.Cfg [Icons] Paayroll.exee: not a file in Payroll.zip; did you mean Payroll.exe?"},
       {"ReadMe missing", [](const Kit& k) { k.Remove("ReadMe.txt"); },
        "warning: Setup.Cfg [Settings] ReadMe: \"ReadMe.txt\" is not in the kit folder"},
+      // A path where a name belongs: Setup refuses the kit at OK rather than copy over a file
+      // outside the install folder or open one outside the kit.
       {"ReadMe above the kit folder",
        [](const Kit& k) {
          testzip::WriteBytes(k.Folder().parent_path() / "ReadMe.txt", "outside");
          k.EditConfig("ReadMe=ReadMe.txt", "ReadMe=..\\ReadMe.txt");
        },
-       "warning: Setup.Cfg [Settings] ReadMe: \"..\\ReadMe.txt\" is not in the kit folder"},
+       "error: Setup.Cfg [Settings] ReadMe: \"..\\ReadMe.txt\" holds \"\\\" or \"/\", so it is not the name of "
+       "a file in the kit folder; Setup refuses the kit when OK is pressed"},
+      {"RegFile leading out of the install folder",
+       [](const Kit& k) {
+         std::filesystem::create_directories(k.Folder() / "sub");
+         testzip::WriteBytes(k.Folder() / "sub" / "Payroll.reg", "REGEDIT4");
+         k.EditConfig("RegFile=Payroll.reg", "RegFile=sub/../../victim/evil.reg");
+       },
+       "error: Setup.Cfg [Settings] RegFile: \"sub/../../victim/evil.reg\" holds \"\\\" or \"/\", so it is not "
+       "the name of a file in the kit folder; Setup refuses the kit when OK is pressed"},
+      {"RegFile a device", [](const Kit& k) { k.EditConfig("RegFile=Payroll.reg", "RegFile=NUL.reg"); },
+       "error: Setup.Cfg [Settings] RegFile: \"NUL.reg\" is a device name, so it is not the name of a file in "
+       "the kit folder; Setup refuses the kit when OK is pressed"},
+      {"shortcut target leading out of the install folder",
+       [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "..\\..\\..\\windows\\notepad.exe=Notepad"); },
+       "error: Setup.Cfg [Icons] ..\\..\\..\\windows\\notepad.exe: the target is not a file inside the install "
+       "folder: it steps up with \"..\"; Setup refuses the kit when OK is pressed (unless started with "
+       "\"network\")"},
+      {"shortcut target with a drive",
+       [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "C:\\windows\\notepad.exe=Notepad"); },
+       "error: Setup.Cfg [Icons] C:\\windows\\notepad.exe: the target is not a file inside the install folder: "
+       "it holds a drive; Setup refuses the kit when OK is pressed (unless started with \"network\")"},
+      {"Uninstall.Exe in another letter case counts",
+       [](const Kit& k) {
+         testzip::ZipBuilder z;
+         z.AddFile("Payroll.exe", "x").AddFile("Help/Payroll.txt", "x").AddFile("UNINSTALL.EXE", "x");
+         k.WriteMain(z);
+       },
+       std::vector<std::string>{}},
       {"RegFile missing", [](const Kit& k) { k.Remove("Payroll.reg"); },
        "warning: Setup.Cfg [Settings] RegFile: \"Payroll.reg\" is not in the kit folder"},
+      {"empty InstallPath", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath="); },
+       "warning: Setup.Cfg [Settings] InstallPath: empty; Setup proposes the program-files folder itself, "
+       "which it refuses as the install folder when OK is pressed, so the user must type another"},
       {"absolute InstallPath", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=C:\\Payroll"); },
        "warning: Setup.Cfg [Settings] InstallPath: \"C:\\Payroll\" is not relative; it is put after the "
        "program-files folder and \"\\\", so Setup proposes \"C:\\Program Files\\C:\\Payroll\""},
@@ -512,6 +545,7 @@ TEST_F(KitCheckTest, PlanShowsWhatTheKitWillDo) {
                 " \"uninstallEntry\": {\"key\": \"HKEY_LOCAL_MACHINE\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Payroll\", \"values\": {\"DisplayName\": \"Payroll\", \"UninstallString\": \"\\\"C:\\\\Program Files\\\\Payroll\\\\Uninstall.Exe\\\"\"}},\n"
                 " \"deletedValue\": {\"key\": \"HKEY_CURRENT_USER\\\\Software\\\\Payroll\", \"value\": \"DataDir\"},\n"
                 " \"readMe\": \"ReadMe.txt\",\n"
+                " \"refused\": null, \"refusedWithNetwork\": null,\n"
                 " \"errors\": 0, \"warnings\": 0}\n"),
                            0));
 }
@@ -525,7 +559,49 @@ TEST_F(KitCheckTest, PlanFollowsTheSettings) {
   };
   const std::vector<Case> cases = {
       {"AppName the uninstaller refuses", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=.."); },
-       "shortcuts and uninstall entry: none, the application name is refused", "uninstall entry:"},
+       "refused when OK is pressed, before anything is written: the application name \"..\" is made of dots only",
+       "uninstall entry:"},
+      {"AppName refused, which \"network\" does not judge",
+       [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=.."); },
+       "started with \"network\", Setup installs the files, with no shortcuts and no uninstall entry:", "program group:"},
+      {"RegFile with a path",
+       [](const Kit& k) { k.EditConfig("RegFile=Payroll.reg", "RegFile=..\\..\\victim\\evil.reg"); },
+       "refused when OK is pressed, before anything is written: the RegFile setting \"..\\..\\victim\\evil.reg\" "
+       "holds \"\\\" or \"/\", so it is not the name of a file in the kit folder",
+       "copied:"},
+      {"RegFile with a path, also with \"network\"",
+       [](const Kit& k) { k.EditConfig("RegFile=Payroll.reg", "RegFile=..\\..\\victim\\evil.reg"); },
+       "the uninstaller deletes: HKEY_CURRENT_USER\\Software\\Payroll, value DataDir", "started with"},
+      {"the program-files folder proposed", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath="); },
+       "refused when OK is pressed, before anything is written: the install folder C:\\Program Files\\ is the "
+       "program-files folder, which Windows keeps",
+       "pass 1"},
+      {"a proposed folder Windows cannot name",
+       [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=Pay|roll"); },
+       "refused when OK is pressed, before anything is written: the install folder C:\\Program Files\\Pay|roll\\ "
+       "cannot be made: a name in it holds a character Windows does not allow in names",
+       "copied:"},
+      {"main archive without Uninstall.Exe",
+       [](const Kit& k) {
+         testzip::ZipBuilder z;
+         z.AddFile("Payroll.exe", "x").AddFile("Help/Payroll.txt", "x");
+         k.WriteMain(z);
+       },
+       "refused when OK is pressed, before anything is written: the main archive Payroll.zip holds no "
+       "Uninstall.Exe at its top",
+       "shortcut \""},
+      {"main archive without Uninstall.Exe installs with \"network\"",
+       [](const Kit& k) {
+         testzip::ZipBuilder z;
+         z.AddFile("Payroll.exe", "x").AddFile("Help/Payroll.txt", "x");
+         k.WriteMain(z);
+       },
+       "pass 1: Payroll.zip into C:\\Program Files\\Payroll\\, always, replacing files: 2 files, 2 bytes", ""},
+      {"shortcut target leading out",
+       [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "..\\..\\..\\windows\\notepad.exe=Notepad"); },
+       "refused when OK is pressed, before anything is written: the [Icons] target "
+       "\"..\\..\\..\\windows\\notepad.exe\" is not a file inside the install folder: it steps up with \"..\"",
+       "shortcut \""},
       {"shortcut name leading out of the group",
        [](const Kit& k) { k.EditConfig("=Payroll Help", "=..\\..\\Payroll Help"); },
        "shortcut \"Payroll\": C:\\Program Files\\Payroll\\Payroll.exe, working folder C:\\Program Files\\Payroll\\",

@@ -109,8 +109,9 @@ std::string SeveralProblemsReport() {
          "warning: Setup.Cfg [Settings] ReadMe: \"ReadMe.txt\" is not in the kit folder\n"
          "error: Payroll.zip: 1 of 2 entries is encrypted, which Setup cannot extract; rebuild the "
          "archive without a password: Help/Payroll.txt\n"
-         "error: Payroll.zip: no Uninstall.Exe at the top of the archive; the uninstall entry "
-         "would point at nothing\n"
+         "error: Payroll.zip: no Uninstall.Exe at the top of the archive, so the uninstall entry "
+         "would start nothing; Setup refuses the kit when OK is pressed (unless started with "
+         "\"network\")\n"
          "error: Setup.Cfg [UnRegistry] RootKey: \"HKCU\" is neither \"HKEY_CURRENT_USER\" nor "
          "\"HKEY_LOCAL_MACHINE\" (letter case counts)\n"
          "4 errors, 1 warning\n";

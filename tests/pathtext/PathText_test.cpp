@@ -205,4 +205,31 @@ TEST(PathTextTest, EntryNamesAreOneEntryOfAFolder) {
   }
 }
 
+TEST(PathTextTest, TheRootAPathStandsOn) {
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* root;
+  };
+  const Case cases[] = {
+      {"drive folder", "C:\\Apps\\Books", "C:\\"},
+      {"drive root", "C:\\", "C:\\"},
+      {"drive with slash", "q:/Apps", "q:/"},
+      {"share folder", "\\\\server\\share\\Apps", "\\\\server\\share\\"},
+      {"share itself", "\\\\server\\share", "\\\\server\\share"},
+      {"share with slashes", "//server/share/Apps", "//server/share/"},
+      {"server alone", "\\\\server", ""},
+      {"server and a separator", "\\\\server\\", ""},
+      {"no server", "\\\\\\share", ""},
+      {"no share", "\\\\server\\\\Apps", ""},
+      {"drive-relative", "C:Apps", ""},
+      {"rooted on the current drive", "\\Apps", ""},
+      {"relative", "Apps\\Books", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pathtext::RootOf(c.path), std::string_view(c.root));
+  }
+}
+
 }  // namespace

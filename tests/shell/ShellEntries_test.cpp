@@ -131,6 +131,10 @@ const IconsCase kIconsCases[] = {
     {"repeated key and empty value", "A.EXE=First\r\nC.exe=\r\nB.exe=Beta\r\na.exe=Second\r\n",
      {{"First.lnk", "a.exe", ""}, {"Beta.lnk", "B.exe", ""}}},
     {"name already ending in .lnk", "A.exe=Alpha.lnk\r\n", {{"Alpha.lnk.lnk", "A.exe", ""}}},
+    // A target the uninstaller would not delete again gets no shortcut, nor one through a
+    // drive; the lines after it still do.
+    {"target leading out of the install folder", "..\\Outside.exe=Outside\r\nC:\\x.exe=Drive\r\nB.exe=Beta\r\n",
+     {{"Beta.lnk", "B.exe", ""}}},
     {"empty section", "", {}},
     {"no configuration file", nullptr, {}},
 };

@@ -1,0 +1,66 @@
+#include "setup/InstallRefusals.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "kit/ConfigKeys.h"
+#include "kit/KitFiles.h"
+#include "kit/NameRules.h"
+#include "pathtext/PathText.h"
+#include "setup/ArchiveEntries.h"
+#include "winlib/IniFile.h"
+#include "winlib/Path.h"
+
+namespace {
+
+const char* kNothingInstalled = "Nothing was installed: ";
+
+}  // namespace
+
+std::string KitFileRefusal(const TSetupSettings& settings) {
+  for (const auto& [key, value] : {std::pair{kit::kRegFileKey, &settings.RegFile},
+                                   std::pair{kit::kReadMeKey, &settings.ReadMe}}) {
+    if (value->empty()) continue;
+    if (const char* problem = KitFileNameProblem(*value)) {
+      return std::string(kNothingInstalled) + "the " + key + " setting \"" + *value + "\" " + problem +
+             ", so it is not the name of a file in the kit folder.";
+    }
+  }
+  return {};
+}
+
+std::string InstallFolderRefusal(const std::string& installDir, const ProtectedSet& kept) {
+  const std::string cannotBeMade = std::string(kNothingInstalled) + "the install folder " + installDir + " cannot be made: ";
+  if (const char* problem = FolderPathProblem(installDir)) return cannotBeMade + problem + ".";
+  // A folder on a drive or share that is not there could not be made, and making its
+  // parents first would leave some of them behind on another try.
+  const std::string root(pathtext::RootOf(installDir));
+  if (!winlib::DirectoryExists(root)) {
+    return cannotBeMade + (pathtext::IsUncForm(root) ? "the share " : "the drive ") + root + " does not exist.";
+  }
+  FolderVerdict verdict = FolderToInstall(installDir, kept);
+  if (verdict.allowed()) return {};
+  return std::string(kNothingInstalled) + "the install folder " + installDir +
+         " cannot be the application's own: " + verdict.refusal + ".";
+}
+
+std::string UninstallerRefusal(const std::string& zipFile) {
+  if (HoldsUninstallerAtTop(zipFile).value_or(true)) return {};
+  return std::string(kNothingInstalled) + "the main archive " + zipFile + " holds no " + kit::kUninstallExe +
+         " at its top, so the uninstall entry would start nothing and the application could not be "
+         "taken off again.";
+}
+
+std::string IconTargetRefusal(const std::string& config, const std::string& installDir) {
+  const winlib::TIniFile profile(config);
+  for (const std::string& line : profile.ReadSectionValues(kit::kIconsSection)) {
+    const std::string target = winlib::SplitEntry(line).first;
+    if (IconTargetPath(installDir, target)) continue;
+    const char* problem = RelativePathProblem(target);
+    return std::string(kNothingInstalled) + "the [Icons] target \"" + target +
+           "\" is not a file inside the install folder: " +
+           (problem ? problem : "a folder on the way to it, or the file itself, is a link or a folder") + ".";
+  }
+  return {};
+}

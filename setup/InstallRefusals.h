@@ -1,0 +1,27 @@
+#pragma once
+// What OK refuses before anything is written, each as the text of the "Setup" box that says
+// so (empty when there is nothing to refuse): whatever the uninstaller could not undo again
+// is not made. Judged on the text first, then on what the disk holds; nothing here writes.
+
+#include <string>
+
+#include "setup/SetupSettings.h"
+#include "winlib/Guards.h"
+
+// RegFile and ReadMe, when set, are names of files in the kit folder (KitFileNameProblem):
+// a path there would copy a file over one outside the install folder.
+std::string KitFileRefusal(const TSetupSettings& settings);
+
+// The install folder (a full path ending with "\"): its text by the name rules, the drive or
+// share it is on must exist, and the uninstaller's own guards (FolderToInstall against
+// Kept) must let it go again.
+std::string InstallFolderRefusal(const std::string& installDir, const ProtectedSet& kept);
+
+// The main archive must hold Uninstall.Exe at its top, which the uninstall entry runs. An
+// archive whose directory cannot be read is no refusal here: its extraction says why.
+std::string UninstallerRefusal(const std::string& zipFile);
+
+// Every [Icons] target of the profile Config, judged as the uninstaller judges it when it
+// deletes the targets (IconTargetPath below InstallDir): one it would refuse, Setup refuses
+// to make a shortcut to.
+std::string IconTargetRefusal(const std::string& config, const std::string& installDir);
