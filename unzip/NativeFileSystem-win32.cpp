@@ -195,9 +195,11 @@ bool IsLinkAttribute(DWORD attributes) {
 // link of that name leads to. Windows opens a reparse point itself with FILE_OPEN_REPARSE_POINT
 // and shows its attribute on the handle. Wine opens what a Unix symbolic link leads to, shows
 // nothing of the link on the handle and does not take a name relative to a folder when only
-// attributes are asked (NtQueryAttributesFile), so there only a handle that the system reached
-// in this folder under this name is the entry itself. `share` decides whether others may rename
-// or delete it meanwhile.
+// attributes are asked (NtQueryAttributesFile), so there a folder is the entry itself only when
+// the system reached it in this folder under this name (which costs a few calls, once per
+// folder). A link to a file Wine shows as that file, as it did by name: nothing goes through
+// it, since a file is put in place by a rename that replaces the name itself. `share` decides
+// whether others may rename or delete it meanwhile.
 struct Opened {
   winlib::FileHandle handle;
   FILE_BASIC_INFORMATION basic{};
@@ -226,7 +228,8 @@ Opened OpenIn(HANDLE folder, const FileId& id, const std::wstring& name, ACCESS_
   }
   opened.index = static_cast<uint64_t>(index.QuadPart);
   opened.isLink = IsLinkAttribute(opened.basic.FileAttributes) ||
-                  !winlib::ReachedAs(opened.handle.get(), name, IdentityOf(id));
+                  ((opened.basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                   !winlib::ReachedAs(opened.handle.get(), name, IdentityOf(id)));
   return opened;
 }
 
