@@ -11,8 +11,9 @@ class RacingOutputFile : public unzip::OutputFile {
   }
   unzip::CommitStatus Commit(unzip::Ticks modified, unzip::Committed* done,
                              std::string* error) override {
+    fs_.Committing(name_, RacingFileSystem::When::BeforeCommit);
     unzip::CommitStatus status = real_->Commit(modified, done, error);
-    fs_.Committed(name_);
+    fs_.Committing(name_, RacingFileSystem::When::AfterCommit);
     return status;
   }
 
@@ -22,9 +23,10 @@ class RacingOutputFile : public unzip::OutputFile {
   std::string name_;
 };
 
-void RacingFileSystem::AfterCommitOf(std::string name, std::function<void()> step) {
+void RacingFileSystem::AtCommitOf(std::string name, When when, std::function<void()> step) {
   std::lock_guard<std::mutex> lock(mutex_);
   name_ = std::move(name);
+  when_ = when;
   step_ = std::move(step);
   raced_ = false;
 }
@@ -42,11 +44,11 @@ std::unique_ptr<unzip::OutputFile> RacingFileSystem::CreateOutput(unzip::Folder&
   return std::make_unique<RacingOutputFile>(std::move(real), *this, name);
 }
 
-void RacingFileSystem::Committed(const std::string& name) {
+void RacingFileSystem::Committing(const std::string& name, When when) {
   std::function<void()> step;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (raced_ || !step_ || name != name_) return;
+    if (raced_ || !step_ || name != name_ || when != when_) return;
     raced_ = true;
     step = std::move(step_);
   }

@@ -1,7 +1,7 @@
 #pragma once
-// The real file-system seam with a racer's step between two of the engine's calls: once the
-// file of a given name has been committed, and before the engine's next call returns, the step
-// runs (a folder of the tree renamed away and a link put in its place, say). Where a real
+// The real file-system seam with a racer's step between two of the engine's calls: just before
+// or just after the commit of the file of a given name, the step runs (a folder of the tree
+// renamed away and a link put in its place, say). Where a real
 // racer has to be lucky, this one comes exactly between the two calls, every run. Every call
 // goes through to the real seam unchanged, folders and all.
 
@@ -15,9 +15,11 @@ class RacingFileSystem : public unzip::FileSystem {
  public:
   explicit RacingFileSystem(unzip::FileSystem& real) : real_(real) {}
 
-  // Runs `step` once, right after the first commit of a file named `name` (an entry's last
-  // part), whatever the commit's outcome.
-  void AfterCommitOf(std::string name, std::function<void()> step);
+  // Runs `step` once, at the first commit of a file named `name` (an entry's last part): just
+  // before the commit, with the file written under its temporary name, or just after it,
+  // whatever its outcome.
+  enum class When { BeforeCommit, AfterCommit };
+  void AtCommitOf(std::string name, When when, std::function<void()> step);
   // Whether the step has run.
   bool Raced();
 
@@ -48,11 +50,12 @@ class RacingFileSystem : public unzip::FileSystem {
 
  private:
   friend class RacingOutputFile;
-  void Committed(const std::string& name);
+  void Committing(const std::string& name, When when);
 
   unzip::FileSystem& real_;
   std::mutex mutex_;  // the engine calls from all its threads at once
   std::string name_;
+  When when_ = When::AfterCommit;
   std::function<void()> step_;
   bool raced_ = false;
 };
