@@ -86,8 +86,9 @@ struct FileInfo {
 };
 
 // An open folder at or below the target, held open while the engine writes into it so that
-// it stays the folder that was checked (POSIX works relative to its descriptor); output
-// files made in it must not outlive it.
+// it stays the folder that was checked: the native file systems make, open and look at what
+// is inside it relative to its handle or descriptor, never by its path. Output files made in
+// it must not outlive it.
 class Folder {
  public:
   Folder(std::string path, FileId id) : path_(std::move(path)), id_(id) {}

@@ -321,6 +321,8 @@ FileInfo NativeFileSystem::Stat(Folder& folder, const std::string& name) {
   return {true, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode), ToTicks(st.st_mtim)};
 }
 
+void NativeFileSystem::TemporaryFileMade(Folder&, const std::string&) {}
+
 std::unique_ptr<OutputFile> NativeFileSystem::CreateOutput(Folder& folder, const std::string& name,
                                                            std::string* error) {
   const int dir = FdOf(folder);
@@ -345,6 +347,7 @@ std::unique_ptr<OutputFile> NativeFileSystem::CreateOutput(Folder& folder, const
       *error = CallFailed("open", Below(folder, name));
       return nullptr;
     }
+    TemporaryFileMade(folder, temp);
     if (!Hold(fd.get())) {
       *error = CallFailed("flock", Below(folder, name));
       ::unlinkat(dir, temp.c_str(), 0);

@@ -86,45 +86,11 @@ FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
           (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-bool IsLinkAttribute(DWORD attributes) {
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-// Opens a file or folder itself, not what a link of that name leads to, for its attributes
-// and identity. Windows opens a reparse point itself with FILE_FLAG_OPEN_REPARSE_POINT and
-// shows its attribute on the handle. Wine opens what a Unix symbolic link leads to and shows
-// the attribute only when asked by name (and only for a link to a folder), so the name is
-// asked as well. `share` decides whether others may rename or delete it meanwhile.
-struct Opened {
-  winlib::FileHandle handle;
-  BY_HANDLE_FILE_INFORMATION info{};
-  bool isLink = false;
-  DWORD error = 0;
-};
-Opened OpenItself(const std::wstring& path, DWORD share) {
-  Opened opened;
-  opened.handle.reset(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
-                                    OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr));
-  if (!opened.handle) {
-    opened.error = ::GetLastError();
-    opened.isLink = IsLinkAttribute(::GetFileAttributesW(path.c_str()));
-    return opened;
-  }
-  if (!::GetFileInformationByHandle(opened.handle.get(), &opened.info)) {
-    opened.error = ::GetLastError();
-  }
-  opened.isLink = IsLinkAttribute(opened.info.dwFileAttributes) ||
-                  IsLinkAttribute(::GetFileAttributesW(path.c_str()));
-  return opened;
-}
-
-// An open folder. Win32 has no call that creates a file relative to a folder handle, so files
-// are made by the folder's path (and renamed into place relative to the handle, which the
-// native call allows); the handle, which does not share deletion, keeps Windows from
-// renaming the checked folder away and putting a link in its place meanwhile. (Wine does not
-// enforce that for folders: there the check at each step is what holds.)
+// An open folder. Everything below it is made, opened and looked at relative to its handle
+// (the native calls take a name relative to a folder handle), never by its path again: a
+// folder of the tree renamed away and a link put in its place meanwhile leads the path
+// elsewhere, but not the handle. The handle, which does not share deletion, also keeps Windows
+// from renaming the checked folder away (Wine does not enforce that for folders).
 class Win32Folder : public Folder {
  public:
   Win32Folder(winlib::FileHandle handle, std::string path, std::wstring wide, FileId id)
@@ -140,15 +106,18 @@ class Win32Folder : public Folder {
 const std::wstring& WideOf(Folder& folder) { return static_cast<Win32Folder&>(folder).wide(); }
 HANDLE HandleOf(Folder& folder) { return static_cast<Win32Folder&>(folder).handle(); }
 
-// The native calls that work on an open file through its handle alone. ntdll is in every
-// process; they are looked up there rather than imported, so that the library goes on importing
-// only what its callers' programs import.
+// The native calls that work relative to a folder handle or on an open file through its handle
+// alone. ntdll is in every process; they are looked up there rather than imported, so that the
+// library goes on importing only what its callers' programs import.
 struct Native {
   using Information = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
                                        FILE_INFORMATION_CLASS);
+  using Create = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
+                                  PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
   using ToDosError = ULONG(NTAPI*)(NTSTATUS);
   Information queryInformationFile = nullptr;
   Information setInformationFile = nullptr;
+  Create createFile = nullptr;
   ToDosError statusToDosError = nullptr;
 };
 const Native& NativeCalls() {
@@ -160,6 +129,7 @@ const Native& NativeCalls() {
     Native n;
     n.queryInformationFile = reinterpret_cast<Native::Information>(find("NtQueryInformationFile"));
     n.setInformationFile = reinterpret_cast<Native::Information>(find("NtSetInformationFile"));
+    n.createFile = reinterpret_cast<Native::Create>(find("NtCreateFile"));
     n.statusToDosError = reinterpret_cast<Native::ToDosError>(find("RtlNtStatusToDosError"));
     return n;
   }();
@@ -173,6 +143,96 @@ std::string NativeFailed(const char* call, const std::string& arg, NTSTATUS stat
 constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);  // OBJECT_NAME_COLLISION
 constexpr NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022);
 constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
+constexpr NTSTATUS kNotAFolder = static_cast<NTSTATUS>(0xC0000103);  // NOT_A_DIRECTORY
+
+// One name inside an open folder, as the native calls take it: relative to the folder's
+// handle, compared without regard to case as the Win32 calls compare. The name is one part
+// that the engine has checked (no separator, no trailing dot or blank, which the Win32 calls
+// would strip and the native ones keep).
+class NameIn {
+ public:
+  NameIn(HANDLE folder, std::wstring name) : name_(std::move(name)) {
+    text_.Buffer = name_.data();
+    text_.Length = text_.MaximumLength = static_cast<USHORT>(name_.size() * sizeof(wchar_t));
+    InitializeObjectAttributes(&attributes_, &text_, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  }
+  NameIn(const NameIn&) = delete;
+  NameIn& operator=(const NameIn&) = delete;
+  OBJECT_ATTRIBUTES* get() { return &attributes_; }
+
+ private:
+  std::wstring name_;
+  UNICODE_STRING text_{};
+  OBJECT_ATTRIBUTES attributes_{};
+};
+
+// Opens or makes `name` in `folder` (NtCreateFile with the folder as RootDirectory) for
+// synchronous use; *file holds it when the status is a success.
+NTSTATUS CreateIn(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                  ULONG disposition, ULONG options, winlib::FileHandle* file) {
+  NameIn at(folder, name);
+  IO_STATUS_BLOCK io{};
+  HANDLE made = nullptr;
+  NTSTATUS status = NativeCalls().createFile(&made, access | SYNCHRONIZE, at.get(), &io, nullptr,
+                                             FILE_ATTRIBUTE_NORMAL, share, disposition,
+                                             options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (status >= 0) file->reset(made);
+  return status;
+}
+
+winlib::FileIdentity IdentityOf(const FileId& id) {
+  return {static_cast<DWORD>(id.volume), static_cast<DWORD>(id.file >> 32),
+          static_cast<DWORD>(id.file)};
+}
+
+constexpr DWORD kShareAllButDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kShareAll = kShareAllButDelete | FILE_SHARE_DELETE;
+
+bool IsLinkAttribute(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// What `name` in the open folder `folder` (with identity `id`) is, opened itself and not what a
+// link of that name leads to. Windows opens a reparse point itself with FILE_OPEN_REPARSE_POINT
+// and shows its attribute on the handle. Wine opens what a Unix symbolic link leads to, shows
+// nothing of the link on the handle and does not take a name relative to a folder when only
+// attributes are asked (NtQueryAttributesFile), so there a folder is the entry itself only when
+// the system reached it in this folder under this name (which costs a few calls, once per
+// folder). A link to a file Wine shows as that file, as it did by name: nothing goes through
+// it, since a file is put in place by a rename that replaces the name itself. `share` decides
+// whether others may rename or delete it meanwhile.
+struct Opened {
+  winlib::FileHandle handle;
+  FILE_BASIC_INFORMATION basic{};
+  uint64_t index = 0;  // the file index, on the folder's volume
+  bool isLink = false;
+  NTSTATUS status = 0;
+};
+Opened OpenIn(HANDLE folder, const FileId& id, const std::wstring& name, ACCESS_MASK access,
+              ULONG share, ULONG disposition, ULONG options) {
+  Opened opened;
+  opened.status = CreateIn(folder, name, access | FILE_READ_ATTRIBUTES, share, disposition,
+                           options | FILE_OPEN_REPARSE_POINT, &opened.handle);
+  if (opened.status < 0) return opened;
+  IO_STATUS_BLOCK io{};
+  LARGE_INTEGER index{};
+  NTSTATUS status = NativeCalls().queryInformationFile(opened.handle.get(), &io, &opened.basic,
+                                                       sizeof opened.basic, FileBasicInformation);
+  if (status >= 0) {
+    status = NativeCalls().queryInformationFile(opened.handle.get(), &io, &index, sizeof index,
+                                                FileInternalInformation);
+  }
+  if (status < 0) {
+    opened.status = status;
+    opened.handle.reset();
+    return opened;
+  }
+  opened.index = static_cast<uint64_t>(index.QuadPart);
+  opened.isLink = IsLinkAttribute(opened.basic.FileAttributes) ||
+                  ((opened.basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                   !winlib::ReachedAs(opened.handle.get(), name, IdentityOf(id)));
+  return opened;
+}
 
 std::wstring Below(Folder& folder, const std::string& name) {
   std::wstring path = WideOf(folder);
@@ -186,35 +246,20 @@ std::string Shown(const Folder& folder, const std::string& name) {
   return path + name;
 }
 
-constexpr DWORD kShareAllButDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
-
-// The folder at `wide` as a Folder, or nullptr with *isLink or *error.
-std::unique_ptr<Folder> OpenAsFolder(const std::wstring& wide, const std::string& shown,
-                                     bool allowLink, bool* isLink, std::string* error) {
-  Opened opened = OpenItself(wide, kShareAllButDelete);
-  if (opened.isLink && !allowLink) {
-    *isLink = true;
+// A folder that was opened as a Folder, with its identity; nullptr with *error when it is not
+// a folder.
+std::unique_ptr<Folder> HeldFolder(winlib::FileHandle handle, const std::wstring& wide,
+                                   const std::string& shown, std::string* error) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle.get(), &info)) {
+    *error = CallFailed("GetFileInformationByHandle", shown, ::GetLastError());
     return nullptr;
   }
-  if (opened.handle && allowLink && opened.isLink) {
-    // The user's own target may be a link: hold what it leads to.
-    opened.handle.reset();
-    opened.handle.reset(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAllButDelete,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    opened.error = opened.handle ? 0 : ::GetLastError();
-    if (opened.error == 0 && !::GetFileInformationByHandle(opened.handle.get(), &opened.info)) {
-      opened.error = ::GetLastError();
-    }
-  }
-  if (opened.error != 0) {
-    *error = CallFailed("CreateFileW", shown, opened.error);
-    return nullptr;
-  }
-  if ((opened.info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     *error = shown + ": not a folder";
     return nullptr;
   }
-  return std::make_unique<Win32Folder>(std::move(opened.handle), shown, wide, IdOf(opened.info));
+  return std::make_unique<Win32Folder>(std::move(handle), shown, wide, IdOf(info));
 }
 
 // Under Wine each call that reaches wineserver costs about as much as writing a small file, so
@@ -224,11 +269,10 @@ std::unique_ptr<Folder> OpenAsFolder(const std::wstring& wide, const std::string
 // the file lands in the folder that was checked, whatever has become of its path.
 class Win32OutputFile : public OutputFile {
  public:
-  Win32OutputFile(winlib::FileHandle file, HANDLE folder, uint64_t volume,
-                  std::wstring finalPath, std::wstring finalName, std::string name)
-      : file_(std::move(file)), folder_(folder), volume_(volume),
-        finalPath_(std::move(finalPath)), finalName_(std::move(finalName)),
-        name_(std::move(name)) {}
+  Win32OutputFile(winlib::FileHandle file, HANDLE folder, FileId folderId, std::wstring finalName,
+                  std::string name)
+      : file_(std::move(file)), folder_(folder), folderId_(folderId),
+        finalName_(std::move(finalName)), name_(std::move(name)) {}
   ~Win32OutputFile() override {
     // Through the handle, which holds the file that was made: by the time a deletion by name
     // came, the name could be another's.
@@ -266,20 +310,19 @@ class Win32OutputFile : public OutputFile {
       *error = NativeFailed("NtQueryInformationFile", name_, status);
       return CommitStatus::Failed;
     }
-    *done = Committed{FileId{volume_, static_cast<uint64_t>(index.QuadPart)}, std::nullopt};
+    *done = Committed{FileId{folderId_.volume, static_cast<uint64_t>(index.QuadPart)}, std::nullopt};
     // A free name takes the file in one rename; a taken one is looked at first.
     status = Rename(false);
     if (status == kNameCollision) {
-      Opened existing =
-          OpenItself(finalPath_, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+      Opened existing = OpenIn(folder_, folderId_, finalName_, 0, kShareAll, FILE_OPEN, 0);
       existing.handle.reset();
       // Replacing a link would replace the link itself, but a link where an archived file goes
       // is refused all the same, like a link on the way to it.
       if (existing.isLink) return CommitStatus::FinalNameIsLink;
-      if (existing.error == 0) done->replaced = IdOf(existing.info);
+      if (existing.status >= 0) done->replaced = FileId{folderId_.volume, existing.index};
       // A read-only file or a folder refuses for good; a plain file may only be busy.
-      bool mayBeBusy = existing.error != 0 ||
-                       (existing.info.dwFileAttributes &
+      bool mayBeBusy = existing.status < 0 ||
+                       (existing.basic.FileAttributes &
                         (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
       status = Replace(mayBeBusy);
     }
@@ -339,8 +382,8 @@ class Win32OutputFile : public OutputFile {
 
   winlib::FileHandle file_;
   HANDLE folder_;
-  uint64_t volume_;
-  std::wstring finalPath_, finalName_;
+  FileId folderId_;
+  std::wstring finalName_;
   std::string name_;
   bool committed_ = false;
 };
@@ -378,68 +421,96 @@ bool NativeFileSystem::MakeDirectory(const std::string& path, std::string* error
 }
 
 std::unique_ptr<Folder> NativeFileSystem::OpenTarget(const std::string& path, std::string* error) {
-  bool isLink = false;
-  return OpenAsFolder(Wide(path), path, true, &isLink, error);
+  // The user's own target may be a link: what it leads to is held.
+  std::wstring wide = Wide(path);
+  winlib::FileHandle handle(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
+                                          kShareAllButDelete, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) {
+    *error = CallFailed("CreateFileW", path, ::GetLastError());
+    return nullptr;
+  }
+  return HeldFolder(std::move(handle), wide, path, error);
 }
 
 std::unique_ptr<Folder> NativeFileSystem::OpenFolder(Folder& parent, const std::string& name,
                                                      bool* isLink, std::string* error) {
   *isLink = false;
-  std::wstring wide = Below(parent, name);
-  // An existing name (folder, file or link) fails here and is looked at below.
-  ::CreateDirectoryW(wide.c_str(), nullptr);
-  return OpenAsFolder(wide, Shown(parent, name), false, isLink, error);
+  std::wstring wide = Wide(name);
+  std::string shown = Shown(parent, name);
+  // Made when missing, opened when there: a file of that name fails as no folder, a link is
+  // opened itself where the system can (Windows) and told below.
+  Opened opened = OpenIn(HandleOf(parent), parent.id(), wide, FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                         kShareAllButDelete, FILE_OPEN_IF, FILE_DIRECTORY_FILE);
+  if (opened.isLink) {
+    *isLink = true;
+    return nullptr;
+  }
+  if (opened.status == kNotAFolder) {
+    *error = shown + ": not a folder";
+    return nullptr;
+  }
+  if (opened.status < 0) {
+    *error = NativeFailed("NtCreateFile", shown, opened.status);
+    return nullptr;
+  }
+  return HeldFolder(std::move(opened.handle), Below(parent, name), shown, error);
 }
 
 FileInfo NativeFileSystem::Stat(Folder& folder, const std::string& name) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExW(Below(folder, name).c_str(), GetFileExInfoStandard, &data)) return {};
-  return {true, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-          IsLinkAttribute(data.dwFileAttributes), FromFileTime(data.ftLastWriteTime)};
+  Opened opened = OpenIn(HandleOf(folder), folder.id(), Wide(name), 0, kShareAll, FILE_OPEN, 0);
+  if (opened.status < 0) return {};
+  return {true, (opened.basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, opened.isLink,
+          opened.basic.LastWriteTime.QuadPart};
 }
+
+void NativeFileSystem::TemporaryFileMade(Folder&, const std::string&) {}
 
 std::unique_ptr<OutputFile> NativeFileSystem::CreateOutput(Folder& folder, const std::string& name,
                                                            std::string* error) {
   static std::atomic<uint32_t> counter{0};
-  std::wstring finalPath = Below(folder, name);
   std::string shown = Shown(folder, name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::wstring temp = Below(folder, TemporaryFileName(kTemporaryLead, ::GetCurrentProcessId(),
-                                                        counter.fetch_add(1)));
+    std::string temp =
+        TemporaryFileName(kTemporaryLead, ::GetCurrentProcessId(), counter.fetch_add(1));
     // DELETE access lets Commit rename the file through this handle. No sharing: while this
     // handle is open, no one else can open the file, which is how a sweep of leftovers (here
-    // or on another machine sharing the folder) tells it is in use.
-    winlib::FileHandle file(::CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                          CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                          nullptr));
-    if (file) {
-      // Wine keeps share modes within one prefix's wineserver, so another prefix sharing the
-      // folder could still open the file; a byte-range lock it does see, as Wine takes it as a
-      // POSIX lock on the file. Such a sweep may have come between the creation and the lock
-      // and removed the file (a file without a name has no links): then it is made again.
-      ::LockFile(file.get(), 0, 0, 1, 0);
-      IO_STATUS_BLOCK io{};
-      FILE_STANDARD_INFORMATION standard{};
-      if (NativeCalls().queryInformationFile(file.get(), &io, &standard, sizeof standard,
-                                             FileStandardInformation) >= 0 &&
-          standard.NumberOfLinks == 0) {
-        continue;
-      }
-      return std::make_unique<Win32OutputFile>(std::move(file), HandleOf(folder),
-                                               folder.id().volume, finalPath, Wide(name), shown);
-    }
-    DWORD code = ::GetLastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      *error = CallFailed("CreateFileW", shown, code);
+    // or on another machine sharing the folder) tells it is in use. FILE_CREATE makes a new
+    // file or fails, whatever holds the name (a link too).
+    winlib::FileHandle file;
+    NTSTATUS status = CreateIn(HandleOf(folder), Wide(temp), GENERIC_WRITE | DELETE, 0,
+                               FILE_CREATE, FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, &file);
+    if (status == kNameCollision) continue;
+    if (status < 0) {
+      *error = NativeFailed("NtCreateFile", shown, status);
       return nullptr;
     }
+    TemporaryFileMade(folder, temp);
+    // Wine keeps share modes within one prefix's wineserver, so another prefix sharing the
+    // folder can still open the file; a byte-range lock it does see, as Wine takes it as a
+    // POSIX lock on the file. Such a sweep may come between the creation and the lock: when it
+    // holds the lock, it takes the file for a leftover and removes it; when it has been, the
+    // file has no name any more (no links). Either way the file is given up and another made.
+    if (!::LockFile(file.get(), 0, 0, 1, 0)) {
+      winlib::DeleteThroughHandle(file.get(), FILE_ATTRIBUTE_NORMAL);
+      continue;
+    }
+    IO_STATUS_BLOCK io{};
+    FILE_STANDARD_INFORMATION standard{};
+    if (NativeCalls().queryInformationFile(file.get(), &io, &standard, sizeof standard,
+                                           FileStandardInformation) >= 0 &&
+        standard.NumberOfLinks == 0) {
+      continue;
+    }
+    return std::make_unique<Win32OutputFile>(std::move(file), HandleOf(folder), folder.id(),
+                                             Wide(name), shown);
   }
   *error = "no free temporary name in " + folder.path();
   return nullptr;
 }
 
 void NativeFileSystem::RemoveLeftovers(Folder& folder) {
+  // The listing, by the folder's path, only proposes names: each is opened in the held folder.
   WIN32_FIND_DATAW item{};
   winlib::FindHandle find(
       ::FindFirstFileExW(Below(folder, std::string(kTemporaryLead) + "*.tmp").c_str(),
@@ -455,10 +526,14 @@ void NativeFileSystem::RemoveLeftovers(Folder& folder) {
     // Only a file that no one has open can be opened without sharing: a live extraction's
     // fails here, whoever's it is. Under Wine only its lock tells another prefix's (see
     // CreateOutput).
-    winlib::FileHandle file(::CreateFileW(
-        Below(folder, name).c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
-        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file) continue;
+    // Opened relative to the held folder, whatever its path leads to by now, with read access,
+    // without which Windows refuses the lock below.
+    winlib::FileHandle file;
+    if (CreateIn(HandleOf(folder), item.cFileName,
+                 DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
+                 FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, &file) < 0) {
+      continue;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file.get(), &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||

@@ -3,8 +3,8 @@
 // implementation per platform, chosen by file. On Windows (NativeFileSystem-win32.cpp) every
 // name goes to the wide API, converted from the engine's UTF-8, so an entry's name reaches
 // the disk unchanged whatever the ANSI code page. On POSIX systems
-// (NativeFileSystem-posix.cpp: the host build's tool, tests, fuzzing, benchmarks) each folder
-// below the target is worked relative to its open descriptor.
+// (NativeFileSystem-posix.cpp: the host build's tool, tests, fuzzing, benchmarks) as on
+// Windows, each folder below the target is worked relative to its open handle or descriptor.
 
 #include "unzip/FileSystem.h"
 
@@ -23,6 +23,12 @@ class NativeFileSystem : public FileSystem {
                                            std::string* error) override;
   void RemoveLeftovers(Folder& folder) override;
   std::optional<Ticks> LocalToUtc(const CivilTime& local) override;
+
+ protected:
+  // Called by CreateOutput when it has made a temporary file of name `temporary` in `folder`
+  // and does not yet hold it as its own: the moment at which another machine's sweep may meet
+  // the file. Does nothing here; a test's file system stands in for that sweep.
+  virtual void TemporaryFileMade(Folder& folder, const std::string& temporary);
 };
 
 }  // namespace unzip

@@ -120,7 +120,7 @@ long LinuxCall(long number, const char* first, const char* second) {
   asm volatile("int $0x80" : "=a"(result) : "a"(number), "b"(first), "c"(second) : "memory");
   return result;
 }
-constexpr long kLinuxUnlink = 10, kLinuxSymlink = 83;
+constexpr long kLinuxUnlink = 10, kLinuxRename = 38, kLinuxSymlink = 83;
 
 struct Child {
   HANDLE process;
@@ -164,6 +164,26 @@ void ExtractTest::MakeLink(const fs::path& link, const fs::path& to) {
 #endif
   links_.push_back(link);
   ASSERT_TRUE(fs::exists(link)) << Utf8(link);
+}
+
+void ExtractTest::RenameBehindTheEngine(const fs::path& from, const fs::path& to) {
+#ifdef _WIN32
+  std::string unixFrom = UnixName(from), unixTo = UnixName(to);
+  ASSERT_FALSE(unixFrom.empty() || unixTo.empty()) << "not under Wine: " << Utf8(from);
+  ASSERT_EQ(LinuxCall(kLinuxRename, unixFrom.c_str(), unixTo.c_str()), 0) << unixFrom;
+#else
+  fs::rename(from, to);
+#endif
+}
+
+void ExtractTest::RemoveBehindTheEngine(const fs::path& path) {
+#ifdef _WIN32
+  std::string unixPath = UnixName(path);
+  ASSERT_FALSE(unixPath.empty()) << "not under Wine: " << Utf8(path);
+  ASSERT_EQ(LinuxCall(kLinuxUnlink, unixPath.c_str(), nullptr), 0) << unixPath;
+#else
+  ASSERT_EQ(::unlink(path.c_str()), 0) << Utf8(path);
+#endif
 }
 
 uint64_t ExtractTest::EndedProcessId() {

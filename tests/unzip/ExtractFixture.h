@@ -64,6 +64,11 @@ class ExtractTest : public ::testing::Test {
   void MakeLink(const fs::path& link, const fs::path& to);
   // Removes the links made so far, never what they lead to (as TearDown does).
   void RemoveLinks();
+  // Renames or removes as a process outside the engine's system would: under Wine through the
+  // Linux calls, which Wine's share modes and its held handles do not stop (as on another
+  // machine sharing the folder, or a racer on the host), natively through the usual calls.
+  void RenameBehindTheEngine(const fs::path& from, const fs::path& to);
+  void RemoveBehindTheEngine(const fs::path& path);
   // The id of a process that has ended, and of one that runs until the test ends.
   uint64_t EndedProcessId();
   uint64_t RunningProcessId();
