@@ -12,6 +12,7 @@
 #include "setup/ArchiveEntries.h"
 #include "setup/DataFolder.h"
 #include "setup/FoldersMade.h"
+#include "setup/InstallLock.h"
 #include "setup/InstallProcedure.h"
 #include "setup/RightStr.h"
 #include "setup/SetupSettings.h"
@@ -199,6 +200,12 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
     services.ShowMessage("Could not create " + installDir);
     return TInstallOutcome::Refused;
   }
+  std::string lockRefusal;
+  winlib::FolderLock installing = LockForInstalling(settings.AppName, installDir, &lockRefusal);
+  if (!lockRefusal.empty()) {
+    services.ShowMessage(lockRefusal);
+    return TInstallOutcome::Refused;
+  }
 
   int filesExtracted = 0;
   {
@@ -265,6 +272,8 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
     }
     services.ProgressChanged();
   }
+  // The writes are over, and the box below may stay up for long.
+  installing.Release();
 
   // Said once everything that could fail has run, so it is never followed by an error.
   services.ShowMessage(std::to_string(filesExtracted) + " files extracted.  Installation Complete.");
