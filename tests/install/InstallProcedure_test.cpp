@@ -258,4 +258,26 @@ TEST(InstallProcedureTest, ARemovalHoldingTheFolderIsWaitedForBeforeAnythingIsWr
   EXPECT_EQ(testenv::ReadFile(dir + "setup.cfg"), "[Settings]\r\n");
 }
 
+// A lock file that is a link (here to a file outside the install folder) cannot be held as
+// the folder's own: OK is refused before anything is written, and what it leads to stays.
+TEST(InstallProcedureTest, ALockFileThatIsALinkRefusesBeforeAnythingIsWritten) {
+  testenv::TempDir root("proc");
+  TSetupSettings settings = SourceFolder(root, "", "");
+  const std::string dir = root / "Apps\\Books\\";
+  const std::string canary = root / "canary.txt";
+  testenv::MakeFolders(dir);
+  testenv::WriteFile(canary, "not the installation's");
+  testenv::FolderLink link(dir + kit::kInstallLock, canary);
+
+  ScriptedWindow window;
+  EXPECT_EQ(RunInstallProcedure(settings, {"Apps\\Books", root.Path(), false}, window),
+            TInstallOutcome::Refused);
+  EXPECT_EQ(window.messages,
+            Texts{"Setup cannot install into " + dir +
+                  ", as it cannot show the other workstations that an installation is running "
+                  "there: " + dir + kit::kInstallLock + " is a link or a folder, not a file of its own."});
+  EXPECT_EQ(driver::FolderContents(dir), std::set<std::string>{kit::kInstallLock});
+  EXPECT_EQ(testenv::ReadFile(canary), "not the installation's");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kit/KitFiles.h"
+#include "tests/common/FolderLink.h"
 #include "tests/common/LockHolder.h"
 #include "tests/uninstall/InstalledApp.h"
 #include "winlib/Owner.h"
@@ -98,6 +99,30 @@ TEST(InstallRunningTest, TheRemovalHoldsTheFolderFromItsQuestionOn) {
   Finish(app.appName);
   EXPECT_EQ(LockHolder(app.appDir, LockHolder::Kind::Shared).Got(), "held");
   EXPECT_TRUE(FileExists(app.appDir + "\\Keep.exe"));
+}
+
+// A lock file that is a link (here to a file outside the install folder) cannot be held as
+// the folder's own, so no one could tell whether an installation runs: the folder is left in
+// place, saying why, and what the link leads to stays.
+TEST(InstallRunningTest, ALockFileThatIsALinkKeepsTheFolder) {
+  InstalledApp app;
+  app.Install();
+  const std::string lockFile = app.appDir + "\\" + kit::kInstallLock;
+  auto link = std::make_unique<testenv::FolderLink>(lockFile, app.outsideFile);
+  const std::map<std::string, std::string> before = Tree(app.appDir);
+
+  EXPECT_EQ(app.Start().WaitExit(), 0u);
+  Answer("Uninstall",
+         "The folder " + app.appDir +
+             " was left in place: whether it is being installed on another workstation cannot "
+             "be told: " + lockFile + " is a link or a folder, not a file of its own.",
+         {"OK"}, "OK");
+  Finish(app.appName);
+  std::map<std::string, std::string> after = Tree(app.appDir);
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.count("Books.exe"), 1u);
+  EXPECT_EQ(testenv::ReadFile(app.outsideFile), "not the application's");
+  link.reset();
 }
 
 }  // namespace
