@@ -25,7 +25,8 @@ FolderRemoval DeleteLockedFolder(const std::string& path, winlib::FolderLock& lo
                                  winlib::DeletionProgress* progress) {
   FolderRemoval removal = DeleteFolder(path, progress);
   lock.Release();
-  // Without a lock file held, or after a cancel, the first removal's report is the last word.
+  // What the lock file kept is the folder alone, one entry; with no lock file held, after a
+  // cancel or with more left, the first removal's report is the last word.
   if (lock.state() != winlib::FolderLock::State::Held || removal.cancelled ||
       removal.remaining != 1) {
     return removal;

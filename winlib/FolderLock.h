@@ -36,7 +36,6 @@ class FolderLock {
   FolderLock& operator=(FolderLock&&) noexcept = default;
 
   State state() const { return state_; }
-  bool held() const { return state_ == State::Held; }
   // For Failed: the call, its argument and the system's text, or why the entry is not the lock
   // file itself, in the programs' ANSI text. Empty otherwise.
   const std::string& Problem() const { return problem_; }
