@@ -78,9 +78,15 @@ TEST(InstallLockTest, ARunningSetupHoldsTheFolderUntilItsRunIsOver) {
       << "another installation may run beside it";
   box.Click("OK");
   EXPECT_TRUE(box.WaitGone());
-  EXPECT_TRUE(AnswerMessages(setup).empty());
+  // The run stops part way and gives the lock up as it returns, with the window left open: the
+  // lock comes free while Setup still runs. (Bounded only so that a lock never given up fails.)
+  std::string removalGot;
+  for (int tries = 0; tries < 100 && removalGot != "held"; ++tries) {
+    removalGot = LockHolder(kit.installDir, LockHolder::Kind::Exclusive).Got();
+  }
+  EXPECT_EQ(removalGot, "held");
+  EXPECT_TRUE(setup.Running());
   EXPECT_TRUE(form.Visible()) << "stopped part way";
-  EXPECT_EQ(LockHolder(kit.installDir, LockHolder::Kind::Exclusive).Got(), "held");
   form.Click("Cancel");
   EXPECT_EQ(setup.WaitExit(), 4u);
 }
