@@ -25,4 +25,10 @@ inline constexpr char kUnzDll[] = "UNZDLL.DLL";
 // The uninstaller, at the top of the main archive; the uninstall entry's command names it so.
 inline constexpr char kUninstallExe[] = "Uninstall.Exe";
 
+// The file in the install folder whose byte-range lock every running Setup holds shared and a
+// removal of the folder holds exclusively (winlib/FolderLock.h), so that each workstation
+// sharing the folder sees the others at work. Setup makes it and leaves it; the uninstaller's
+// complete removal takes it with the rest.
+inline constexpr char kInstallLock[] = "install.lck";
+
 }  // namespace kit

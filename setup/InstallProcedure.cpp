@@ -13,6 +13,7 @@
 #include "setup/ArchiveEntries.h"
 #include "setup/DataFolder.h"
 #include "setup/FoldersMade.h"
+#include "setup/InstallLock.h"
 #include "setup/InstallProcedure.h"
 #include "setup/InstallRefusals.h"
 #include "setup/RightStr.h"
@@ -229,6 +230,12 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
     services.ShowMessage("Could not create " + installDir);
     return TInstallOutcome::Refused;
   }
+  std::string lockRefusal;
+  winlib::FolderLock installing = LockForInstalling(settings.AppName, installDir, &lockRefusal);
+  if (!lockRefusal.empty()) {
+    services.ShowMessage(lockRefusal);
+    return TInstallOutcome::Refused;
+  }
 
   int filesExtracted = 0;
   {
@@ -300,6 +307,8 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
     }
     services.ProgressChanged();
   }
+  // The writes are over, and the box below may stay up for long.
+  installing.Release();
 
   // Said once everything that could fail has run, so it is never followed by an error.
   services.ShowMessage(std::to_string(filesExtracted) + " files extracted.  Installation Complete.");

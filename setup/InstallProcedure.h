@@ -2,7 +2,9 @@
 // The install procedure apart from the window whose OK button starts it: it works on the
 // settings record it is given and reaches the window (boxes, the archive component, closing)
 // and the shell step only through TInstallServices, so it can run from a test as well. The
-// disk it works on directly: folders, the two copies, the folders a failed pass takes back.
+// disk it works on directly: folders, the two copies, the folders a failed pass takes back,
+// and the install folder's lock, held from before the first write to the last pass
+// (InstallLock.h).
 
 #include <string>
 

@@ -16,6 +16,7 @@
 #include "uninstall/ProfileEdit.h"
 #include "uninstall/ProgramGroup.h"
 #include "uninstall/RelayFolder.h"
+#include "uninstall/RemovalLock.h"
 #include "uninstall/RemovalProgress.h"
 #include "uninstall/UninstallSettings.h"
 #include "uninstall/Vbasic32.h"
@@ -80,6 +81,12 @@ std::string RemoveInstallFolder(const TExInifile& ini) {
     untouched.refusal = verdict.refusal;
     return FolderKeptText(appPath, untouched);
   }
+  // Taken before the question and held to the end of the removal: a Yes must not take the
+  // files from under an installation on another workstation, nor one start meanwhile.
+  FolderRemoval unlocked;
+  winlib::FolderLock removing =
+      LockForRemoval(UninstallSettings.AppName, verdict.folder, &unlocked.refusal);
+  if (!unlocked.refusal.empty()) return FolderKeptText(appPath, unlocked);
   std::string question = "Do you wish to completely uninstall the application in " + appPath +
                          " including any user-created data?";
   if (::MessageBoxA(nullptr, question.c_str(), "Uninstall", MB_YESNO) != IDYES) {
@@ -89,7 +96,7 @@ std::string RemoveInstallFolder(const TExInifile& ini) {
   FolderRemoval removal;
   {
     RemovalProgress progress;  // its window, if it showed, is gone before any box
-    removal = DeleteFolder(appPath, &progress);
+    removal = DeleteLockedFolder(appPath, removing, &progress);
   }
   return FolderKeptText(appPath, removal);
 }

@@ -20,7 +20,8 @@ void RelayMode(const std::string& ownFolder);
 
 // Arranges for its own folder to be removed at the next restart when it is a relay folder,
 // removes the [UnRegistry] value, the uninstall entry and the program group. Then, for an
-// AppPath that FolderToDelete allows, asks whether the whole install folder goes and deletes
+// AppPath that FolderToDelete allows and whose lock it can hold (RemovalLock.h: no installation
+// into it runs on any workstation), asks whether the whole install folder goes and deletes
 // it or the [Icons] targets only; for one it refuses, asks nothing and deletes nothing in it.
 // A removal of the whole folder that takes more than a moment shows a progress window
 // (RemovalProgress.h), whose Cancel stops it.

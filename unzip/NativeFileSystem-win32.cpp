@@ -230,7 +230,7 @@ Opened OpenIn(HANDLE folder, const FileId& id, const std::wstring& name, ACCESS_
   opened.index = static_cast<uint64_t>(index.QuadPart);
   opened.isLink = IsLinkAttribute(opened.basic.FileAttributes) ||
                   ((opened.basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                   !winlib::ReachedAs(opened.handle.get(), name, IdentityOf(id)));
+                   !winlib::ReachedInFolder(opened.handle.get(), IdentityOf(id), name));
   return opened;
 }
 

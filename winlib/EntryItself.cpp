@@ -55,4 +55,9 @@ bool IsListedEntry(HANDLE entry, const ListingFolder& folder, const std::wstring
   return reached && reached->folder == folder.identity && reached->name == listed;
 }
 
+bool ReachedInFolder(HANDLE entry, const FileIdentity& folder, const std::wstring& lookedUp) {
+  std::optional<ReachedEntry> reached = Reached(entry);
+  return reached && reached->folder == folder && SameEntryName(reached->name, lookedUp);
+}
+
 }  // namespace winlib

@@ -36,4 +36,12 @@ struct ListingFolder {
 // exactly. False when the system cannot tell.
 bool IsListedEntry(HANDLE entry, const ListingFolder& folder, const std::wstring& listed);
 
+// Whether Entry, opened by the name LookedUp relative to a handle on the folder with identity
+// Folder, reached an entry directly inside that folder which the name finds as the file system
+// looks names up (letter case aside): the question for making or entering an entry to write in.
+// Whichever of two case twins the lookup lands on lies inside the checked folder, and one
+// reached through a link to elsewhere does not; an archive's "Bin" must still enter a "bin" an
+// earlier version made. Whether an entry may be deleted is IsListedEntry's question.
+bool ReachedInFolder(HANDLE entry, const FileIdentity& folder, const std::wstring& lookedUp);
+
 }  // namespace winlib

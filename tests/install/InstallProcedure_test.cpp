@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/KitFiles.h"
 #include "setup/InstallProcedure.h"
 #include "tests/common/FolderLink.h"
+#include "tests/common/LockHolder.h"
 #include "tests/common/TestEnv.h"
 #include "testsupport/ZipBuilder.h"
 #include "windriver/Inspect.h"
@@ -21,6 +23,7 @@
 
 using testenv::FileExists;
 using testenv::FolderExists;
+using testenv::LockHolder;
 using Texts = std::vector<std::string>;
 
 namespace {
@@ -34,6 +37,8 @@ class ScriptedWindow : public TInstallServices {
   int confirmations = 0;
   bool shellEntries = false;
   bool closed = false;
+  // Called as each extraction begins, while the run is under way.
+  std::function<void(const std::string& archive)> extracting;
 
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
   bool ConfirmOkCancel(const std::string&) override {
@@ -43,6 +48,7 @@ class ScriptedWindow : public TInstallServices {
   bool Extract(const std::string& archive, const std::string& target, ExtrOption,
                int* filesWritten) override {
     std::string name = archive.substr(archive.find_last_of("\\/") + 1);
+    if (extracting) extracting(name);
     testenv::MakeFolders(target);
     testenv::WriteFile(target + "\\from " + name, name);
     auto outcome = outcomes.find(name);
@@ -188,7 +194,8 @@ TEST(InstallProcedureTest, DataPassWritesOnlyInsideTheInstallFolder) {
     }
     for (const std::string& path : c.absent) {
       if (path == ".") {
-        EXPECT_EQ(driver::FolderContents(dir), (std::set<std::string>{"from Books.zip", "setup.cfg"}))
+        EXPECT_EQ(driver::FolderContents(dir),
+                  (std::set<std::string>{"from Books.zip", "setup.cfg", kit::kInstallLock}))
             << "pass 1 only";
       } else {
         EXPECT_FALSE(FolderExists(dir + path)) << path;
@@ -360,6 +367,87 @@ TEST(InstallProcedureTest, RefusesAtOkWhatTheUninstallerCouldNotUndo) {
     EXPECT_EQ(testenv::ReadFile(root / "Apps\\victim\\evil.reg"), "the user's");
     EXPECT_EQ(testenv::ReadFile(root / "victim\\evil.reg"), "from outside the kit");
   }
+}
+
+// The install folder's lock is held, shared, from before the first write to the end of the
+// passes, whichever way the run ends: while each pass runs, a removal on another workstation
+// cannot have the folder, and once the run is over it can.
+TEST(InstallProcedureTest, TheRunHoldsTheFoldersLockThroughEveryPass) {
+  for (const char* stopping : {"", "Data.zip"}) {
+    SCOPED_TRACE(*stopping ? "a pass that fails" : "a run that completes");
+    testenv::TempDir root("proc");
+    TSetupSettings settings = SourceFolder(root, "Data.zip", "Reports.zip");
+    const std::string dir = root / "Apps\\Books\\";
+    ScriptedWindow window;
+    if (*stopping) window.outcomes[stopping] = Outcome::Fails;
+    std::map<std::string, std::string> removalGot;
+    window.extracting = [&](const std::string& archive) {
+      removalGot[archive] = LockHolder(dir, LockHolder::Kind::Exclusive).Got();
+    };
+    RunInstallProcedure(settings, {"Apps\\Books", root.Path(), false}, window);
+    std::map<std::string, std::string> expected = {{"Books.zip", "busy"}, {"Data.zip", "busy"}};
+    if (!*stopping) expected["Reports.zip"] = "busy";
+    EXPECT_EQ(removalGot, expected) << testing::PrintToString(window.messages);
+    EXPECT_EQ(LockHolder(dir, LockHolder::Kind::Exclusive).Got(), "held") << "after the run";
+  }
+}
+
+// While a removal holds the folder, OK is refused before anything is written: an earlier
+// installation's files stay as they were. Once the removal has gone (killed here, its lock
+// with it), the lock file it leaves holds nothing up and OK installs.
+TEST(InstallProcedureTest, ARemovalHoldingTheFolderIsWaitedForBeforeAnythingIsWritten) {
+  testenv::TempDir root("proc");
+  TSetupSettings settings = SourceFolder(root, "Data.zip", "");
+  const std::string dir = root / "Apps\\Books\\";
+  testenv::MakeFolders(dir + "Data");
+  const std::map<std::string, std::string> before = {
+      {"setup.cfg", "an earlier installation's"}, {"from Books.zip", "an earlier installation's"},
+      {"Data\\people.csv", "the user's"}};
+  for (const auto& [file, content] : before) testenv::WriteFile(dir + file, content);
+
+  auto removal = std::make_unique<LockHolder>(dir, LockHolder::Kind::Exclusive);
+  ASSERT_EQ(removal->Got(), "held");
+  const std::set<std::string> listed = driver::FolderContents(dir);
+  ScriptedWindow window;
+  EXPECT_EQ(RunInstallProcedure(settings, {"Apps\\Books", root.Path(), false}, window),
+            TInstallOutcome::Refused);
+  EXPECT_EQ(window.messages,
+            Texts{"Books is being uninstalled from " + dir +
+                  " on another workstation. Install it again when the uninstallation has finished."});
+  EXPECT_FALSE(window.shellEntries);
+  EXPECT_FALSE(window.closed);
+  EXPECT_EQ(driver::FolderContents(dir), listed);
+  EXPECT_EQ(driver::FolderContents(dir + "Data"), std::set<std::string>{"people.csv"});
+  for (const auto& [file, content] : before) EXPECT_EQ(testenv::ReadFile(dir + file), content) << file;
+
+  removal.reset();
+  window.messages.clear();
+  EXPECT_EQ(RunInstallProcedure(settings, {"Apps\\Books", root.Path(), false}, window),
+            TInstallOutcome::Completed);
+  EXPECT_EQ(window.messages, Texts{"1 files extracted.  Installation Complete."});
+  EXPECT_EQ(testenv::ReadFile(dir + "setup.cfg"), "[Settings]\r\n");
+}
+
+// A lock file that is a link (here to a file outside the install folder) cannot be held as
+// the folder's own: OK is refused before anything is written, and what it leads to stays.
+TEST(InstallProcedureTest, ALockFileThatIsALinkRefusesBeforeAnythingIsWritten) {
+  testenv::TempDir root("proc");
+  TSetupSettings settings = SourceFolder(root, "", "");
+  const std::string dir = root / "Apps\\Books\\";
+  const std::string canary = root / "canary.txt";
+  testenv::MakeFolders(dir);
+  testenv::WriteFile(canary, "not the installation's");
+  testenv::FolderLink link(dir + kit::kInstallLock, canary);
+
+  ScriptedWindow window;
+  EXPECT_EQ(RunInstallProcedure(settings, {"Apps\\Books", root.Path(), false}, window),
+            TInstallOutcome::Refused);
+  EXPECT_EQ(window.messages,
+            Texts{"Setup cannot install into " + dir +
+                  ", as it cannot show the other workstations that an installation is running "
+                  "there: " + dir + kit::kInstallLock + " is a link or a folder, not a file of its own."});
+  EXPECT_EQ(driver::FolderContents(dir), std::set<std::string>{kit::kInstallLock});
+  EXPECT_EQ(testenv::ReadFile(canary), "not the installation's");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <set>
 
+#include "kit/KitFiles.h"
 #include "kitcheck/Plan.h"
 #include "tests/install/InstallKit.h"
 #include "windriver/Inspect.h"
@@ -113,6 +114,10 @@ TEST(PlanTest, SetupMakesWhatThePlanSaysAndTheUninstallerDeletesItsValue) {
     rest.files -= 1;
     rest.bytes -= testenv::ReadFile(to).size();
   }
+  // Every installation also leaves the install folder's lock file, empty and the same for every
+  // kit, which the plan does not list.
+  EXPECT_EQ(testenv::ReadFile(installDir + kit::kInstallLock), "");
+  rest.files -= 1;
   EXPECT_EQ(rest, (Tally{plan->passes[0].files, plan->passes[0].bytes})) << "pass 1";
 
   std::set<std::string> links;
