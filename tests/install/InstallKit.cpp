@@ -6,8 +6,9 @@
 namespace installtest {
 namespace {
 
-void CopyFromBin(const std::string& name, const std::string& folder) {
-  ASSERT_TRUE(::CopyFileA((testenv::BinDir() + name).c_str(), (folder + "\\" + name).c_str(), FALSE))
+// Copies Name (below the build's bin folder) to the file To.
+void CopyFromBin(const std::string& name, const std::string& to) {
+  ASSERT_TRUE(::CopyFileA((testenv::BinDir() + name).c_str(), to.c_str(), FALSE))
       << "no " << name << " in " << testenv::BinDir();
 }
 
@@ -45,7 +46,7 @@ void InstallKit::Write() {
   testenv::MakeFolders(source);
   testenv::MakeFolders(elsewhere);
   testenv::MakeFolders(programs);
-  CopyFromBin("Setup.exe", source);
+  CopyFromBin("Setup.exe", source + "\\Setup.exe");
   if (withUnzDll) PutUnzDll();
   testenv::WriteFile(source + "\\Setup.Cfg", Config());
   if (!regFile.empty()) testenv::WriteFile(source + "\\" + regFile, "REGEDIT4\r\n");
@@ -74,7 +75,7 @@ void InstallKit::WriteArchives() const {
   for (const auto& [name, bytes] : rawArchives) testenv::WriteFile(source + "\\" + name, bytes);
 }
 
-void InstallKit::PutUnzDll() const { CopyFromBin("UNZDLL.DLL", source); }
+void InstallKit::PutUnzDll() const { CopyFromBin(unzDll, source + "\\UNZDLL.DLL"); }
 
 driver::Process InstallKit::Start(const std::string& arguments, const std::string& folder) const {
   return driver::Process::Start(source + "\\Setup.exe", arguments, folder.empty() ? elsewhere : folder);

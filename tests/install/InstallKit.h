@@ -53,6 +53,7 @@ struct InstallKit {
   std::string dontReplace2;
   std::vector<std::string> icons = {"Books.exe=Books", "Help\\Books.txt=Books Help"};
   bool withUnzDll = true;
+  std::string unzDll = "UNZDLL.DLL";  // the build's library put in the kit, below its bin folder
 
   // Archives written into the source folder by name (the main one under zipName).
   std::map<std::string, Entries> archives = {
