@@ -1,5 +1,7 @@
 #include "tests/install/InstallKit.h"
 
+#include <algorithm>
+
 #include "testsupport/ZipBuilder.h"
 #include "winlib/Owner.h"
 
@@ -104,7 +106,7 @@ std::string Confirm(const driver::Process& process, const std::string& button,
 
 std::vector<std::string> AnswerMessages(const driver::Process& process,
                                         const std::string& screenshot,
-                                        driver::milliseconds quiet) {
+                                        driver::milliseconds quiet, std::size_t expected) {
   std::vector<std::string> texts;
   while (process.Running()) {
     driver::Window box;
@@ -113,7 +115,7 @@ std::vector<std::string> AnswerMessages(const driver::Process& process,
           box = driver::Window::Find("Setup", driver::milliseconds{0}, process.Id());
           return box || !process.Running();
         },
-        quiet);
+        texts.size() < expected ? std::max(quiet, driver::kDefaultWait) : quiet);
     if (!box) break;
     texts.push_back(box.MessageText());
     EXPECT_EQ(box.ButtonTexts(), std::vector<std::string>{"OK"}) << texts.back();

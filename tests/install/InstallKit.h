@@ -93,12 +93,15 @@ void TypeAndPressOk(const driver::Window& form, const std::string& folder);
 // Button and returns the text it showed (empty when it did not come).
 std::string Confirm(const driver::Process& process, const std::string& button,
                     const std::string& screenshot = "");
-// Answers every box captioned "Setup" that Process shows with OK until it ends or no further
-// box comes within Quiet, and returns their texts in order. A screenshot of the first box is
-// kept under Screenshot when given.
+// Answers every box captioned "Setup" that Process shows with OK, and returns their texts in
+// order. The Expected boxes are waited for as long as a window is (a loaded machine may take
+// seconds to show one); after them, a further box is looked for until the process ends or
+// Quiet passes without one, which only a box that should not come is. A screenshot of the
+// first box is kept under Screenshot when given.
 std::vector<std::string> AnswerMessages(const driver::Process& process,
                                         const std::string& screenshot = "",
-                                        driver::milliseconds quiet = driver::milliseconds{2500});
+                                        driver::milliseconds quiet = driver::milliseconds{2500},
+                                        std::size_t expected = 1);
 // One whole installation into kit.installDir: start, type, OK, confirm OK, answer the boxes.
 // Returns the box texts; Setup.exe has ended when it returns (its exit code in ExitCode).
 std::vector<std::string> InstallAll(const InstallKit& kit, const std::string& arguments,

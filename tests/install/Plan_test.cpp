@@ -58,11 +58,11 @@ void Uninstall(const InstallKit& kit, const std::string& command) {
   driver::Window question = driver::Window::WaitFor("Uninstall");
   ASSERT_TRUE(question);
   question.Click("Yes");
-  driver::Window finished = driver::Window::WaitFor("Finished", driver::milliseconds{30000});
+  driver::Window finished = driver::Window::WaitFor("Finished");
   ASSERT_TRUE(finished);
   driver::Process removal = driver::Process::Behind(finished);
   finished.Click("OK");
-  removal.WaitExit(driver::milliseconds{15000});
+  removal.WaitExit();
 }
 
 TEST(PlanTest, SetupMakesWhatThePlanSaysAndTheUninstallerDeletesItsValue) {

@@ -159,8 +159,7 @@ TEST_F(BrowseTest, FolderListWalksInAndChoosesWithTheKeyboard) {
   dialog.PressKey(VK_DOWN);
   dialog.PressKey(VK_DOWN);
   EXPECT_TRUE(driver::WaitUntil(
-      [&] { return SamePath(dialog.ControlByClass("Edit").text, alpha + "\\Inner"); },
-      driver::milliseconds{3000}))
+      [&] { return SamePath(dialog.ControlByClass("Edit").text, alpha + "\\Inner"); }))
       << dialog.ControlByClass("Edit").text;
   dialog.PressEnter();
   ASSERT_TRUE(dialog.WaitGone());
