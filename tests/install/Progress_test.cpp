@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/HeldPoint.h"
 #include "tests/install/InstallKit.h"
 #include "testsupport/ZipBuilder.h"
-#include "winlib/Owner.h"
 
 using installtest::AnswerMessages;
 using installtest::Confirm;
@@ -36,28 +36,11 @@ void AddManyFiles(InstallKit& kit, int count) {
 }
 
 // A file of the kit before which the test build of the library (held\UNZDLL.DLL) stops the
-// whole extraction until the test lets it go: its entry's name, and the events by which the
-// library says it has stopped there and the test says to go on.
-class HeldEntry {
- public:
+// whole extraction until the test lets it go.
+struct HeldEntry : testenv::HeldPoint {
   HeldEntry(const std::string& folder, const std::string& tag)
-      : leaf_("held-" + testenv::UniqueName(tag) + ".txt"),
-        reached_(::CreateEventA(nullptr, TRUE, FALSE, (leaf_ + " reached").c_str())),
-        go_(::CreateEventA(nullptr, TRUE, FALSE, (leaf_ + " go").c_str())),
-        name_(folder + leaf_) {}
-  ~HeldEntry() { Release(); }  // a failed test leaves no Setup.exe held
-
-  const std::string& Name() const { return name_; }
-  bool WaitReached() const {
-    return ::WaitForSingleObject(reached_.get(), static_cast<DWORD>(driver::kDefaultWait.count())) ==
-           WAIT_OBJECT_0;
-  }
-  void Release() const { ::SetEvent(go_.get()); }
-
- private:
-  std::string leaf_;
-  winlib::Handle reached_, go_;
-  std::string name_;
+      : HeldPoint("held-" + testenv::UniqueName(tag) + ".txt"), name(folder + Point()) {}
+  std::string name;  // in the archive
 };
 
 // True when the window's thread takes WM_NULL. While the extraction is held it never would if
@@ -95,7 +78,7 @@ TEST(ProgressTest, ExtractionShowsTheBarMovingAndTheWindowKeepsAnswering) {
   AddManyFiles(kit, kMany);
   // After the hundred files of their folders: a quarter and three quarters of the way.
   const HeldEntry first("Many/00/", "first"), second("Many/02/", "second");
-  for (const HeldEntry* held : {&first, &second}) kit.archives["Books.zip"][held->Name()] = "held";
+  for (const HeldEntry* held : {&first, &second}) kit.archives["Books.zip"][held->name] = "held";
   const int entries = kMany + 5;
   kit.Write();
 
@@ -117,7 +100,7 @@ TEST(ProgressTest, ExtractionShowsTheBarMovingAndTheWindowKeepsAnswering) {
 
   // At each hold the bar has reached what was extracted before it: the first file's folder,
   // the second's and two more folders, less the few files the library's threads had in hand.
-  ASSERT_TRUE(first.WaitReached()) << "the extraction never reached " << first.Name();
+  ASSERT_TRUE(first.WaitReached()) << "the extraction never reached " << first.name;
   EXPECT_TRUE(driver::WaitUntil([&] { return position() > 0; })) << "the bar never moved";
   const int atFirst = position();
   EXPECT_TRUE(Answers(form)) << "the window does not answer while the extraction is held";
@@ -127,7 +110,7 @@ TEST(ProgressTest, ExtractionShowsTheBarMovingAndTheWindowKeepsAnswering) {
   form.Close();
   first.Release();
 
-  ASSERT_TRUE(second.WaitReached()) << "the extraction never reached " << second.Name();
+  ASSERT_TRUE(second.WaitReached()) << "the extraction never reached " << second.name;
   EXPECT_TRUE(driver::WaitUntil([&] { return position() >= atFirst + range / 5; }))
       << "the bar stayed near " << position() << " from " << atFirst << " of " << range;
   EXPECT_LT(position(), range);

@@ -1,7 +1,6 @@
 // The file system of a test build of UNZDLL.DLL that holds the extraction where a test wants
-// to look at it: before it writes a file whose name begins with "held-", it sets the event
-// "<name> reached" and waits for the event "<name> go", which the test sets once it has
-// looked. Meanwhile every other thread waits before its next file too, so the extraction
+// to look at it: before it writes a file whose name begins with "held-", it stops at the point
+// of that name (tests/common/HeldPoint.h) until the test has looked. Meanwhile every other thread waits before its next file too, so the extraction
 // stands still however fast the machine is, and a test sees the installer's window while the
 // work is under way by construction rather than by making it large.
 
@@ -9,6 +8,7 @@
 
 #include <string>
 
+#include "tests/common/HeldPoint.h"
 #include "unzip/NativeFileSystem.h"
 #include "unzip/UnzDllFileSystem.h"
 #include "winlib/Owner.h"
@@ -32,8 +32,8 @@ class HeldFileSystem : public NativeFileSystem {
 
  private:
   void Hold(const std::string& name) {
-    winlib::Handle reached(::CreateEventA(nullptr, TRUE, FALSE, (name + " reached").c_str()));
-    winlib::Handle go(::CreateEventA(nullptr, TRUE, FALSE, (name + " go").c_str()));
+    winlib::Handle reached = testenv::HeldEvent(name, "reached");
+    winlib::Handle go = testenv::HeldEvent(name, "go");
     ::ResetEvent(going_.get());
     ::SetEvent(reached.get());
     ::WaitForSingleObject(go.get(), INFINITE);
