@@ -12,6 +12,8 @@ constexpr int kBarId = 101;
 // looking for messages (a wineserver round trip under Wine) costs nothing beside the removal.
 constexpr DWORD kRefresh = 40;
 
+RemovalProgress::Hold* hold = nullptr;
+
 // A dialog template in memory: the layout of the shell's deletion progress in dialog units,
 // in the shell's dialog font.
 class DialogTemplate {
@@ -66,10 +68,18 @@ RemovalProgress::~RemovalProgress() {
   if (window_) ::DestroyWindow(window_);
 }
 
+void RemovalProgress::SetHold(Hold* h) { hold = h; }
+
 void RemovalProgress::Removing(const std::wstring& path, std::size_t) {
   path_ = path;
   pathShown_ = false;
   Tick();
+  if (hold && hold->HoldsAt(path)) {
+    while (!hold->Released()) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kRefresh, QS_ALLINPUT);
+      Tick();
+    }
+  }
 }
 
 bool RemovalProgress::Cancelled() {

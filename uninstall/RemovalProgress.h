@@ -23,6 +23,19 @@ class RemovalProgress : public winlib::DeletionProgress {
   // True from the moment the user pressed Cancel (or closed the window, or pressed Esc).
   bool Cancelled() override;
 
+  // What a test build of the uninstaller sees of every removal, so that it can hold one at a
+  // point fixed by construction while a test looks at the window. There is none unless such a
+  // build sets one: only code inside the process can, and the program never does.
+  class Hold {
+   public:
+    virtual ~Hold() = default;
+    // Before each entry told, on the removal's thread: true holds the removal there, the
+    // window showing once its delay has gone by and answering, until Released is true.
+    virtual bool HoldsAt(const std::wstring& path) = 0;
+    virtual bool Released() = 0;
+  };
+  static void SetHold(Hold* hold);
+
  private:
   // At most every few hundredths of a second: shows the window when it is time, puts the
   // latest path in it and handles the messages waiting for it.

@@ -3,6 +3,13 @@
 #include <algorithm>
 
 namespace winlib {
+namespace {
+
+std::atomic<WorkCrew::Watch*> watch{nullptr};
+
+}  // namespace
+
+void WorkCrew::SetWatch(Watch* w) { watch = w; }
 
 WorkCrew::WorkCrew(unsigned helpers) {
   for (unsigned i = 0; i < helpers; ++i) {
@@ -54,7 +61,10 @@ void WorkCrew::Help() {
     joined = run_;
     const std::function<void(std::size_t)>& job = *job_;
     ::ReleaseSRWLockExclusive(&lock_);
-    for (std::size_t index; Take(index);) job(index);
+    for (std::size_t index; Take(index);) {
+      if (Watch* w = watch) w->Took(index);
+      job(index);
+    }
     ::AcquireSRWLockExclusive(&lock_);
     ++through_;
     ::WakeConditionVariable(&finished_);
@@ -81,6 +91,7 @@ void WorkCrew::Run(std::size_t count, const std::function<void(std::size_t)>& jo
     WorkCrew& crew;
     ~WaitForHelpers() {
       crew.stop_ = true;
+      if (Watch* w = watch) w->Ending();
       ::AcquireSRWLockExclusive(&crew.lock_);
       while (crew.through_ < crew.threads_.size()) {
         ::SleepConditionVariableSRW(&crew.finished_, &crew.lock_, INFINITE, 0);

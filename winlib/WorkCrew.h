@@ -36,6 +36,21 @@ class WorkCrew {
   // As many helpers as there are processors beside this one, at most Limit.
   static unsigned HelpersFor(unsigned limit);
 
+  // What a test sees of every crew's runs, so that it can hold a helper at a point fixed by
+  // construction instead of by the threads' speed. There is none unless a test sets one:
+  // only code inside the process can, and the programs never do.
+  class Watch {
+   public:
+    virtual ~Watch() = default;
+    // On a helper, once it has taken job Index and before it calls it.
+    virtual void Took(std::size_t index) = 0;
+    // On the calling thread, once no job can be taken any more (the run stopped or every job
+    // was taken), before it waits for the helpers to finish theirs. Neither may throw.
+    virtual void Ending() = 0;
+  };
+  // Watch is told of every run from now on; nullptr ends it. Set it between runs only.
+  static void SetWatch(Watch* watch);
+
  private:
   static DWORD WINAPI HelperMain(void* crew);
   void Help();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "windriver/WindowDriver.h"
 #include "winlib/Owner.h"
 #include "winlib/Wide.h"
 
@@ -26,10 +27,10 @@ std::string UnixPath(const std::string& path) {
   return result;
 }
 
-// Starts a Unix program and waits until Done says its work is there: Wine gives no handle
-// for a Unix process, so its end cannot be waited for.
+// Starts a Unix program and waits until Done says its work is there, for at most Wait: Wine
+// gives no handle for a Unix process, so its end cannot be waited for.
 bool RunUnix(const std::string& program, const std::string& arguments,
-             const std::function<bool()>& done) {
+             const std::function<bool()>& done, driver::milliseconds wait = driver::kDefaultWait) {
   std::string line = program + " " + arguments;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -44,11 +45,7 @@ bool RunUnix(const std::string& program, const std::string& arguments,
   }
   winlib::Handle started(process.hProcess);
   winlib::Handle thread(process.hThread);
-  for (int wait = 0; wait < 100; ++wait) {
-    if (done()) return true;
-    ::Sleep(50);
-  }
-  return done();
+  return driver::WaitUntil(done, wait);
 }
 
 // A link to a folder shows as a folder with FILE_ATTRIBUTE_REPARSE_POINT; one to a file as
@@ -129,10 +126,15 @@ DriveLink::DriveLink(const std::string& folder) {
   for (char letter = 'P'; letter <= 'W'; ++letter) {
     if (::GetFileAttributesA(root(letter).c_str()) != INVALID_FILE_ATTRIBUTES) continue;
     std::string link = unixDrives + static_cast<char>(letter - 'A' + 'a') + ":";
-    bool made = RunUnix("/bin/ln", "-s -- \"" + unixFolder + "\" \"" + link + "\"", [&] {
-      DWORD attributes = ::GetFileAttributesA(root(letter).c_str());
-      return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    });
+    // A letter whose link is there but leads nowhere (left by a test that crashed) reads as
+    // free, and ln fails on it: a few seconds, and the next letter is tried.
+    bool made = RunUnix(
+        "/bin/ln", "-s -- \"" + unixFolder + "\" \"" + link + "\"",
+        [&] {
+          DWORD attributes = ::GetFileAttributesA(root(letter).c_str());
+          return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        },
+        driver::milliseconds{5000});
     if (made) {
       drive_ = std::string(1, letter) + ":";
       unixLink_ = link;

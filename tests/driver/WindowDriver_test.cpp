@@ -37,7 +37,7 @@ class BoxOnThread {
     return TRUE;
   }
   int WaitResult() {
-    driver::WaitUntil([&] { return result_ != 0; }, milliseconds{5000});
+    driver::WaitUntil([&] { return result_ != 0; });
     return result_;
   }
 
@@ -71,7 +71,7 @@ TEST(WindowDriverMessageBox, ReadsAndAnswersBoxes) {
     SCOPED_TRACE(c.name);
     std::string caption = testenv::UniqueName("Driver box ");
     BoxOnThread box("Install the files\nto this folder?", caption, c.flags);
-    Window window = Window::WaitFor(caption, milliseconds{10000}, ::GetCurrentProcessId());
+    Window window = Window::WaitFor(caption, driver::kDefaultWait, ::GetCurrentProcessId());
     ASSERT_TRUE(window);
     EXPECT_EQ(window.MessageText(), "Install the files\nto this folder?");
     EXPECT_EQ(window.ButtonTexts(), c.buttons);
@@ -79,7 +79,7 @@ TEST(WindowDriverMessageBox, ReadsAndAnswersBoxes) {
     if (c.action == kEnter) window.PressEnter();
     if (c.action == kEscape) window.PressEscape();
     EXPECT_EQ(box.WaitResult(), c.result);
-    EXPECT_TRUE(window.WaitGone(milliseconds{5000}));
+    EXPECT_TRUE(window.WaitGone());
   }
 }
 
@@ -93,7 +93,7 @@ TEST(WindowDriverMessageBox, FindsBoxesByCaptionOrClass) {
   // The right caption in another process is not a match.
   EXPECT_FALSE(Window::Find(caption, milliseconds{200}, ::GetCurrentProcessId() + 4));
   EXPECT_NONFATAL_FAILURE(Window::WaitFor(caption).Click("Cancel"), "no button");
-  Window byClass = Window::WaitForClass("#32770", milliseconds{1000}, ::GetCurrentProcessId());
+  Window byClass = Window::WaitForClass("#32770", driver::kDefaultWait, ::GetCurrentProcessId());
   EXPECT_EQ(byClass.Caption(), caption);
   EXPECT_EQ(byClass.ProcessId(), ::GetCurrentProcessId());
   EXPECT_NONFATAL_FAILURE(Window::WaitForClass("NoSuchClass", milliseconds{100}), "no window");
@@ -110,7 +110,7 @@ class FormOnThread {
 
   explicit FormOnThread(const std::string& caption) : caption_(caption) {
     thread_ = std::thread([this] { Run(); });
-    driver::WaitUntil([&] { return hwnd_ != nullptr; }, milliseconds{5000});
+    driver::WaitUntil([&] { return hwnd_ != nullptr; });
   }
   ~FormOnThread() {
     if (hwnd_) ::PostMessageA(hwnd_, WM_CLOSE, 0, 0);
@@ -121,7 +121,7 @@ class FormOnThread {
     return events_;
   }
   bool WaitEvents(size_t count) {
-    return driver::WaitUntil([&] { return Events().size() >= count; }, milliseconds{5000});
+    return driver::WaitUntil([&] { return Events().size() >= count; });
   }
 
  private:
@@ -247,7 +247,10 @@ TEST(WindowDriverForm, TypesAndPressesKeys) {
   ASSERT_TRUE(form.WaitEvents(1));
   EXPECT_EQ(window.ControlByClass("Edit").text, "D:\\Apps\\New");
 
-  EXPECT_EQ(window.FocusedControl().id, FormOnThread::kEditId);
+  // The form's thread gives the edit box the focus when it handles its activation, a moment
+  // after the window shows.
+  EXPECT_TRUE(driver::WaitUntil([&] { return window.FocusedControl().id == FormOnThread::kEditId; }))
+      << "the focus is in " << window.FocusedControl().id;
   window.PressEnter();  // the focus is in the edit box: the default button answers
   ASSERT_TRUE(form.WaitEvents(2));
   EXPECT_EQ(Window::Foreground().Handle(), window.Handle());
@@ -255,11 +258,9 @@ TEST(WindowDriverForm, TypesAndPressesKeys) {
   ASSERT_TRUE(form.WaitEvents(3));
   // Tab walks the tab order as the dialog manager keeps it: edit box, OK, Cancel.
   window.PressKey(VK_TAB);
-  EXPECT_TRUE(driver::WaitUntil([&] { return window.FocusedControl().id == IDOK; },
-                                milliseconds{2000}));
+  EXPECT_TRUE(driver::WaitUntil([&] { return window.FocusedControl().id == IDOK; }));
   window.PressKey(VK_TAB);
-  EXPECT_TRUE(driver::WaitUntil([&] { return window.FocusedControl().id == IDCANCEL; },
-                                milliseconds{2000}));
+  EXPECT_TRUE(driver::WaitUntil([&] { return window.FocusedControl().id == IDCANCEL; }));
   window.Click("Cancel");
   ASSERT_TRUE(form.WaitEvents(4));
   EXPECT_NONFATAL_FAILURE(window.Click("Later"), "disabled");

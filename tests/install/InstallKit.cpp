@@ -1,13 +1,16 @@
 #include "tests/install/InstallKit.h"
 
+#include <algorithm>
+
 #include "testsupport/ZipBuilder.h"
 #include "winlib/Owner.h"
 
 namespace installtest {
 namespace {
 
-void CopyFromBin(const std::string& name, const std::string& folder) {
-  ASSERT_TRUE(::CopyFileA((testenv::BinDir() + name).c_str(), (folder + "\\" + name).c_str(), FALSE))
+// Copies Name (below the build's bin folder) to the file To.
+void CopyFromBin(const std::string& name, const std::string& to) {
+  ASSERT_TRUE(::CopyFileA((testenv::BinDir() + name).c_str(), to.c_str(), FALSE))
       << "no " << name << " in " << testenv::BinDir();
 }
 
@@ -45,7 +48,7 @@ void InstallKit::Write() {
   testenv::MakeFolders(source);
   testenv::MakeFolders(elsewhere);
   testenv::MakeFolders(programs);
-  CopyFromBin("Setup.exe", source);
+  CopyFromBin("Setup.exe", source + "\\Setup.exe");
   if (withUnzDll) PutUnzDll();
   testenv::WriteFile(source + "\\Setup.Cfg", Config());
   if (!regFile.empty()) testenv::WriteFile(source + "\\" + regFile, "REGEDIT4\r\n");
@@ -74,7 +77,7 @@ void InstallKit::WriteArchives() const {
   for (const auto& [name, bytes] : rawArchives) testenv::WriteFile(source + "\\" + name, bytes);
 }
 
-void InstallKit::PutUnzDll() const { CopyFromBin("UNZDLL.DLL", source); }
+void InstallKit::PutUnzDll() const { CopyFromBin(unzDll, source + "\\UNZDLL.DLL"); }
 
 driver::Process InstallKit::Start(const std::string& arguments, const std::string& folder) const {
   return driver::Process::Start(source + "\\Setup.exe", arguments, folder.empty() ? elsewhere : folder);
@@ -103,7 +106,7 @@ std::string Confirm(const driver::Process& process, const std::string& button,
 
 std::vector<std::string> AnswerMessages(const driver::Process& process,
                                         const std::string& screenshot,
-                                        driver::milliseconds quiet) {
+                                        driver::milliseconds quiet, std::size_t expected) {
   std::vector<std::string> texts;
   while (process.Running()) {
     driver::Window box;
@@ -112,7 +115,7 @@ std::vector<std::string> AnswerMessages(const driver::Process& process,
           box = driver::Window::Find("Setup", driver::milliseconds{0}, process.Id());
           return box || !process.Running();
         },
-        quiet);
+        texts.size() < expected ? std::max(quiet, driver::kDefaultWait) : quiet);
     if (!box) break;
     texts.push_back(box.MessageText());
     EXPECT_EQ(box.ButtonTexts(), std::vector<std::string>{"OK"}) << texts.back();

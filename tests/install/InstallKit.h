@@ -53,6 +53,7 @@ struct InstallKit {
   std::string dontReplace2;
   std::vector<std::string> icons = {"Books.exe=Books", "Help\\Books.txt=Books Help"};
   bool withUnzDll = true;
+  std::string unzDll = "UNZDLL.DLL";  // the build's library put in the kit, below its bin folder
 
   // Archives written into the source folder by name (the main one under zipName).
   std::map<std::string, Entries> archives = {
@@ -92,12 +93,15 @@ void TypeAndPressOk(const driver::Window& form, const std::string& folder);
 // Button and returns the text it showed (empty when it did not come).
 std::string Confirm(const driver::Process& process, const std::string& button,
                     const std::string& screenshot = "");
-// Answers every box captioned "Setup" that Process shows with OK until it ends or no further
-// box comes within Quiet, and returns their texts in order. A screenshot of the first box is
-// kept under Screenshot when given.
+// Answers every box captioned "Setup" that Process shows with OK, and returns their texts in
+// order. The Expected boxes are waited for as long as a window is (a loaded machine may take
+// seconds to show one); after them, a further box is looked for until the process ends or
+// Quiet passes without one, which only a box that should not come is. A screenshot of the
+// first box is kept under Screenshot when given.
 std::vector<std::string> AnswerMessages(const driver::Process& process,
                                         const std::string& screenshot = "",
-                                        driver::milliseconds quiet = driver::milliseconds{2500});
+                                        driver::milliseconds quiet = driver::milliseconds{2500},
+                                        std::size_t expected = 1);
 // One whole installation into kit.installDir: start, type, OK, confirm OK, answer the boxes.
 // Returns the box texts; Setup.exe has ended when it returns (its exit code in ExitCode).
 std::vector<std::string> InstallAll(const InstallKit& kit, const std::string& arguments,

@@ -261,7 +261,8 @@ TEST(InstallTest, StopsBeforeInstallingAndLeavesTheWindowOpen) {
     std::string shot = std::string("install-stop-") + c.name;
     std::replace(shot.begin(), shot.end(), ' ', '-');
     std::replace(shot.begin(), shot.end(), '\'', '-');
-    EXPECT_EQ(AnswerMessages(setup, shot), c.messages(kit));
+    const Texts expected = c.messages(kit);
+    EXPECT_EQ(AnswerMessages(setup, shot, driver::milliseconds{2500}, expected.size()), expected);
     ExpectStillOpen(setup, form);
     EXPECT_FALSE(FolderExists(kit.installDir));
     EXPECT_EQ(FolderExists(kit.Group()), groupExisted);
@@ -642,12 +643,12 @@ void RoundTrip(bool onShare, const std::string& appNameSuffix) {
                                         kit.installDir + " including any user-created data?");
   if (!onShare) driver::SaveScreenshot("roundtrip-uninstall-question");
   question.Click("Yes");
-  driver::Window finished = driver::Window::WaitFor("Finished", driver::milliseconds{30000});
+  driver::Window finished = driver::Window::WaitFor("Finished");
   ASSERT_TRUE(finished);
   EXPECT_EQ(finished.MessageText(), kit.appName + " has been Uninstalled.");
   driver::Process removal = driver::Process::Behind(finished);
   finished.Click("OK");
-  removal.WaitExit(driver::milliseconds{15000});  // reports a run that does not end
+  removal.WaitExit();  // reports a run that does not end
 
   EXPECT_FALSE(FolderExists(kit.installDir));
   EXPECT_FALSE(FolderExists(kit.Group()));

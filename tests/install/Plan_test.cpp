@@ -60,11 +60,11 @@ void Uninstall(const InstallKit& kit, const std::string& command) {
   driver::Window question = driver::Window::WaitFor("Uninstall");
   ASSERT_TRUE(question);
   question.Click("Yes");
-  driver::Window finished = driver::Window::WaitFor("Finished", driver::milliseconds{30000});
+  driver::Window finished = driver::Window::WaitFor("Finished");
   ASSERT_TRUE(finished);
   driver::Process removal = driver::Process::Behind(finished);
   finished.Click("OK");
-  removal.WaitExit(driver::milliseconds{15000});
+  removal.WaitExit();
 }
 
 TEST(PlanTest, SetupMakesWhatThePlanSaysAndTheUninstallerDeletesItsValue) {
@@ -220,7 +220,9 @@ TEST(PlanTest, ThePlanRefusesWhatSetupRefusesAtOk) {
       EXPECT_EQ(installtest::AnswerMessages(networked, "", driver::kDefaultWait),
                 std::vector<std::string>{std::to_string(plan->passes[0].files) + installtest::kComplete});
       EXPECT_EQ(networked.WaitExit(), 0u);
-      EXPECT_EQ(FilesBelow(WithoutSeparator(installDir)).files, plan->passes[0].files + plan->copies.size());
+      // and the install folder's lock file, which the plan does not list
+      EXPECT_EQ(FilesBelow(WithoutSeparator(installDir)).files,
+                plan->passes[0].files + plan->copies.size() + 1);
       testenv::RemoveTree(WithoutSeparator(installDir));
     }
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/HeldPoint.h"
 #include "tests/install/InstallKit.h"
 #include "testsupport/ZipBuilder.h"
 
@@ -23,23 +24,31 @@ using Texts = std::vector<std::string>;
 namespace {
 
 constexpr const char* kProgressClass = "msctls_progress32";
-constexpr UINT kHungAfter = 200;  // milliseconds: what counts as answering in time
 
-// Many small files below Many\ besides the kit's own three.
+// Files below Many\ besides the kit's own three, a hundred a folder.
 void AddManyFiles(InstallKit& kit, int count) {
   installtest::Entries& entries = kit.archives["Books.zip"];
   for (int i = 0; i < count; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "Many/%02d/file%05d.txt", i / 500, i);
+    std::snprintf(name, sizeof name, "Many/%02d/file%05d.txt", i / 100, i);
     entries[name] = std::string(200, static_cast<char>('a' + i % 26)) + name;
   }
 }
 
-// True when the window's thread takes WM_NULL within kHungAfter.
+// A file of the kit before which the test build of the library (held\UNZDLL.DLL) stops the
+// whole extraction until the test lets it go.
+struct HeldEntry : testenv::HeldPoint {
+  HeldEntry(const std::string& folder, const std::string& tag)
+      : HeldPoint("held-" + testenv::UniqueName(tag) + ".txt"), name(folder + Point()) {}
+  std::string name;  // in the archive
+};
+
+// True when the window's thread takes WM_NULL. While the extraction is held it never would if
+// the extraction ran on that thread, so no time bound is needed to tell.
 bool Answers(const driver::Window& form) {
   DWORD_PTR result = 0;
-  return ::SendMessageTimeoutA(form.Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kHungAfter,
-                               &result) != 0;
+  return ::SendMessageTimeoutA(form.Handle(), WM_NULL, 0, 0, SMTO_NORMAL,
+                               static_cast<UINT>(driver::kDefaultWait.count()), &result) != 0;
 }
 
 struct ButtonsState {
@@ -58,14 +67,19 @@ std::string Describe(const ButtonsState& s) {
 
 }  // namespace
 
-// A kit of some twenty thousand small files takes seconds under Wine (a few thousand are done
-// in about a second). Meanwhile the bar shows and moves forward up to the entries of the whole
-// kit, the window answers WM_NULL in time at every probe, the buttons are off, and closing the
-// window does not end the program under the extraction: the installation completes as usual.
-TEST(ProgressTest, LargeKitShowsTheBarMovingAndTheWindowKeepsAnswering) {
-  constexpr int kMany = 24000;
+// The extraction is held at two files of the kit until the test has looked, so it is seen
+// under way on any machine: the bar shows and moves forward between the two, up to the entries
+// of the whole kit, the window answers, the buttons are off, and closing the window does not
+// end the program under the extraction: the installation completes as usual.
+TEST(ProgressTest, ExtractionShowsTheBarMovingAndTheWindowKeepsAnswering) {
+  constexpr int kMany = 400;
   InstallKit kit;
+  kit.unzDll = "held\\UNZDLL.DLL";
   AddManyFiles(kit, kMany);
+  // After the hundred files of their folders: a quarter and three quarters of the way.
+  const HeldEntry first("Many/00/", "first"), second("Many/02/", "second");
+  for (const HeldEntry* held : {&first, &second}) kit.archives["Books.zip"][held->name] = "held";
+  const int entries = kMany + 5;
   kit.Write();
 
   driver::Process setup = kit.Start("network");
@@ -81,48 +95,34 @@ TEST(ProgressTest, LargeKitShowsTheBarMovingAndTheWindowKeepsAnswering) {
     return bar.visible;
   })) << "the bar never showed";
   int range = static_cast<int>(::SendMessageA(bar.hwnd, PBM_GETRANGE, FALSE, 0));
-  EXPECT_EQ(range, kMany + 3) << "the entries of the kit's one archive";
+  EXPECT_EQ(range, entries) << "the entries of the kit's one archive";
+  auto position = [&] { return static_cast<int>(::SendMessageA(bar.hwnd, PBM_GETPOS, 0, 0)); };
 
-  std::vector<int> shot;  // the positions at the two screenshots
-  int probes = 0, late = 0, lastPosition = 0, backwards = 0;
-  bool closeTried = false;
-  std::vector<std::string> buttonsOn;
-  while (!driver::Window::Find("Setup", driver::milliseconds{0}, setup.Id()) && setup.Running()) {
-    ++probes;
-    if (!Answers(form)) ++late;
-    bar = form.ControlByClass(kProgressClass);
-    if (!bar.visible) break;
-    int position = static_cast<int>(::SendMessageA(bar.hwnd, PBM_GETPOS, 0, 0));
-    if (position < lastPosition) ++backwards;
-    lastPosition = position;
-    ButtonsState buttons = Buttons(form);
-    // Only what was read while the bar still showed counts: the extraction may end between.
-    if (!form.ControlByClass(kProgressClass).visible) break;
-    if (buttons.ok || buttons.cancel || buttons.browse) buttonsOn.push_back(Describe(buttons));
-    if (position > 0 && position < range &&
-        (shot.empty() || (shot.size() == 1 && position >= shot[0] + range / 5))) {
-      driver::SaveScreenshot("progress-" + std::to_string(shot.size() + 1));
-      shot.push_back(position);
-    }
-    if (!closeTried && position > range / 3) {
-      form.Close();
-      closeTried = true;
-    }
-    ::Sleep(40);
-  }
+  // At each hold the bar has reached what was extracted before it: the first file's folder,
+  // the second's and two more folders, less the few files the library's threads had in hand.
+  ASSERT_TRUE(first.WaitReached()) << "the extraction never reached " << first.name;
+  EXPECT_TRUE(driver::WaitUntil([&] { return position() > 0; })) << "the bar never moved";
+  const int atFirst = position();
+  EXPECT_TRUE(Answers(form)) << "the window does not answer while the extraction is held";
+  EXPECT_EQ(Describe(Buttons(form)), "OK off, Cancel off, Browse off");
+  EXPECT_TRUE(form.ControlByClass(kProgressClass).visible);
+  driver::SaveScreenshot("progress-1");
+  form.Close();
+  first.Release();
 
-  EXPECT_GT(probes, 20) << "the extraction was over too soon to watch";
-  EXPECT_EQ(late, 0) << "of " << probes << " WM_NULL probes";
-  EXPECT_EQ(backwards, 0);
-  EXPECT_EQ(buttonsOn, std::vector<std::string>{}) << "buttons on while extracting";
-  ASSERT_EQ(shot.size(), 2u) << "the bar was not seen at two places before the end; range "
-                             << range << ", last position " << lastPosition;
-  EXPECT_LT(shot[0], shot[1]);
-  EXPECT_TRUE(closeTried);
+  ASSERT_TRUE(second.WaitReached()) << "the extraction never reached " << second.name;
+  EXPECT_TRUE(driver::WaitUntil([&] { return position() >= atFirst + range / 5; }))
+      << "the bar stayed near " << position() << " from " << atFirst << " of " << range;
+  EXPECT_LT(position(), range);
+  EXPECT_TRUE(Answers(form)) << "the window does not answer while the extraction is held";
+  EXPECT_EQ(Describe(Buttons(form)), "OK off, Cancel off, Browse off");
+  EXPECT_TRUE(form.Visible()) << "the close box ended the window under the extraction";
+  driver::SaveScreenshot("progress-2");
+  second.Release();
 
-  EXPECT_EQ(AnswerMessages(setup), Texts{std::to_string(kMany + 3) + kComplete});
+  EXPECT_EQ(AnswerMessages(setup), Texts{std::to_string(entries) + kComplete});
   EXPECT_EQ(setup.WaitExit(), 0u);
-  EXPECT_TRUE(testenv::FileExists(kit.Dir() + "Many\\15\\file07999.txt"));
+  EXPECT_TRUE(testenv::FileExists(kit.Dir() + "Many\\03\\file00399.txt"));
 }
 
 // A pass that stops the installation shows its box while the buttons are still off and the

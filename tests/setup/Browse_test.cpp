@@ -112,10 +112,14 @@ TEST_F(BrowseTest, FolderThatCannotBeMadeIsReportedAndTheDialogStaysOpen) {
 // Double clicks at a point of the screen, as the user's mouse does.
 void DoubleClickAt(POINT at) {
   ::SetCursorPos(at.x, at.y);
+  // The four events carry one time: the system tells a double click by the times the
+  // clicks carry, so a busy machine that delivers the second late cannot split the pair.
+  const DWORD now = ::GetTickCount();
   INPUT clicks[4] = {};
   for (int i = 0; i < 4; ++i) {
     clicks[i].type = INPUT_MOUSE;
     clicks[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    clicks[i].mi.time = now;
   }
   ::SendInput(4, clicks, sizeof(INPUT));
 }
@@ -141,17 +145,16 @@ TEST_F(BrowseTest, FolderListWalksInAndChoosesWithTheKeyboard) {
     return SamePath(dialog.ControlByClass("Edit").text, alpha) &&
            ::SendMessageA(list.hwnd, LB_GETCOUNT, 0, 0) == 2;
   };
-  // Mouse input goes to the foreground window only, and a busy machine can split a quick
-  // double click into two single ones; like a user, try again when nothing happened.
+  // Mouse input goes to the foreground window only. Like a user, try again when nothing
+  // happened: each try waits as long as a window would, so a slow answer is never taken for
+  // none and clicked into again.
   for (int attempt = 0; attempt < 3 && !walkedIn(); ++attempt) {
-    driver::WaitUntil(
-        [&] {
-          ::SetForegroundWindow(dialog.Handle());
-          return driver::Window::Foreground().Handle() == dialog.Handle();
-        },
-        driver::milliseconds{2000});
+    driver::WaitUntil([&] {
+      ::SetForegroundWindow(dialog.Handle());
+      return driver::Window::Foreground().Handle() == dialog.Handle();
+    });
     DoubleClickAt(at);
-    driver::WaitUntil(walkedIn, driver::milliseconds{1500});
+    driver::WaitUntil(walkedIn);
   }
   EXPECT_TRUE(walkedIn()) << dialog.ControlByClass("Edit").text;
 
@@ -159,8 +162,7 @@ TEST_F(BrowseTest, FolderListWalksInAndChoosesWithTheKeyboard) {
   dialog.PressKey(VK_DOWN);
   dialog.PressKey(VK_DOWN);
   EXPECT_TRUE(driver::WaitUntil(
-      [&] { return SamePath(dialog.ControlByClass("Edit").text, alpha + "\\Inner"); },
-      driver::milliseconds{3000}))
+      [&] { return SamePath(dialog.ControlByClass("Edit").text, alpha + "\\Inner"); }))
       << dialog.ControlByClass("Edit").text;
   dialog.PressEnter();
   ASSERT_TRUE(dialog.WaitGone());

@@ -54,8 +54,7 @@ TEST_F(SetupTest, EnterPressesTheFocusedButtonElseOk) {
 
   main.PressKey(VK_TAB);
   // Keys arrive through the input queue, a moment after they are sent.
-  EXPECT_TRUE(driver::WaitUntil([&] { return main.FocusedControl().text == "Browse"; },
-                                driver::milliseconds{3000}));
+  EXPECT_TRUE(driver::WaitUntil([&] { return main.FocusedControl().text == "Browse"; }));
   EXPECT_EQ(main.ControlByText("Browse").style & BS_TYPEMASK, BS_DEFPUSHBUTTON);
   EXPECT_EQ(main.ControlByText("OK").style & BS_TYPEMASK, BS_PUSHBUTTON);
   main.PressEnter();
@@ -64,8 +63,7 @@ TEST_F(SetupTest, EnterPressesTheFocusedButtonElseOk) {
   ASSERT_TRUE(dialog);
   dialog.PressEscape();
   ASSERT_TRUE(dialog.WaitGone());
-  EXPECT_TRUE(driver::WaitUntil([&] { return main.FocusedControl().text == "Browse"; },
-                                driver::milliseconds{3000}))
+  EXPECT_TRUE(driver::WaitUntil([&] { return main.FocusedControl().text == "Browse"; }))
       << "the focus comes back where it was, not " << main.FocusedControl().text;
   EXPECT_TRUE(setup.Running());
   setup.Kill();

@@ -89,8 +89,7 @@ TEST_F(SetupTest, InstallFolderWindowLayout) {
   }
   EXPECT_EQ(tabOrder, (std::vector<std::string>{"edtPath", "Browse", "OK", "Cancel"}));
   // Activation and painting happen a moment after the window shows.
-  EXPECT_TRUE(driver::WaitUntil([&] { return main.FocusedControl().className == "Edit"; },
-                                driver::milliseconds{3000}))
+  EXPECT_TRUE(driver::WaitUntil([&] { return main.FocusedControl().className == "Edit"; }))
       << "the focus is in " << main.FocusedControl().className;
 
   // What the dialog manager asks when Enter is pressed in the edit box.
@@ -104,8 +103,7 @@ TEST_F(SetupTest, InstallFolderWindowLayout) {
   driver::Control edit = main.ControlByClass("Edit");
   POINT inside{edit.rect.right - 8, (edit.rect.top + edit.rect.bottom) / 2};
   ::ClientToScreen(main.Handle(), &inside);
-  EXPECT_TRUE(driver::WaitUntil([&] { return ScreenPixel(inside.x, inside.y) == RGB(0, 255, 255); },
-                                driver::milliseconds{3000}))
+  EXPECT_TRUE(driver::WaitUntil([&] { return ScreenPixel(inside.x, inside.y) == RGB(0, 255, 255); }))
       << std::hex << ScreenPixel(inside.x, inside.y);
 
   // In front of the splash window.
@@ -157,8 +155,7 @@ TEST_F(SetupTest, SplashCoversTheScreenWithPictureAndLabel) {
   };
   for (const Pixel& p : pixels) {
     SCOPED_TRACE(p.name);
-    EXPECT_TRUE(driver::WaitUntil([&] { return ScreenPixel(p.at.x, p.at.y) == p.color; },
-                                  driver::milliseconds{3000}))
+    EXPECT_TRUE(driver::WaitUntil([&] { return ScreenPixel(p.at.x, p.at.y) == p.color; }))
         << std::hex << ScreenPixel(p.at.x, p.at.y);
   }
   setup.Kill();

@@ -73,9 +73,9 @@ void InstalledApp::Install() {
   testenv::MakeFolders(appDir + "\\Bin");
   testenv::MakeFolders(appDir + "\\Data");
   testenv::MakeFolders(tempDir);
-  ASSERT_TRUE(::CopyFileA((testenv::BinDir() + "Uninstall.exe").c_str(),
+  ASSERT_TRUE(::CopyFileA((testenv::BinDir() + uninstaller).c_str(),
                           (appDir + "\\Uninstall.exe").c_str(), FALSE))
-      << "no Uninstall.exe in " << testenv::BinDir();
+      << "no " << uninstaller << " in " << testenv::BinDir();
   testenv::WriteFile(appDir + "\\setup.cfg", Config());
   testenv::WriteFile(appDir + "\\Books.exe", "books");
   testenv::WriteFile(appDir + "\\Bin\\Tool.exe", "tool");

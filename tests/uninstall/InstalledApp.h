@@ -67,6 +67,7 @@ struct InstalledApp {
   std::string rootKey = "HKEY_CURRENT_USER";
   std::vector<std::string> icons = {"Books.exe=Books", "Bin\\Tool.exe=Tool", "Keep.exe="};
   std::string extraConfig;  // appended as it is
+  std::string uninstaller = "Uninstall.exe";  // the build's program installed, below its bin folder
 
   ProgramsValue programsValue;
 

@@ -1,6 +1,7 @@
-// The progress window of a removal that takes more than a moment, with the real Uninstall.exe:
-// the test installs an application with a large tree, answers the question with Yes and
-// looks at the window, lets it finish or presses Cancel.
+// The progress window of a removal, with the test build of Uninstall.exe that holds the
+// removal inside a folder named "held-..." (HeldRemoval.cpp): the test installs an
+// application with such a folder, answers the question with Yes, and looks at the window while
+// the removal is held there, then lets it finish or presses Cancel.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/common/HeldPoint.h"
 #include "tests/uninstall/InstalledApp.h"
 
 using testenv::FileExists;
@@ -20,23 +22,9 @@ using uninstall_test::Question;
 
 namespace {
 
-// Enough entries that the removal outlasts the window's delay and a test's look at it even
-// at the speed of the file system under Wine.
-constexpr int kFolders = 40;
-constexpr int kFiles = 20000;
-
-void MakeTree(const std::string& top) {
-  for (int folder = 0; folder < kFolders; ++folder) {
-    testenv::MakeFolders(top + "\\d" + std::to_string(folder));
-  }
-  for (int i = 0; i < kFiles; ++i) {
-    std::string path = top + "\\d" + std::to_string(i % kFolders) + "\\f" + std::to_string(i);
-    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
-    ::CloseHandle(file);
-  }
-}
+// Files of the held folder: enough that helpers empty it beside the walk, which removes five
+// of them before it holds.
+constexpr int kFiles = 200;
 
 // Files and empty folders below Folder: what a removal that stopped must say remains.
 size_t EntriesLeft(const std::string& folder) {
@@ -72,29 +60,54 @@ driver::Window ExpectProgressWindow(const InstalledApp& app, const driver::Proce
 class RemovalProgressTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    app.uninstaller = "held\\Uninstall.exe";
     app.Install();
-    MakeTree(app.appDir + "\\Big");
+    testenv::MakeFolders(heldFolder);
+    for (int i = 0; i < kFiles; ++i) testenv::WriteFile(heldFolder + "\\f" + std::to_string(i), "");
   }
+  // The removal run, once it is held in the folder.
+  driver::Process StartHeld() {
+    EXPECT_EQ(app.Start().WaitExit(), 0u);
+    driver::Process removal = Answer("Uninstall", Question(app.appDir), kYesNo, "Yes");
+    EXPECT_TRUE(held.WaitReached()) << "the removal never reached " << heldFolder;
+    return removal;
+  }
+  // Files left in the held folder.
+  int FilesLeft() const {
+    int left = 0;
+    for (int i = 0; i < kFiles; ++i) left += FileExists(heldFolder + "\\f" + std::to_string(i));
+    return left;
+  }
+
   InstalledApp app;
+  testenv::HeldPoint held{"held-" + testenv::UniqueName("files")};
+  std::string heldFolder = app.appDir + "\\" + held.Point();
 };
 
 TEST_F(RemovalProgressTest, LongRemovalShowsTheWindowUntilItIsDone) {
-  EXPECT_EQ(app.Start().WaitExit(), 0u);
-  driver::Process removal = Answer("Uninstall", Question(app.appDir), kYesNo, "Yes");
+  driver::Process removal = StartHeld();
   driver::Window window = ExpectProgressWindow(app, removal);
+  ASSERT_TRUE(window);
   driver::SaveScreenshot("uninstall_progress");
-  EXPECT_TRUE(window.WaitGone(driver::milliseconds{240000}));
+  EXPECT_TRUE(window.Visible());
+  held.Release();
+  EXPECT_TRUE(window.WaitGone());
   Finish(app.appName);
   EXPECT_FALSE(FolderExists(app.appDir));
   EXPECT_TRUE(FileExists(app.outsideFile));
 }
 
+// Cancel pressed while the removal is held among the files of the folder, with helpers
+// holding one each: the walk stops at its next file, the helpers finish theirs and take no
+// other, so all but a few of the folder's files are still there.
 TEST_F(RemovalProgressTest, CancelStopsTheRemovalAndTheBoxSaysWhatRemains) {
-  EXPECT_EQ(app.Start().WaitExit(), 0u);
-  driver::Process removal = Answer("Uninstall", Question(app.appDir), kYesNo, "Yes");
+  driver::Process removal = StartHeld();
   driver::Window window = ExpectProgressWindow(app, removal);
   ASSERT_TRUE(window);
   window.Click("Cancel");
+  // The window takes Cancel while the removal is held, and says so by turning the button off.
+  EXPECT_TRUE(driver::WaitUntil([&] { return !window.ControlByText("Cancel").enabled; }));
+  held.Release();
   EXPECT_TRUE(window.WaitGone());
 
   driver::Window box = driver::Window::WaitFor("Uninstall", driver::kDefaultWait, removal.Id());
@@ -114,7 +127,9 @@ TEST_F(RemovalProgressTest, CancelStopsTheRemovalAndTheBoxSaysWhatRemains) {
   EXPECT_EQ(text.substr(colon + 2), "The removal was cancelled.");
   EXPECT_EQ(count, EntriesLeft(app.appDir)) << text;
   EXPECT_GT(count, 0u);
-  EXPECT_LT(count, static_cast<size_t>(kFiles)) << "the removal had begun";
+  EXPECT_GE(FilesLeft(), kFiles - 5 - 2)
+      << "the walk removed five files and each of its two helpers the one it held";
+  EXPECT_LT(FilesLeft(), kFiles) << "the removal had begun";
   EXPECT_TRUE(FileExists(firstPath) || FolderExists(firstPath)) << firstPath;
   box.Click("OK");
   EXPECT_TRUE(box.WaitGone());

@@ -127,7 +127,8 @@ if [ -z "${DISPLAY:-}" ]; then
     setsid Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp -noreset \
       8>"$state/xvfb.fd" 9>&- </dev/null >"$state/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 100); do
+    # Up to a minute, as the driver waits for a window: a loaded machine starts it slowly.
+    for _ in $(seq 600); do
       [ -s "$state/xvfb.fd" ] && break
       sleep 0.1
     done

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/common/FolderLink.h"
+#include "tests/common/HeldHelpers.h"
 #include "tests/common/TestEnv.h"
 #include "winlib/Error.h"
 #include "winlib/Wide.h"
@@ -290,6 +291,24 @@ TEST_F(DeletionTest, ProgressIsToldOfEachEntryAndACancelCountsWhatStays) {
     EXPECT_EQ(report.firstReason, "");
     testenv::RemoveTree(tree);
   }
+}
+
+// A cancel while the helpers empty a large folder: they finish the file each holds and take
+// no other, so the files nobody had reached are still there and counted. The helpers are held
+// in their first file until the walk's thread has stopped, which it does after five files.
+TEST_F(DeletionTest, ACancelAmongManyFilesLeavesThoseNotReached) {
+  constexpr std::size_t kFiles = 100;
+  testenv::MakeFolders(tree);
+  for (std::size_t i = 0; i < kFiles; ++i) testenv::WriteFile(tree + "\\f" + std::to_string(i), "x");
+  Recorder stopping(1 + 5);  // the tree, then five of its files
+  testenv::HeldHelpers held;
+  winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree), &stopping);
+  EXPECT_TRUE(report.cancelled);
+  EXPECT_LE(held.took, 2u) << "files the helpers took: at most the one each held";
+  EXPECT_EQ(report.removed, 5 + held.took);
+  EXPECT_EQ(Leaves(tree), kFiles - 5 - held.took) << "the files not reached are still there";
+  EXPECT_EQ(report.remaining, Leaves(tree));
+  ExpectCanariesIntact();
 }
 
 struct FileCase {

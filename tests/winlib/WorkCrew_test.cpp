@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "tests/common/HeldHelpers.h"
+
 namespace {
 
 TEST(WorkCrewTest, EachJobOnceInEveryRunAndAStopLeavesTheRestUntaken) {
@@ -39,17 +41,14 @@ TEST(WorkCrewTest, EachJobOnceInEveryRunAndAStopLeavesTheRestUntaken) {
     }
 
     // Stopped at the tenth job this thread takes: that job and all not yet taken stay uncalled,
-    // and nothing runs after Run returns. A helper's job waits until this thread has been asked
-    // ten times, so the helpers cannot take every job first.
+    // and nothing runs after Run returns. Each helper is held in the job it took until this
+    // thread has stopped taking jobs, so it cannot have taken more by then; once let go it
+    // finishes that one and takes no other.
     std::vector<std::atomic<int>> calls(5000);
-    std::atomic<std::size_t> asked{0};
-    std::size_t refused = SIZE_MAX;
+    std::size_t asked = 0, refused = SIZE_MAX;
+    testenv::HeldHelpers held;
     crew.Run(
-        calls.size(),
-        [&](std::size_t i) {
-          while (::GetCurrentThreadId() != caller && asked < 10) ::Sleep(1);
-          ++calls[i];
-        },
+        calls.size(), [&](std::size_t i) { ++calls[i]; },
         [&](std::size_t i) {
           if (++asked < 10) return true;
           refused = i;
@@ -62,7 +61,8 @@ TEST(WorkCrewTest, EachJobOnceInEveryRunAndAStopLeavesTheRestUntaken) {
     }
     ASSERT_NE(refused, SIZE_MAX);
     EXPECT_EQ(calls[refused], 0);
-    EXPECT_LT(called, calls.size());
+    EXPECT_LE(held.took, crew.Helpers()) << "jobs the helpers took: at most the one each held";
+    EXPECT_EQ(called, 9 + held.took) << "the nine this thread ran and those the helpers held";
     ::Sleep(50);
     std::size_t later = 0;
     for (const std::atomic<int>& n : calls) later += n;
