@@ -8,7 +8,7 @@
 #include <string>
 
 #include "setup/QuietServices.h"
-#include "setup/SetupLog.h"
+#include "winlib/LogFile.h"
 #include "setup/SetupSettings.h"
 #include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
@@ -33,7 +33,7 @@ const char* Meaning(TInstallOutcome outcome) {
   }
 }
 
-TInstallOutcome Install(const TSetupCommandLine& line, TSetupLog& log) {
+TInstallOutcome Install(const TSetupCommandLine& line, winlib::TLogFile& log) {
   log.Line("Setup: unattended installation on " + Today() + " from the kit " + winlib::ProgramFolder());
   if (!line.problem.empty()) {
     log.Line("Command line: " + line.problem);
@@ -60,10 +60,11 @@ TInstallOutcome Install(const TSetupCommandLine& line, TSetupLog& log) {
 }  // namespace
 
 TInstallOutcome RunQuietInstall(const TSetupCommandLine& line) {
-  std::unique_ptr<TSetupLog> log = std::make_unique<TSetupLog>();
+  std::unique_ptr<winlib::TLogFile> log = std::make_unique<winlib::TLogFile>();
   if (line.log) {
     std::string error;
-    log = TSetupLog::Open(*line.log, winlib::ProgramFolder(), &error);
+    // A kit is read-only media or a share that every workstation reads.
+    log = winlib::TLogFile::Open(*line.log, winlib::ProgramFolder(), "the kit folder", &error);
     // Nowhere to say why: the exit code is all a script gets.
     if (!log) return TInstallOutcome::Refused;
   }

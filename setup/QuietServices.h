@@ -8,13 +8,13 @@
 #include <string>
 
 #include "setup/InstallProcedure.h"
-#include "setup/SetupLog.h"
+#include "winlib/LogFile.h"
 #include "setup/UninstallEntry.h"
 #include "setup/ZipMaster.h"
 
 class TQuietServices : public TInstallServices {
  public:
-  TQuietServices(TSetupSettings& settings, TSetupLog& log) : settings_(settings), log_(log) {}
+  TQuietServices(TSetupSettings& settings, winlib::TLogFile& log) : settings_(settings), log_(log) {}
 
   void ShowMessage(const std::string& text) override;
   bool ConfirmOkCancel(const std::string& text) override;
@@ -35,7 +35,7 @@ class TQuietServices : public TInstallServices {
   void LogUninstallEntry();
 
   TSetupSettings& settings_;
-  TSetupLog& log_;
+  winlib::TLogFile& log_;
   TZipMaster zip_;
   TInstalledSize size_;
   std::string programs_;

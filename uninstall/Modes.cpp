@@ -17,6 +17,7 @@
 #include "uninstall/ProgramGroup.h"
 #include "uninstall/RelayFolder.h"
 #include "uninstall/RemovalProgress.h"
+#include "uninstall/Unattended.h"
 #include "uninstall/UninstallSettings.h"
 #include "uninstall/Vbasic32.h"
 #include "winlib/Error.h"
@@ -82,12 +83,14 @@ std::string RemoveInstallFolder(const TExInifile& ini) {
   }
   std::string question = "Do you wish to completely uninstall the application in " + appPath +
                          " including any user-created data?";
-  if (::MessageBoxA(nullptr, question.c_str(), "Uninstall", MB_YESNO) != IDYES) {
+  if (Tell(question, "Uninstall", MB_YESNO) != IDYES) {
     DeleteIconTargets(ini);
     return {};
   }
   FolderRemoval removal;
-  {
+  if (Unattended()) {
+    removal = DeleteFolder(appPath);
+  } else {
     RemovalProgress progress;  // its window, if it showed, is gone before any box
     removal = DeleteFolder(appPath, &progress);
   }
@@ -102,7 +105,7 @@ Mode ChooseMode(const std::string& folder) {
   return Mode::NoConfiguration;
 }
 
-void RelayMode(const std::string& ownFolder) {
+int RelayMode(const std::string& ownFolder) {
   WriteProfileValueReplacing(ownFolder, kit::kInstalledSetupCfg, kit::kInstalledSetupCfgToWrite,
                              kit::kSettingsSection, kit::kAppPathKey, AppPathFor(ownFolder));
   std::string temp = TempFolder();
@@ -121,10 +124,10 @@ void RelayMode(const std::string& ownFolder) {
   };
   copy(winlib::ProgramFile(), kRelayProgram);
   copy(ownFolder + kit::kInstalledSetupCfg, kit::kUninstallCfg);
-  RunProgram("\"" + relay.path + kRelayProgram + "\"");
+  return StartRemovalCopy(relay);
 }
 
-void RemovalMode(const std::string& ownFolder) {
+int RemovalMode(const std::string& ownFolder) {
   // The copy inherits the relay's current folder, usually the install folder, and Windows
   // does not remove a folder that a process has as its current folder.
   ::SetCurrentDirectoryA(ownFolder.c_str());
@@ -139,32 +142,38 @@ void RemovalMode(const std::string& ownFolder) {
     std::string folder = RemoveInstallFolder(ini);
     told = group.empty() || folder.empty() ? group + folder : group + "\n\n" + folder;
   }
-  if (!told.empty()) ::MessageBoxA(nullptr, told.c_str(), "Uninstall", MB_OK);
+  if (!told.empty()) Tell(told, "Uninstall", MB_OK);
   std::string closing = UninstallSettings.AppName + " has been Uninstalled.";
-  ::MessageBoxA(nullptr, closing.c_str(), "Finished", MB_OKCANCEL);
+  Tell(closing, "Finished", MB_OKCANCEL);
+  return RemovalExitCode(told);
 }
 
 void NoConfigurationMode() {
-  ::MessageBoxA(nullptr, "This file may be deleted", "OK To Delete", MB_OK);
+  Tell("This file may be deleted", "OK To Delete", MB_OK);
 }
 
 int RunUninstaller() {
+  int code = 0;
   try {
     std::string folder = winlib::ProgramFolder();
+    if (!StartUnattended(folder).empty()) return 1;
     switch (ChooseMode(folder)) {
       case Mode::Removal:
-        RemovalMode(folder);
+        code = RemovalMode(folder);
         break;
       case Mode::Relay:
-        RelayMode(folder);
+        code = RelayMode(folder);
         break;
       case Mode::NoConfiguration:
         NoConfigurationMode();
+        // Unattended, nothing removed is no success.
+        code = Unattended() ? 1 : 0;
         break;
     }
-    return 0;
   } catch (const std::exception& error) {
-    ::MessageBoxA(nullptr, error.what(), "Application Error", MB_ICONSTOP | MB_TASKMODAL);
-    return 1;
+    Tell(error.what(), "Application Error", MB_ICONSTOP | MB_TASKMODAL);
+    code = 1;
   }
+  LogExitCode(code);
+  return code;
 }

@@ -1,4 +1,4 @@
-#include "setup/SetupLog.h"
+#include "winlib/LogFile.h"
 
 #include <windows.h>
 #include <winternl.h>
@@ -14,20 +14,21 @@
 #include "winlib/Path.h"
 #include "winlib/Wide.h"
 
+namespace winlib {
 namespace {
 
 // The identity of the folder Path as the system reaches it, links followed.
-std::optional<winlib::FileIdentity> FolderIdentity(const std::string& path) {
-  return winlib::IdentityOf(winlib::ToWide(path), /*followLink=*/true);
+std::optional<FileIdentity> FolderIdentity(const std::string& path) {
+  return IdentityOf(ToWide(path), /*followLink=*/true);
 }
 
-// Whether Folder or any folder above it is the kit folder. Each is opened for itself, so a
-// spelling in another letter case, an 8.3 name or a link to the kit folder is found as well.
-bool InsideKit(const std::string& folder, const winlib::FileIdentity& kit) {
+// Whether Folder or any folder above it is the folder Kept. Each is opened for itself, so a
+// spelling in another letter case, an 8.3 name or a link to that folder is found as well.
+bool Inside(const std::string& folder, const FileIdentity& kept) {
   std::string at = folder;
   for (;;) {
-    if (FolderIdentity(at) == kit) return true;
-    std::string parent = winlib::ParentFolder(at);
+    if (FolderIdentity(at) == kept) return true;
+    std::string parent = ParentFolder(at);
     if (parent == at || parent.empty()) return false;
     at = parent;
   }
@@ -65,9 +66,9 @@ DWORD RenameInto(HANDLE file, HANDLE folder, const std::wstring& name) {
 
 }  // namespace
 
-std::unique_ptr<TSetupLog> TSetupLog::Open(const std::string& path, const std::string& kitFolder,
-                                           std::string* error) {
-  std::string full = winlib::FullPathName(path).value_or(path);
+std::unique_ptr<TLogFile> TLogFile::Open(const std::string& path, const std::string& refusedFolder,
+                                         const std::string& what, std::string* error) {
+  std::string full = FullPathName(path).value_or(path);
   auto refused = [&](const std::string& why) {
     *error = "The log " + full + " cannot be written: " + why + ".";
     return nullptr;
@@ -75,18 +76,18 @@ std::unique_ptr<TSetupLog> TSetupLog::Open(const std::string& path, const std::s
   size_t cut = full.find_last_of('\\');
   if (cut == std::string::npos || cut + 1 == full.size()) return refused("it names no file");
   const std::string folder = full.substr(0, cut + 1);
-  const std::wstring name = winlib::ToWide(full.substr(cut + 1));
+  const std::wstring name = ToWide(full.substr(cut + 1));
 
   // The folder is held open while the log is made and renamed, without delete sharing, so it
   // cannot be renamed away and another put in its place in between.
-  winlib::FileHandle held(::CreateFileW(winlib::ToWide(folder).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+  FileHandle held(::CreateFileW(ToWide(folder).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!held) return refused(winlib::CallFailed("CreateFileW", folder, ::GetLastError()));
-  std::optional<winlib::FileIdentity> kit = FolderIdentity(kitFolder);
-  if (!kit) return refused("the kit folder " + kitFolder + " cannot be opened to compare");
-  if (winlib::IdentityOf(held.get()) == kit || InsideKit(folder, *kit)) {
-    return refused("it would be inside the kit folder " + kitFolder);
+  if (!held) return refused(CallFailed("CreateFileW", folder, ::GetLastError()));
+  std::optional<FileIdentity> kept = FolderIdentity(refusedFolder);
+  if (!kept) return refused(what + " " + refusedFolder + " cannot be opened to compare");
+  if (IdentityOf(held.get()) == kept || Inside(folder, *kept)) {
+    return refused("it would be inside " + what + " " + refusedFolder);
   }
 
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -94,24 +95,28 @@ std::unique_ptr<TSetupLog> TSetupLog::Open(const std::string& path, const std::s
     std::snprintf(temp, sizeof temp, "~setuplog-%lu-%u.tmp", ::GetCurrentProcessId(), attempt);
     std::string tempPath = folder + temp;
     // DELETE lets the rename go through this handle; others may read the log while it grows.
-    winlib::FileHandle file(::CreateFileW(winlib::ToWide(tempPath).c_str(), GENERIC_WRITE | DELETE,
+    FileHandle file(::CreateFileW(ToWide(tempPath).c_str(), GENERIC_WRITE | DELETE,
                                           FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                           nullptr));
     if (!file) {
       DWORD code = ::GetLastError();
       if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-      return refused(winlib::CallFailed("CreateFileW", tempPath, code));
+      return refused(CallFailed("CreateFileW", tempPath, code));
     }
     if (DWORD code = RenameInto(file.get(), held.get(), name); code != ERROR_SUCCESS) {
-      winlib::DeleteThroughHandle(file.get(), FILE_ATTRIBUTE_NORMAL);
-      return refused(winlib::CallFailed("NtSetInformationFile", full, code));
+      DeleteThroughHandle(file.get(), FILE_ATTRIBUTE_NORMAL);
+      return refused(CallFailed("NtSetInformationFile", full, code));
     }
-    return std::unique_ptr<TSetupLog>(new TSetupLog(std::move(file)));
+    return std::unique_ptr<TLogFile>(new TLogFile(std::move(file)));
   }
   return refused("no temporary name is free in " + folder);
 }
 
-void TSetupLog::Line(const std::string& text) {
+std::unique_ptr<TLogFile> TLogFile::OnHandle(HANDLE file) {
+  return std::unique_ptr<TLogFile>(new TLogFile(FileHandle(file)));
+}
+
+void TLogFile::Line(const std::string& text) {
   if (!file_) return;
   SYSTEMTIME now;
   ::GetLocalTime(&now);
@@ -123,7 +128,9 @@ void TSetupLog::Line(const std::string& text) {
   for (char& c : flat) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  std::string line = stamp + winlib::FromWide(winlib::ToWide(flat), CP_UTF8) + "\r\n";
+  std::string line = stamp + FromWide(ToWide(flat), CP_UTF8) + "\r\n";
   DWORD written = 0;
   ::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
+
+}  // namespace winlib
