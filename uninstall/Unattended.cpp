@@ -8,6 +8,7 @@
 #include "uninstall/Vbasic32.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
+#include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
 #include "winlib/Wide.h"
 
@@ -33,6 +34,13 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 TUninstallCommandLine ParseUninstallCommandLine(const std::vector<std::string>& arguments) {
   TUninstallCommandLine line;
+  // Without the unattended arguments the uninstaller ignores its command line, as it always has.
+  bool unattended = false;
+  for (const std::string& argument : arguments) {
+    unattended = unattended || pathtext::SameIgnoringAsciiCase(argument, kQuiet) ||
+                 StartsWith(argument, kLog) || StartsWith(argument, kLogHandle);
+  }
+  if (!unattended) return line;
   for (const std::string& argument : arguments) {
     std::string problem;
     if (pathtext::SameIgnoringAsciiCase(argument, kQuiet)) {
@@ -49,7 +57,7 @@ TUninstallCommandLine ParseUninstallCommandLine(const std::vector<std::string>& 
     }
     if (line.problem.empty()) line.problem = problem;
   }
-  if (line.problem.empty() && !line.quiet && !arguments.empty()) {
+  if (line.problem.empty() && !line.quiet) {
     line.problem = "/log= is for an unattended removal: add /quiet.";
   }
   return line;
@@ -96,11 +104,24 @@ int StartRemovalCopy(const RelayFolder& relay) {
     return 0;
   }
   const std::string own = winlib::ProgramFile();
-  if (::MoveFileExW(winlib::ToWide(own).c_str(), winlib::ToWide(relay.path + kMovedRelayProgram).c_str(), 0)) {
-    log->Line("Relay: " + own + " moved to " + relay.path + kMovedRelayProgram);
+  const std::string moved = relay.path + kMovedRelayProgram;
+  bool wasMoved = ::MoveFileExW(winlib::ToWide(own).c_str(), winlib::ToWide(moved).c_str(), 0) != FALSE;
+  if (wasMoved) {
+    log->Line("Relay: " + own + " moved to " + moved);
   } else {
     log->Line("Relay: " + winlib::CallFailed("MoveFileExW", own, ::GetLastError()) + "; it stays");
   }
+  // Whatever of the install folder stays keeps its uninstaller, so the entry can run it again.
+  struct PutBack {
+    const std::string& own;
+    const std::string& moved;
+    bool wasMoved;
+    ~PutBack() {
+      if (wasMoved && winlib::DirectoryExists(winlib::FolderOfFile(own))) {
+        ::MoveFileExW(winlib::ToWide(moved).c_str(), winlib::ToWide(own).c_str(), 0);
+      }
+    }
+  } putBack{own, moved, wasMoved};
   // Windows does not remove a folder that a process has as its current folder, and this one
   // was usually started in the install folder.
   ::SetCurrentDirectoryW(winlib::ToWide(relay.path).c_str());

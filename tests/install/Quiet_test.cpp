@@ -49,6 +49,18 @@ DWORD NumberValue(HKEY root, const std::string& key, const std::string& name) {
   return value;
 }
 
+// The watch below sees Setup's windows when there are any: without /quiet the splash or the
+// install-folder window is the first thing it finds.
+TEST(QuietInstall, TheWatchSeesTheWindowsOfAnInteractiveRun) {
+  InstallKit kit;
+  kit.Write();
+  DWORD exitCode = 0;
+  std::set<std::string> shown = RunWatched(kit, "", &exitCode);
+  EXPECT_TRUE(shown.count("TfrmSplash \"Network Installer\"") ||
+              shown.count("TForm1 \"" + kit.appName + " Setup\""))
+      << ::testing::PrintToString(shown);
+}
+
 TEST(QuietInstall, InstallsWithoutAWindowAndLogsEachStep) {
   InstallKit kit;
   kit.version = "1.0 \xE9t\xE9";  // "été" in the ANSI code page, UTF-8 in the log

@@ -81,6 +81,8 @@ TEST(UnattendedUninstall, SomethingKeptExitsWithTwoAndIsNamed) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, app.EntryKey()));
   EXPECT_TRUE(FileExists(busy));
   EXPECT_FALSE(FileExists(app.appDir + "\\Books.exe"));
+  // What stays keeps its uninstaller, for the entry to run again.
+  EXPECT_TRUE(FileExists(app.appDir + "\\Uninstall.exe"));
   const std::string text = LogOf(log);
   EXPECT_NE(text.find(busy), std::string::npos) << text;
   EXPECT_NE(text.find("Exit code: 2 (something kept)"), std::string::npos) << text;
