@@ -93,8 +93,9 @@ winlib::TLogFile& RunLog() { return *log; }
 
 int Tell(const std::string& text, const char* caption, UINT type) {
   if (!quiet) return ::MessageBoxA(nullptr, text.c_str(), caption, type);
-  log->Line(std::string(caption) + ": " + text);
-  return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+  const bool question = (type & MB_TYPEMASK) == MB_YESNO;
+  log->Line(std::string(caption) + ": " + text + (question ? " (answered Yes)" : ""));
+  return question ? IDYES : IDOK;
 }
 
 int StartRemovalCopy(const RelayFolder& relay) {

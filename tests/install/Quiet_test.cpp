@@ -147,18 +147,22 @@ TEST(QuietInstall, RefusalsExitWithThreeAndTheReasonLogged) {
     const char* name;
     bool missingArchive;
     bool folderUnderAFile;
+    const char* appName;  // nullptr: the kit's own
     const char* extra;
     const char* logged;
   } cases[] = {
-      {"the kit's archive is missing", true, false, "", "Box: Could Not Locate Zip File"},
-      {"the folder cannot be made", false, true, "", "Box: Could not create "},
-      {"an argument Setup does not take", false, false, " /S",
+      {"the kit's archive is missing", true, false, nullptr, "", "Box: Could Not Locate Zip File"},
+      {"the kit's AppName is refused", false, false, "CON", "",
+       "Box: Nothing was installed: the application name \"CON\""},
+      {"the folder cannot be made", false, true, nullptr, "", "Box: Could not create "},
+      {"an argument Setup does not take", false, false, nullptr, " /S",
        "Command line: Setup does not take the argument \"/S\"."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     InstallKit kit;
     if (c.missingArchive) kit.zipName = "Missing.zip";
+    if (c.appName) kit.appName = c.appName;
     kit.Write();
     std::string folder = kit.installDir;
     if (c.folderUnderAFile) {

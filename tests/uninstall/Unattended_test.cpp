@@ -55,7 +55,7 @@ TEST(UnattendedUninstall, EndsOnlyOnceTheInstallFolderIsGone) {
   EXPECT_EQ(exitCode, 0u);
   const std::string text = LogOf(log);
   for (const std::string& line :
-       {"Uninstall: Do you wish to completely uninstall the application in " + app.appDir + " including",
+       {"Uninstall: Do you wish to completely uninstall the application in " + app.appDir + " including any user-created data? (answered Yes)",
         "Finished: " + app.appName + " has been Uninstalled.", std::string("Exit code: 0 (removed)")}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
