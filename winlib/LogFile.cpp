@@ -1,18 +1,17 @@
 #include "winlib/LogFile.h"
 
 #include <windows.h>
-#include <winternl.h>
 
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
-#include <vector>
+#include <optional>
 
 #include "winlib/Error.h"
 #include "winlib/FileIdentity.h"
 #include "winlib/HandleDeletion.h"
+#include "winlib/InFolder.h"
 #include "winlib/Path.h"
 #include "winlib/Wide.h"
+#include "winlib/Writing.h"
 
 namespace winlib {
 namespace {
@@ -34,36 +33,6 @@ bool Inside(const std::string& folder, const FileIdentity& kept) {
   }
 }
 
-// Gives File the entry Name of the held Folder, replacing what holds that name. Relative to the
-// handle, so the log lands in the folder that was checked whatever has become of its path.
-DWORD RenameInto(HANDLE file, HANDLE folder, const std::wstring& name) {
-  using SetInformation = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
-  using ToDosError = ULONG(NTAPI*)(NTSTATUS);
-  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  auto set = reinterpret_cast<SetInformation>(
-      reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtSetInformationFile")));
-  auto toDos = reinterpret_cast<ToDosError>(
-      reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlNtStatusToDosError")));
-  if (set == nullptr || toDos == nullptr) return ERROR_PROC_NOT_FOUND;
-  struct Header {
-    BOOLEAN replaceIfExists;
-    HANDLE rootDirectory;
-    ULONG fileNameLength;
-    WCHAR fileName[1];
-  };
-  const size_t nameBytes = name.size() * sizeof(wchar_t);
-  std::vector<unsigned char> buffer(offsetof(Header, fileName) + nameBytes + sizeof(wchar_t));
-  Header header{};
-  header.replaceIfExists = TRUE;
-  header.rootDirectory = folder;
-  header.fileNameLength = static_cast<ULONG>(nameBytes);
-  std::memcpy(buffer.data(), &header, offsetof(Header, fileName));
-  std::memcpy(buffer.data() + offsetof(Header, fileName), name.data(), nameBytes);
-  IO_STATUS_BLOCK io{};
-  NTSTATUS status = set(file, &io, buffer.data(), static_cast<ULONG>(buffer.size()), FileRenameInformation);
-  return status < 0 ? toDos(status) : ERROR_SUCCESS;
-}
-
 }  // namespace
 
 std::unique_ptr<TLogFile> TLogFile::Open(const std::string& path, const std::string& refusedFolder,
@@ -78,34 +47,36 @@ std::unique_ptr<TLogFile> TLogFile::Open(const std::string& path, const std::str
   const std::string folder = full.substr(0, cut + 1);
   const std::wstring name = ToWide(full.substr(cut + 1));
 
-  // The folder is held open while the log is made and renamed, without delete sharing, so it
-  // cannot be renamed away and another put in its place in between.
-  FileHandle held(::CreateFileW(ToWide(folder).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!held) return refused(CallFailed("CreateFileW", folder, ::GetLastError()));
+  // The folder is opened and checked once, as every file of ours is written: held without
+  // delete sharing while the log is made and renamed in it, relative to its handle.
+  std::optional<WriteFolder> held;
+  try {
+    held.emplace(ToWide(folder));
+  } catch (const Error& failure) {
+    return refused(failure.what());
+  }
   std::optional<FileIdentity> kept = FolderIdentity(refusedFolder);
   if (!kept) return refused(what + " " + refusedFolder + " cannot be opened to compare");
-  if (IdentityOf(held.get()) == kept || Inside(folder, *kept)) {
+  if (held->Identity() == *kept || Inside(folder, *kept)) {
     return refused("it would be inside " + what + " " + refusedFolder);
   }
 
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     char temp[64];
-    std::snprintf(temp, sizeof temp, "~setuplog-%lu-%u.tmp", ::GetCurrentProcessId(), attempt);
-    std::string tempPath = folder + temp;
+    std::snprintf(temp, sizeof temp, "~log-%lu-%u.tmp", ::GetCurrentProcessId(), attempt);
+    const std::string tempPath = folder + temp;
     // DELETE lets the rename go through this handle; others may read the log while it grows.
-    FileHandle file(::CreateFileW(ToWide(tempPath).c_str(), GENERIC_WRITE | DELETE,
-                                          FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                          nullptr));
-    if (!file) {
-      DWORD code = ::GetLastError();
-      if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-      return refused(CallFailed("CreateFileW", tempPath, code));
-    }
-    if (DWORD code = RenameInto(file.get(), held.get(), name); code != ERROR_SUCCESS) {
+    FileHandle file;
+    NTSTATUS status = OpenInFolder(held->Handle(), ToWide(temp), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                   FILE_CREATE, FILE_NON_DIRECTORY_FILE, &file);
+    if (status == kNameCollision) continue;
+    if (status < 0) return refused(CallFailed("NtCreateFile", tempPath, DosErrorOf(status)));
+    // The log takes its name at once, replacing the entry that held it (a link too), and
+    // is then written as the run goes.
+    status = RenameInFolder(file.get(), held->Handle(), name, true);
+    if (status < 0) {
       DeleteThroughHandle(file.get(), FILE_ATTRIBUTE_NORMAL);
-      return refused(CallFailed("NtSetInformationFile", full, code));
+      return refused(CallFailed("NtSetInformationFile", full, DosErrorOf(status)));
     }
     return std::unique_ptr<TLogFile>(new TLogFile(std::move(file)));
   }
