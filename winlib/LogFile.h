@@ -1,10 +1,9 @@
 #pragma once
 // The log of an unattended run of either program: UTF-8 text, one line per step, each beginning
 // with the local time. It is a file the programs write, so it is written as every file of ours
-// is: made new
-// under a name of its own in the folder that was checked, then given the log's name by a
-// rename through its handle, which replaces whatever entry holds that name (a link included)
-// and never writes through it.
+// is: made new under a name of its own in the folder that was checked, then given the log's
+// name by a rename through its handle, which replaces whatever entry holds that name (a link
+// included) and never writes through it.
 
 #include <memory>
 #include <string>
