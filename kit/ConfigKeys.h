@@ -19,6 +19,7 @@ inline constexpr char kReadMeKey[] = "ReadMe";
 inline constexpr char kDontReplaceKey[] = "DontReplace";
 inline constexpr char kDontReplace2Key[] = "DontReplace2";
 inline constexpr char kCopySetupKey[] = "CopySetup";
+inline constexpr char kPublisherKey[] = "Publisher";  // optional: the uninstall entry's Publisher
 inline constexpr char kAppPathKey[] = "AppPath";  // written by the uninstaller's relay run
 
 // [UnRegistry]: the one registry value the uninstaller deletes.
@@ -33,6 +34,7 @@ inline constexpr char kLocalMachineRoot[] = "HKEY_LOCAL_MACHINE";
 // Every key of [Settings] that Setup or the uninstaller reads.
 inline constexpr const char* kSettingsKeys[] = {
     kAppNameKey,  kVersionKey,     kInstallPathKey,  kZipNameKey,   kRegFileKey,
-    kReadMeKey,   kDontReplaceKey, kDontReplace2Key, kCopySetupKey, kAppPathKey};
+    kReadMeKey,   kDontReplaceKey, kDontReplace2Key, kCopySetupKey, kAppPathKey,
+    kPublisherKey};
 
 }  // namespace kit

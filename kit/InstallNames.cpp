@@ -34,4 +34,30 @@ std::string UninstallCommand(const std::string& installDir) {
   return "\"" + installDir + kUninstallExe + "\"";
 }
 
+uint32_t KilobytesFor(uint64_t bytes) {
+  uint64_t kilobytes = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
+  return kilobytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(kilobytes);
+}
+
+std::vector<UninstallEntryValue> UninstallEntryValues(const UninstallEntryFacts& facts) {
+  const std::string command = UninstallCommand(facts.installDir);
+  std::vector<UninstallEntryValue> values = {
+      {kDisplayNameValue, facts.appName, std::nullopt},
+      {kUninstallStringValue, command, std::nullopt},
+      {kQuietUninstallStringValue, command + " " + kQuietArgument, std::nullopt}};
+  if (!facts.version.empty()) values.push_back({kDisplayVersionValue, facts.version, std::nullopt});
+  if (!facts.publisher.empty()) values.push_back({kPublisherValue, facts.publisher, std::nullopt});
+  values.push_back({kInstallLocationValue, facts.installDir, std::nullopt});
+  if (!facts.firstIconTarget.empty()) {
+    values.push_back({kDisplayIconValue, ShortcutTarget(facts.installDir, facts.firstIconTarget), std::nullopt});
+  }
+  if (facts.bytesWritten) {
+    uint32_t kilobytes = KilobytesFor(*facts.bytesWritten);
+    values.push_back({kEstimatedSizeValue, std::to_string(kilobytes), kilobytes});
+  }
+  values.push_back({kNoModifyValue, "1", 1});
+  values.push_back({kNoRepairValue, "1", 1});
+  return values;
+}
+
 }  // namespace kit

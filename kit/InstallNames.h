@@ -4,7 +4,10 @@
 // the uninstall entry's values. Portable (no Windows headers), so that the kit checker's plan
 // names them by the very rules Setup follows.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -31,5 +34,44 @@ std::string ShortcutFile(const std::string& groupFolder, const std::string& name
 inline constexpr const char* kDisplayNameValue = "DisplayName";
 inline constexpr const char* kUninstallStringValue = "UninstallString";
 std::string UninstallCommand(const std::string& installDir);
+
+// The uninstaller's argument for a removal without a question or a box, which the caller can
+// wait for; the entry's quiet command is the uninstall command with it.
+inline constexpr char kQuietArgument[] = "/quiet";
+
+// The values beside those two that the system's list of programs and inventory tools read.
+inline constexpr const char* kQuietUninstallStringValue = "QuietUninstallString";
+inline constexpr const char* kDisplayVersionValue = "DisplayVersion";
+inline constexpr const char* kInstallLocationValue = "InstallLocation";
+inline constexpr const char* kDisplayIconValue = "DisplayIcon";
+inline constexpr const char* kPublisherValue = "Publisher";
+inline constexpr const char* kEstimatedSizeValue = "EstimatedSize";  // in KB
+inline constexpr const char* kNoModifyValue = "NoModify";
+inline constexpr const char* kNoRepairValue = "NoRepair";
+
+// What the uninstall entry is made of.
+struct UninstallEntryFacts {
+  std::string appName;
+  std::string installDir;       // ending with "\"
+  std::string version;          // [Settings] Version; no DisplayVersion when empty
+  std::string publisher;        // [Settings] Publisher; no Publisher when empty
+  std::string firstIconTarget;  // the first [Icons] line's Target; no DisplayIcon when empty
+  std::optional<uint64_t> bytesWritten;  // what the passes wrote; no EstimatedSize when unknown
+};
+
+// One value of the entry: text (REG_SZ) or, when Number is set, a REG_DWORD.
+struct UninstallEntryValue {
+  const char* name;
+  std::string text;
+  std::optional<uint32_t> number;
+};
+
+// The entry's values in the order they are written: DisplayName, UninstallString,
+// QuietUninstallString, DisplayVersion, Publisher, InstallLocation, DisplayIcon,
+// EstimatedSize, NoModify, NoRepair; those that Facts leave empty are left out.
+std::vector<UninstallEntryValue> UninstallEntryValues(const UninstallEntryFacts& facts);
+
+// EstimatedSize for Bytes: whole KB, rounded up, at most what a REG_DWORD holds.
+uint32_t KilobytesFor(uint64_t bytes);
 
 }  // namespace kit

@@ -79,6 +79,21 @@ std::string Plural(uint64_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
+// The uninstall entry as Setup makes it of this kit, its size the files of every pass.
+kit::UninstallEntryFacts PlannedEntry(const Plan& plan, const ProfileFile& config) {
+  kit::UninstallEntryFacts facts;
+  facts.appName = plan.appName;
+  facts.installDir = plan.installDir;
+  facts.version = plan.version;
+  facts.publisher = config.ReadString(kit::kSettingsSection, kit::kPublisherKey);
+  std::vector<std::string> icons = config.ReadSectionValues(kit::kIconsSection);
+  if (!icons.empty()) facts.firstIconTarget = winlib::SplitEntry(icons.front()).first;
+  uint64_t bytes = 0;
+  for (const PlannedPass& pass : plan.passes) bytes += pass.bytes;
+  facts.bytesWritten = bytes;
+  return facts;
+}
+
 }  // namespace
 
 std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
@@ -134,7 +149,7 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
       }
     }
     plan.uninstallKey = std::string(winlib::kUninstallKey) + plan.appName;
-    plan.uninstallValues = {{kit::kDisplayNameValue, plan.appName}, {kit::kUninstallStringValue, kit::UninstallCommand(dir)}};
+    plan.uninstallValues = kit::UninstallEntryValues(PlannedEntry(plan, config));
   }
 
   std::string root = config.ReadString(kit::kUnRegistrySection, kit::kRootKeyKey);
@@ -191,7 +206,9 @@ std::string ShellText(const Plan& p) {
     text += "shortcut \"" + u(s.name) + "\": " + u(s.target) + ", working folder " + u(s.workingFolder) + "\n";
   }
   text += "uninstall entry: HKEY_LOCAL_MACHINE\\" + u(p.uninstallKey) + notNetwork + "\n";
-  for (const auto& [name, value] : p.uninstallValues) text += "  " + name + " = " + u(value) + "\n";
+  for (const kit::UninstallEntryValue& value : p.uninstallValues) {
+    text += std::string("  ") + value.name + " = " + u(value.text) + "\n";
+  }
   return text;
 }
 
@@ -266,7 +283,8 @@ std::string FormatPlanJson(const Plan& p, const Report& check) {
   } else {
     json += "{\"key\": " + s("HKEY_LOCAL_MACHINE\\" + p.uninstallKey) + ", \"values\": {";
     for (size_t i = 0; i < p.uninstallValues.size(); ++i) {
-      json += (i ? ", " : "") + s(p.uninstallValues[i].first) + ": " + s(p.uninstallValues[i].second);
+      const kit::UninstallEntryValue& value = p.uninstallValues[i];
+      json += (i ? ", " : "") + s(value.name) + ": " + (value.number ? value.text : s(value.text));
     }
     json += "}}";
   }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/InstallNames.h"
 #include "kitcheck/KitFolder.h"
 #include "kitcheck/Report.h"
 #include "kitcheck/Workstation.h"
@@ -47,7 +48,7 @@ struct Plan {
   std::string groupFolder;  // empty when the Programs folder is unknown: no shortcuts
   std::vector<PlannedShortcut> shortcuts;
   std::string uninstallKey;  // below HKEY_LOCAL_MACHINE
-  std::vector<std::pair<std::string, std::string>> uninstallValues;
+  std::vector<kit::UninstallEntryValue> uninstallValues;  // as Setup writes them
   // The key (root included) and the value that the uninstaller deletes; none when RootKey names
   // neither root it accepts. An empty value name is the key's default value.
   std::optional<std::pair<std::string, std::string>> deletedValue;

@@ -1,7 +1,8 @@
 #pragma once
-// How a run of the installer ended, which is also its process exit code. Setup has no log and
-// no silent mode, so the exit code is all that a script rolling a kit out can read: each way
-// of ending has a number of its own, and 0 means a completed installation and nothing else.
+// How a run of the installer ended, which is also its process exit code. A script rolling a kit
+// out reads it, with the log when it asked for one (and without one when the log itself could
+// not be written): each way of ending has a number of its own, and 0 means a completed
+// installation and nothing else. An unattended run has no one to cancel: 0, 3 or 4.
 
 enum class TInstallOutcome : int {
   Completed = 0,       // every pass wrote its files, the shell step ran (unless "network")

@@ -19,6 +19,7 @@
 #include "setup/RightStr.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellEntries.h"
+#include "setup/UninstallEntry.h"
 #include "setup/fMain.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
@@ -310,6 +311,7 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
   // The writes are over, and the box below may stay up for long.
   installing.Release();
 
+  services.PassesDone();
   // Said once everything that could fail has run, so it is never followed by an error.
   services.ShowMessage(std::to_string(filesExtracted) + " files extracted.  Installation Complete.");
 
@@ -340,15 +342,9 @@ class TFormServices : public TInstallServices {
   bool ConfirmOkCancel(const std::string& text) override { return winlib::ui::ConfirmOkCancel(text); }
   bool Extract(const std::string& archive, const std::string& target, ExtrOption mode,
                int* filesWritten) override {
-    TZipMaster& zip = form_.ZipMaster1;
-    zip.ZipFilename = archive;
-    zip.ExtrBaseDir = target;
-    zip.ExtrOptions = {};
-    zip.ExtrOptions.Include(mode);
-    zip.ExtrOptions.Include(ExtrDirNames);
-    zip.Extract();
-    *filesWritten = zip.ExtractedCount();
-    return zip.Complete();
+    bool complete = ExtractPass(form_.ZipMaster1, archive, target, mode, filesWritten);
+    size_.Add(form_.ZipMaster1);
+    return complete;
   }
   // The Programs value is read once, before the folders Windows keeps are collected: asking the
   // shell for them rewrites Shell Folders from User Shell Folders (Wine does, as Windows'
@@ -363,8 +359,13 @@ class TFormServices : public TInstallServices {
     if (!kept_) kept_ = CollectProtectedFolders();
     return *kept_;
   }
-  bool InstallShellEntries() override { return ::InstallShellEntries(programs_, KeptFolders()); }
+  bool InstallShellEntries() override {
+    bool written = ::InstallShellEntries(programs_, KeptFolders());
+    size_.EntryWritten(written);
+    return written;
+  }
   void StartsWriting() override { form_.NoteOutcome(TInstallOutcome::StoppedPartWay); }
+  void PassesDone() override { size_.Record(SetupSettings.AppName); }
   void OpenDocument(const std::string& path) override {
     ::ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   }
@@ -376,6 +377,7 @@ class TFormServices : public TInstallServices {
   TForm1& form_;
   std::string programs_;
   std::optional<ProtectedSet> kept_;
+  TInstalledSize size_;
 };
 
 }  // namespace

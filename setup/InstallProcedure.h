@@ -39,6 +39,9 @@ class TInstallServices {
   // The run is about to write its first file: from here on a stop, or an error that leaves the
   // procedure, leaves part of an installation behind.
   virtual void StartsWriting() {}
+  // Every pass has written its files: the installation is complete but for its closing
+  // message, the read-me and the windows.
+  virtual void PassesDone() {}
   // Opens a document with its associated program, without waiting.
   virtual void OpenDocument(const std::string& path) = 0;
   // Ends the installer: both windows closed.

@@ -4,10 +4,13 @@
 
 #include <exception>
 
+#include "setup/CommandLine.h"
+#include "setup/QuietInstall.h"
 #include "setup/fMain.h"
 #include "setup/fSplash.h"
 #include "winlib/SafeStart.h"
 #include "winlib/ui/Application.h"
+#include "winlib/ui/Dialogs.h"
 
 using winlib::ui::Application;
 
@@ -25,9 +28,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   winlib::RestrictDllSearch();
   ComApartment com;
 
+  const TSetupCommandLine line = ParseSetupCommandLine(ProcessArguments());
+  // Unattended, neither window is made and no box is shown.
+  if (line.quiet && !line.usage) return static_cast<int>(RunQuietInstall(line));
+
   try {
     Application.Initialize();
     Application.SetTitle("Setup");
+    if (line.usage || !line.problem.empty()) {
+      winlib::ui::ShowMessage(line.problem.empty() ? SetupUsageText() : line.problem + "\n\n" + SetupUsageText());
+      return static_cast<int>(line.problem.empty() ? TInstallOutcome::Cancelled : TInstallOutcome::Refused);
+    }
     // Plain construction, so the splash does not become the main window.
     frmSplash = new TfrmSplash(&Application);
     frmSplash->Show();

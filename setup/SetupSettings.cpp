@@ -26,4 +26,5 @@ void LoadSetupSettings() {
   SetupSettings.DontReplace = ini.ReadString(section, kit::kDontReplaceKey, "");
   SetupSettings.DontReplace2 = ini.ReadString(section, kit::kDontReplace2Key, "");
   SetupSettings.CopySetup = ini.ReadInteger(section, kit::kCopySetupKey, 0) != 0;
+  SetupSettings.Publisher = ini.ReadString(section, kit::kPublisherKey, "");
 }

@@ -16,6 +16,7 @@ struct TSetupSettings {
   std::string ReadMe;
   std::string SourceDir;          // the installer's own folder, always ending with "\"
   std::string DefaultInstallDir;  // ProgramFilesDir + "\" + InstallPath
+  std::string Publisher;          // for the uninstall entry only; empty when the kit names none
   bool CopySetup = false;
 };
 
@@ -23,6 +24,6 @@ extern TSetupSettings SetupSettings;
 
 // Fills SetupSettings from the registry and SourceDir + "Setup.Cfg", in this order: SourceDir,
 // AppName, Version, DefaultInstallDir, RegFile, ZipFile, ReadMe, DontReplace, DontReplace2,
-// CopySetup. A missing file reads as empty. A ProgramFilesDir that is not text raises
+// CopySetup, Publisher. A missing file reads as empty. A ProgramFilesDir that is not text raises
 // "Invalid data type for 'ProgramFilesDir'"; the fields after it then keep their values.
 void LoadSetupSettings();

@@ -10,6 +10,7 @@
 #include "kit/NameRules.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellLink.h"
+#include "setup/UninstallEntry.h"
 #include "winlib/Guards.h"
 #include "winlib/IniFile.h"
 #include "winlib/ProtectedFolders.h"
@@ -86,7 +87,6 @@ bool InstallShellEntries(const std::string& programs, const ProtectedSet& kept) 
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   // A key that cannot be created surfaces as the first write's error.
   registry.OpenKey(std::string(kUninstallKey) + SetupSettings.AppName, true);
-  registry.WriteString(kit::kDisplayNameValue, SetupSettings.AppName);
-  registry.WriteString(kit::kUninstallStringValue, kit::UninstallCommand(SetupSettings.InstallDir));
+  WriteUninstallEntry(registry, UninstallEntryFactsFor(SetupSettings, std::nullopt));
   return true;
 }

@@ -33,10 +33,11 @@ std::string ShortcutsSkipped(const std::string& programsFolder, const std::strin
 // CreateShellLink(InstallDir + Target, Name, "", group folder) for each [Icons] entry of
 // SourceDir + "Setup.Cfg" in list order (an entry whose Name is not a relative path of
 // acceptable names is passed over, so no shortcut lands outside the group, and so is one
-// whose Target the uninstaller would refuse, IconTargetPath). Then writes
-// "DisplayName" = AppName and "UninstallString" = the quoted InstallDir + "Uninstall.Exe" as
-// REG_SZ into kUninstallKey + AppName, created when missing; other values there are kept; and
-// returns true.
+// whose Target the uninstaller would refuse, IconTargetPath). Then writes the uninstall entry
+// into kUninstallKey + AppName, created when missing (WriteUninstallEntry: "DisplayName" =
+// AppName and "UninstallString" = the quoted InstallDir + "Uninstall.Exe" first, then the
+// values the list of programs reads; its size comes once the passes have run); other values
+// there are kept; and returns true.
 // Catches nothing: an error from the Programs lookup, from CreateShellLink or
 // "Failed to set data for 'DisplayName'" when the key cannot be opened ends the routine at that
 // step, with what was made before left in place.

@@ -47,10 +47,16 @@ std::string ProblemsText(const std::string& archive, const UnzDllRequest& reques
   return text;
 }
 
-// The first library release that takes a thread count and reports progress.
+// The first library release that takes a thread count and reports progress, and the first
+// that reports the bytes written.
 constexpr uint32_t kProgressRelease = 1;
-// What the first release's request holds: everything up to its message.
-constexpr uint32_t kFirstRequestSize = UNZDLL_REQUEST_SIZE_0;
+constexpr uint32_t kBytesRelease = 2;
+
+// The request size a library of Release takes: an older one refuses a larger request.
+uint32_t RequestSizeFor(uint32_t release) {
+  if (release >= kBytesRelease) return sizeof(UnzDllRequest);
+  return release >= kProgressRelease ? UNZDLL_REQUEST_SIZE_1 : UNZDLL_REQUEST_SIZE_0;
+}
 constexpr UINT kProgressMessage = WM_APP + 1;
 
 // Carries the library's progress from its worker threads to the window thread: the workers
@@ -100,6 +106,7 @@ class ProgressRelay : public winlib::ui::BaseWindow {
 
 void TZipMaster::Extract() {
   extractedCount_ = 0;
+  extractedBytes_.reset();
   complete_ = false;
   if (!winlib::IsFile(ZipFilename)) {
     winlib::ui::ShowMessage(kNoArchive);
@@ -139,8 +146,9 @@ void TZipMaster::Extract() {
   std::vector<UnzDllProblem> problems(kProblemsShown);
   UnzDllRequest request{};
   // An older library refuses a request larger than its own: it is sent the size it knows.
-  bool reportsProgress = (version() & 0xFFFF) >= kProgressRelease;
-  request.structSize = reportsProgress ? sizeof request : kFirstRequestSize;
+  const uint32_t release = version() & 0xFFFF;
+  bool reportsProgress = release >= kProgressRelease;
+  request.structSize = RequestSizeFor(release);
   request.interfaceVersion = UNZDLL_INTERFACE_VERSION;
   request.archivePath = archivePath.c_str();
   request.targetFolder = targetPath.c_str();
@@ -167,6 +175,7 @@ void TZipMaster::Extract() {
     return;
   }
   extractedCount_ = static_cast<int>(request.filesWritten);
+  if (release >= kBytesRelease) extractedBytes_ = request.bytesWritten;
   complete_ = status == UNZDLL_OK;
   if (status == UNZDLL_REFUSED) {
     winlib::ui::ShowMessage("Nothing was extracted from " + ZipFilename + ": " +
@@ -174,4 +183,16 @@ void TZipMaster::Extract() {
   } else if (request.problemCount != 0) {
     winlib::ui::ShowMessage(ProblemsText(ZipFilename, request, problems));
   }
+}
+
+bool ExtractPass(TZipMaster& zip, const std::string& archive, const std::string& target,
+                 ExtrOption mode, int* filesWritten) {
+  zip.ZipFilename = archive;
+  zip.ExtrBaseDir = target;
+  zip.ExtrOptions = {};
+  zip.ExtrOptions.Include(mode);
+  zip.ExtrOptions.Include(ExtrDirNames);
+  zip.Extract();
+  *filesWritten = zip.ExtractedCount();
+  return zip.Complete();
 }

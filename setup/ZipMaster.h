@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 enum ExtrOption {
@@ -61,11 +62,19 @@ class TZipMaster {
   std::function<void(uint32_t entriesDone, uint32_t entriesTotal)> OnProgress;
 
   int ExtractedCount() const { return extractedCount_; }
+  // The sizes of those files; nothing when the library is too old to tell.
+  std::optional<uint64_t> ExtractedBytes() const { return extractedBytes_; }
   // True when the last Extract reached the library and every entry of the archive was
   // written or, in update mode, deliberately left alone; false after any of the messages.
   bool Complete() const { return complete_; }
 
  private:
   int extractedCount_ = 0;
+  std::optional<uint64_t> extractedBytes_;
   bool complete_ = false;
 };
+
+// One pass of the install procedure through Zip: every entry of Archive below Target, with
+// Mode and ExtrDirNames. The files written in FilesWritten; true when Zip.Complete().
+bool ExtractPass(TZipMaster& zip, const std::string& archive, const std::string& target,
+                 ExtrOption mode, int* filesWritten);

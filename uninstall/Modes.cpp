@@ -18,6 +18,7 @@
 #include "uninstall/RelayFolder.h"
 #include "uninstall/RemovalLock.h"
 #include "uninstall/RemovalProgress.h"
+#include "uninstall/Unattended.h"
 #include "uninstall/UninstallSettings.h"
 #include "uninstall/Vbasic32.h"
 #include "winlib/Error.h"
@@ -71,8 +72,9 @@ void DeleteIconTargets(const TExInifile& ini) {
 // folder that the guard refuses is not offered, and nothing below it is deleted, its targets
 // neither: they are named relative to a folder just judged not the application's. Returns
 // what the user must be told before the closing message: why the folder stayed, or what of
-// it stayed; empty when there is nothing to tell.
-std::string RemoveInstallFolder(const TExInifile& ini) {
+// it stayed; empty when there is nothing to tell. InstallationRunning says whether the folder
+// stayed because another workstation is installing into it.
+std::string RemoveInstallFolder(const TExInifile& ini, bool* installationRunning) {
   const std::string& appPath = UninstallSettings.AppPath;
   if (appPath.empty()) return {};
   FolderVerdict verdict = FolderToDelete(appPath, ProtectedFolders());
@@ -86,15 +88,20 @@ std::string RemoveInstallFolder(const TExInifile& ini) {
   FolderRemoval unlocked;
   winlib::FolderLock removing =
       LockForRemoval(UninstallSettings.AppName, verdict.folder, &unlocked.refusal);
-  if (!unlocked.refusal.empty()) return FolderKeptText(appPath, unlocked);
+  if (!unlocked.refusal.empty()) {
+    *installationRunning = removing.state() == winlib::FolderLock::State::Busy;
+    return FolderKeptText(appPath, unlocked);
+  }
   std::string question = "Do you wish to completely uninstall the application in " + appPath +
                          " including any user-created data?";
-  if (::MessageBoxA(nullptr, question.c_str(), "Uninstall", MB_YESNO) != IDYES) {
+  if (Tell(question, "Uninstall", MB_YESNO) != IDYES) {
     DeleteIconTargets(ini);
     return {};
   }
   FolderRemoval removal;
-  {
+  if (Unattended()) {
+    removal = DeleteLockedFolder(appPath, removing, nullptr);
+  } else {
     RemovalProgress progress;  // its window, if it showed, is gone before any box
     removal = DeleteLockedFolder(appPath, removing, &progress);
   }
@@ -109,7 +116,7 @@ Mode ChooseMode(const std::string& folder) {
   return Mode::NoConfiguration;
 }
 
-void RelayMode(const std::string& ownFolder) {
+int RelayMode(const std::string& ownFolder) {
   WriteProfileValueReplacing(ownFolder, kit::kInstalledSetupCfg, kit::kInstalledSetupCfgToWrite,
                              kit::kSettingsSection, kit::kAppPathKey, AppPathFor(ownFolder));
   std::string temp = TempFolder();
@@ -128,14 +135,15 @@ void RelayMode(const std::string& ownFolder) {
   };
   copy(winlib::ProgramFile(), kRelayProgram);
   copy(ownFolder + kit::kInstalledSetupCfg, kit::kUninstallCfg);
-  RunProgram("\"" + relay.path + kRelayProgram + "\"");
+  return StartRemovalCopy(relay);
 }
 
-void RemovalMode(const std::string& ownFolder) {
+int RemovalMode(const std::string& ownFolder) {
   // The copy inherits the relay's current folder, usually the install folder, and Windows
   // does not remove a folder that a process has as its current folder.
   ::SetCurrentDirectoryA(ownFolder.c_str());
   std::string told;
+  bool installationRunning = false;
   {
     TExInifile ini(ownFolder + kit::kUninstallCfg);
     LoadUninstallSettings(ini);
@@ -143,35 +151,41 @@ void RemovalMode(const std::string& ownFolder) {
     DeleteUninstallEntry();
     // Both told in one box, the group first, as it was removed first.
     std::string group = RemoveProgramGroup();
-    std::string folder = RemoveInstallFolder(ini);
+    std::string folder = RemoveInstallFolder(ini, &installationRunning);
     told = group.empty() || folder.empty() ? group + folder : group + "\n\n" + folder;
   }
-  if (!told.empty()) ::MessageBoxA(nullptr, told.c_str(), "Uninstall", MB_OK);
+  if (!told.empty()) Tell(told, "Uninstall", MB_OK);
   std::string closing = UninstallSettings.AppName + " has been Uninstalled.";
-  ::MessageBoxA(nullptr, closing.c_str(), "Finished", MB_OKCANCEL);
+  Tell(closing, "Finished", MB_OKCANCEL);
+  return RemovalExitCode(told, installationRunning);
 }
 
 void NoConfigurationMode() {
-  ::MessageBoxA(nullptr, "This file may be deleted", "OK To Delete", MB_OK);
+  Tell("This file may be deleted", "OK To Delete", MB_OK);
 }
 
 int RunUninstaller() {
+  int code = 0;
   try {
     std::string folder = winlib::ProgramFolder();
+    if (!StartUnattended(folder).empty()) return 1;
     switch (ChooseMode(folder)) {
       case Mode::Removal:
-        RemovalMode(folder);
+        code = RemovalMode(folder);
         break;
       case Mode::Relay:
-        RelayMode(folder);
+        code = RelayMode(folder);
         break;
       case Mode::NoConfiguration:
         NoConfigurationMode();
+        // Unattended, nothing removed is no success.
+        code = Unattended() ? 1 : 0;
         break;
     }
-    return 0;
   } catch (const std::exception& error) {
-    ::MessageBoxA(nullptr, error.what(), "Application Error", MB_ICONSTOP | MB_TASKMODAL);
-    return 1;
+    Tell(error.what(), "Application Error", MB_ICONSTOP | MB_TASKMODAL);
+    code = 1;
   }
+  LogExitCode(code);
+  return code;
 }

@@ -10,11 +10,6 @@
 #include "winlib/DeletionProgress.h"
 #include "winlib/FolderLock.h"
 
-// The exit code for a removal that left the install folder in place because an installation
-// into it was running, for a run without a person to read the box: such a run can try again
-// later. The interactive run tells it in its box and ends as after every other removal.
-inline constexpr int kExitInstallationRunning = 3;
-
 // The lock of Folder (a full path, as FolderToDelete gives it), held exclusively. Refusal is
 // empty when the removal may go on: the lock is held, or the folder is not there. Otherwise it
 // is why the folder must stay, a phrase for FolderKeptText: an installation holds it, or the

@@ -166,10 +166,11 @@ class Schedule {
 // several files here: a replacement takes away only the file of an entry that ran before
 // the replacing one, as `ranBefore(writer, replacing)` says.
 template <class RanBefore>
-void CountOutcomes(const std::vector<Finished>& finished, RanBefore ranBefore,
-                   ExtractResult& result) {
+void CountOutcomes(const std::vector<Entry>& entries, const std::vector<Finished>& finished,
+                   RanBefore ranBefore, ExtractResult& result) {
   std::map<FileId, std::vector<uint32_t>> written;  // identity → the entries that wrote it
   size_t files = 0;
+  uint64_t bytes = 0;
   for (uint32_t i = 0; i < finished.size(); ++i) {
     switch (finished[i].outcome) {
       case EntryExtractor::Outcome::FileWritten:
@@ -180,6 +181,7 @@ void CountOutcomes(const std::vector<Finished>& finished, RanBefore ranBefore,
             auto gone = std::find_if(writers.rbegin(), writers.rend(),
                                      [&](uint32_t writer) { return ranBefore(writer, i); });
             if (gone != writers.rend()) {
+              bytes -= entries[*gone].size;
               writers.erase(std::next(gone).base());
               --files;
             }
@@ -187,6 +189,7 @@ void CountOutcomes(const std::vector<Finished>& finished, RanBefore ranBefore,
         }
         written[finished[i].committed.file].push_back(i);
         ++files;
+        bytes += entries[i].size;
         break;
       case EntryExtractor::Outcome::FolderMade: ++result.foldersMade; break;
       case EntryExtractor::Outcome::Skipped: ++result.skipped; break;
@@ -194,6 +197,7 @@ void CountOutcomes(const std::vector<Finished>& finished, RanBefore ranBefore,
     }
   }
   result.filesWritten = static_cast<uint32_t>(files);
+  result.bytesWritten = bytes;
 }
 
 void ExtractInOrder(const std::vector<Entry>& entries, ArchiveFile& archive, FileSystem& fs,
@@ -211,7 +215,7 @@ void ExtractInOrder(const std::vector<Entry>& entries, ArchiveFile& archive, Fil
     progress.Finished(entries[i]);
   }
   // One after the other, every entry ran before each that follows it.
-  CountOutcomes(finished, [](uint32_t, uint32_t) { return true; }, result);
+  CountOutcomes(entries, finished, [](uint32_t, uint32_t) { return true; }, result);
 }
 
 void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, FileSystem& fs,
@@ -252,7 +256,7 @@ void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, 
   auto ranBefore = [&](uint32_t writer, uint32_t replacing) {
     return order.Ordered(writer, replacing);
   };
-  CountOutcomes(schedule.finished(), ranBefore, result);
+  CountOutcomes(entries, schedule.finished(), ranBefore, result);
   result.problems = std::move(schedule.problems());
   std::sort(result.problems.begin(), result.problems.end(),
             [](const Problem& a, const Problem& b) { return a.index < b.index; });

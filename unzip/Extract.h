@@ -49,6 +49,7 @@ struct ExtractResult {
   ArchiveError error = ArchiveError::None;  // set when the archive was refused as a whole
   std::string detail;
   uint32_t filesWritten = 0;  // distinct files on disk: not folders, skipped or failed entries
+  uint64_t bytesWritten = 0;  // the sizes of those files, as their entries declare them
   uint32_t foldersMade = 0;   // folder entries
   uint32_t skipped = 0;       // left alone because a file of that name exists (and is newer)
   std::vector<Problem> problems;

@@ -63,6 +63,7 @@ int32_t Run(UnzDllRequest& request) {
                             unzip::DllFileSystem(), threads, progress);
 
   request.filesWritten = result.filesWritten;
+  if (UNZDLL_HOLDS(request, bytesWritten)) request.bytesWritten = result.bytesWritten;
   request.foldersMade = result.foldersMade;
   request.entriesSkipped = result.skipped;
   request.problemCount = static_cast<uint32_t>(result.problems.size());
@@ -88,6 +89,7 @@ extern "C" __declspec(dllexport) int32_t UNZDLL_CALL UnzDllExec(UnzDllRequest* r
   request->filesWritten = request->foldersMade = request->entriesSkipped = 0;
   request->problemCount = 0;
   request->message[0] = '\0';
+  if (UNZDLL_HOLDS(*request, bytesWritten)) request->bytesWritten = 0;
   try {
     return Run(*request);
   } catch (const std::exception& e) {

@@ -20,11 +20,11 @@ extern "C" {
 
 /* GetUnzDllVersion returns UNZDLL_INTERFACE_VERSION in its high 16 bits; a caller refuses a
  * library with another interface version. The low 16 bits are the release, which only adds:
- * release 1 adds the request's fields after message[]. A caller sets them, and a structSize
- * that holds them, only for a library of release 1 or later; an older library takes the
- * first release's size only. */
+ * release 1 adds the request's fields after message[], release 2 the bytes written after
+ * those. A caller sets them, and a structSize that holds them, only for a library of that
+ * release or later; an older library takes the size of its own release only. */
 #define UNZDLL_INTERFACE_VERSION 1u
-#define UNZDLL_RELEASE 1u
+#define UNZDLL_RELEASE 2u
 #define UNZDLL_VERSION ((UNZDLL_INTERFACE_VERSION << 16) | UNZDLL_RELEASE)
 
 /* Options, combined with |. */
@@ -74,10 +74,14 @@ typedef struct UnzDllRequest {
   uint32_t threads;                 /* 0: the library's default; 1: one thread */
   UnzDllProgressFunction progress;  /* may be null; called from any worker thread */
   void* progressContext;
+  /* Release 2: filled by the library. */
+  uint64_t bytesWritten;            /* the sizes of the files counted in filesWritten */
 } UnzDllRequest;
 
-/* The size of the first release's request, the smallest structSize a library takes. */
+/* The size of the first release's request, the smallest structSize a library takes, and
+ * the size of release 1's. */
 #define UNZDLL_REQUEST_SIZE_0 (offsetof(UnzDllRequest, message) + UNZDLL_TEXT_SIZE)
+#define UNZDLL_REQUEST_SIZE_1 (offsetof(UnzDllRequest, progressContext) + sizeof(void*))
 
 /* Extracts the whole archive as the request says; returns one of the UNZDLL_ results. */
 int32_t UNZDLL_CALL UnzDllExec(UnzDllRequest* request);

@@ -120,6 +120,15 @@ void TRegistry::WriteString(const std::string& name, const std::string& value) {
   if (status != ERROR_SUCCESS) throw Error(Format("Failed to set data for '%s'", name));
 }
 
+void TRegistry::WriteInteger(const std::string& name, DWORD value) {
+  LONG status = ERROR_INVALID_HANDLE;
+  if (current_) {
+    status = ::RegSetValueExA(current_.get(), name.c_str(), 0, REG_DWORD,
+                              reinterpret_cast<const BYTE*>(&value), sizeof value);
+  }
+  if (status != ERROR_SUCCESS) throw Error(Format("Failed to set data for '%s'", name));
+}
+
 bool TRegistry::DeleteKey(const std::string& key) {
   return DeleteTree(BaseFor(key), Relative(key));
 }

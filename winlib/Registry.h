@@ -41,6 +41,8 @@ class TRegistry {
   // Writes a REG_SZ with its terminating zero counted; on failure (no open key, no right)
   // raises "Failed to set data for '<name>'".
   void WriteString(const std::string& name, const std::string& value);
+  // Writes a REG_DWORD; fails as WriteString does.
+  void WriteInteger(const std::string& name, DWORD value);
   // Deletes Key with its values and all its subkeys, each subkey before its parent. Key is
   // relative to the root when it starts with "\" or no key is open, else to the current key.
   bool DeleteKey(const std::string& key);

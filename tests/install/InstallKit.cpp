@@ -27,12 +27,13 @@ InstallKit::~InstallKit() {
 }
 
 std::string InstallKit::Config() const {
-  std::string text = "[Settings]\r\nAppName=" + appName + "\r\nVersion=1.0\r\nZipName=" + zipName +
-                     "\r\n";
+  std::string text = "[Settings]\r\nAppName=" + appName + "\r\nVersion=" + version + "\r\nZipName=" +
+                     zipName + "\r\n";
   auto add = [&](const char* key, const std::string& value) {
     if (!value.empty()) text += std::string(key) + "=" + value + "\r\n";
   };
   add("InstallPath", installPath);
+  add("Publisher", publisher);
   add("RegFile", regFile);
   add("ReadMe", readMe);
   add("DontReplace", dontReplace);

@@ -46,6 +46,8 @@ struct InstallKit {
 
   // Setup.Cfg [Settings]; an empty field is left out of the file.
   std::string installPath;  // below the program-files folder, for a test that keeps Setup's proposal
+  std::string version = "1.0";
+  std::string publisher;
   std::string zipName = "Books.zip";
   std::string regFile = "Books.reg";
   std::string readMe;

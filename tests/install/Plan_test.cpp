@@ -133,8 +133,14 @@ TEST(PlanTest, SetupMakesWhatThePlanSaysAndTheUninstallerDeletesItsValue) {
   EXPECT_EQ(driver::FolderContents(plan->groupFolder), links);
 
   ASSERT_EQ(plan->uninstallKey, kit.EntryKey());
-  for (const auto& [name, value] : plan->uninstallValues) {
-    EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, plan->uninstallKey, name), value) << name;
+  for (const kit::UninstallEntryValue& value : plan->uninstallValues) {
+    if (value.number) {
+      EXPECT_EQ(testenv::ReadRaw(HKEY_LOCAL_MACHINE, plan->uninstallKey, value.name).data,
+                testenv::RawNumber(*value.number).data)
+          << value.name;
+    } else {
+      EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, plan->uninstallKey, value.name), value.text) << value.name;
+    }
   }
 
   ASSERT_TRUE(plan->deletedValue);

@@ -112,9 +112,10 @@ driver::Process InstalledApp::StartRemoval(const std::string& appPath) const {
   return StartIn(copy, "uninstall.exe");
 }
 
-driver::Process InstalledApp::StartIn(const std::string& folder, const std::string& program) const {
+driver::Process InstalledApp::StartIn(const std::string& folder, const std::string& program,
+                                      const std::string& arguments) const {
   TempVariables temp(tempDir);
-  return driver::Process::Start(folder + "\\" + program, "", folder);
+  return driver::Process::Start(folder + "\\" + program, arguments, folder);
 }
 
 }  // namespace uninstall_test

@@ -80,8 +80,9 @@ struct InstalledApp {
   // Starts AppDir\Uninstall.exe in the install folder, as a user would, with TEMP and TMP
   // set to tempDir.
   driver::Process Start() const;
-  // Starts Folder\Program in Folder with TEMP and TMP set to tempDir.
-  driver::Process StartIn(const std::string& folder, const std::string& program) const;
+  // Starts Folder\Program with Arguments in Folder with TEMP and TMP set to tempDir.
+  driver::Process StartIn(const std::string& folder, const std::string& program,
+                          const std::string& arguments = "") const;
   // Starts a removal run as relay mode would leave it, but with AppPath as given: a copy of
   // the uninstaller in root\copy beside an uninstall.cfg of Config() plus that AppPath.
   driver::Process StartRemoval(const std::string& appPath) const;

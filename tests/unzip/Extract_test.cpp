@@ -291,7 +291,13 @@ TEST_P(ExtractOptionsTest, CountIsOfFilesOnDisk) {
     unzip::ExtractResult result = Extract(zip, {c.directoryNames, true, false});
     EXPECT_TRUE(result.problems.empty());
     uint32_t onDisk = 0;
-    for (const auto& item : fs::recursive_directory_iterator(target())) onDisk += item.is_regular_file();
+    uint64_t bytesOnDisk = 0;
+    for (const auto& item : fs::recursive_directory_iterator(target())) {
+      onDisk += item.is_regular_file();
+      if (item.is_regular_file()) bytesOnDisk += item.file_size();
+    }
+    // Bytes as files: an entry replaced by a later one of the same file counts no more.
+    EXPECT_EQ(result.bytesWritten, bytesOnDisk);
 #ifdef _WIN32
     EXPECT_EQ(onDisk, static_cast<uint32_t>(c.windowsFiles));
 #else

@@ -71,6 +71,7 @@ TEST_F(UnzDllTest, CountsAndProblemsComeBackAsData) {
   UnzDllRequest request = Request(2);
   EXPECT_EQ(real_.Exec(&request), UNZDLL_NOT_ALL_WRITTEN);
   EXPECT_EQ(request.filesWritten, 2u);
+  EXPECT_EQ(request.bytesWritten, 2u);
   EXPECT_EQ(request.foldersMade, 1u);
   EXPECT_EQ(request.problemCount, 4u);
   EXPECT_EQ(problems_[0].index, 3u);

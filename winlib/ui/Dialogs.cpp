@@ -2,12 +2,21 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "winlib/ui/Application.h"
 
 namespace winlib::ui {
 namespace {
 
+const TBoxRedirect::Sink* redirected = nullptr;
+
 int Box(const std::string& text, const std::string& caption, UINT flags) {
+  if (redirected != nullptr) {
+    bool question = (flags & MB_TYPEMASK) != MB_OK;
+    (*redirected)(text, question);
+    return (flags & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+  }
   // Without an active window of ours the box still keeps the program's windows disabled.
   HWND owner = ::GetActiveWindow();
   if (owner == nullptr) flags |= MB_TASKMODAL;
@@ -25,5 +34,9 @@ bool ConfirmOkCancel(const std::string& text) {
 bool ConfirmYesNo(const std::string& text) {
   return Box(text, "Confirm", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
+
+TBoxRedirect::TBoxRedirect(Sink sink) : sink_(std::move(sink)) { redirected = &sink_; }
+
+TBoxRedirect::~TBoxRedirect() { redirected = nullptr; }
 
 }  // namespace winlib::ui

@@ -1,0 +1,87 @@
+#include "setup/QuietServices.h"
+
+#include <optional>
+
+#include "kit/ConfigKeys.h"
+#include "kit/InstallNames.h"
+#include "kit/KitFiles.h"
+#include "kit/NameRules.h"
+#include "setup/ShellEntries.h"
+#include "winlib/Guards.h"
+#include "winlib/IniFile.h"
+#include "winlib/Path.h"
+#include "winlib/ProtectedFolders.h"
+#include "winlib/ShellFolders.h"
+
+void TQuietServices::ShowMessage(const std::string& text) { log_.Line("Box: " + text); }
+
+bool TQuietServices::ConfirmOkCancel(const std::string& text) {
+  log_.Line("Install folder: " + settings_.InstallDir);
+  log_.Line("Confirm: " + text + " (taken as OK)");
+  return true;
+}
+
+bool TQuietServices::Extract(const std::string& archive, const std::string& target, ExtrOption mode,
+                             int* filesWritten) {
+  log_.Line("Pass: " + archive + " into " + target + (mode == ExtrUpdate ? " (update)" : " (replace)"));
+  bool complete = ExtractPass(zip_, archive, target, mode, filesWritten);
+  size_.Add(zip_);
+  std::optional<uint64_t> bytes = zip_.ExtractedBytes();
+  log_.Line("Pass: " + archive + ": " + std::to_string(*filesWritten) + " files, " +
+            (bytes ? std::to_string(*bytes) : std::string("unknown")) + " bytes written" +
+            (complete ? "" : "; not every entry was written"));
+  return complete;
+}
+
+// As the window's side does: the Programs value read once, the group judged is the group made.
+std::string TQuietServices::ShellEntriesRefusal() {
+  programs_ = winlib::ProgramsFolder();
+  return ::ShellEntriesRefusal(programs_, settings_.AppName, KeptFolders());
+}
+
+// Collected once for the run, as the window's side does for each OK.
+const ProtectedSet& TQuietServices::KeptFolders() {
+  if (!kept_) kept_ = CollectProtectedFolders();
+  return *kept_;
+}
+
+bool TQuietServices::InstallShellEntries() {
+  bool written = ::InstallShellEntries(programs_, KeptFolders());
+  size_.EntryWritten(written);
+  if (written) {
+    LogShortcuts();
+    LogUninstallEntry();
+  }
+  return written;
+}
+
+void TQuietServices::PassesDone() {
+  if (std::optional<uint32_t> kilobytes = size_.Record(settings_.AppName)) {
+    log_.Line(std::string("Uninstall entry: ") + kit::kEstimatedSizeValue + " = " + std::to_string(*kilobytes));
+  }
+}
+
+void TQuietServices::OpenDocument(const std::string& path) {
+  log_.Line("Read-me not opened: " + path);
+}
+
+void TQuietServices::LogShortcuts() {
+  std::optional<std::string> group = ProgramGroupFolder(programs_, settings_.AppName);
+  if (!group) return;
+  const winlib::TIniFile config(settings_.SourceDir + kit::kSetupCfg);
+  for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
+    const auto [target, name] = winlib::SplitEntry(line);
+    if (RelativePathProblem(name) != nullptr) continue;
+    std::string file = kit::ShortcutFile(*group, name);
+    log_.Line((winlib::IsFile(file) ? "Shortcut: " : "Shortcut not saved: ") + file + " -> " +
+              kit::ShortcutTarget(settings_.InstallDir, target));
+  }
+}
+
+void TQuietServices::LogUninstallEntry() {
+  log_.Line(std::string("Uninstall entry: HKEY_LOCAL_MACHINE\\") + winlib::kUninstallKey + settings_.AppName);
+  for (const kit::UninstallEntryValue& value :
+       kit::UninstallEntryValues(UninstallEntryFactsFor(settings_, std::nullopt))) {
+    log_.Line(std::string("Uninstall entry: ") + value.name + " = " + value.text);
+  }
+}
