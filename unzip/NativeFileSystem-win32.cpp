@@ -15,6 +15,7 @@
 #include "winlib/Error.h"
 #include "winlib/FileIdentity.h"
 #include "winlib/HandleDeletion.h"
+#include "winlib/InFolder.h"
 #include "winlib/Owner.h"
 #include "winlib/Wide.h"
 
@@ -106,18 +107,14 @@ class Win32Folder : public Folder {
 const std::wstring& WideOf(Folder& folder) { return static_cast<Win32Folder&>(folder).wide(); }
 HANDLE HandleOf(Folder& folder) { return static_cast<Win32Folder&>(folder).handle(); }
 
-// The native calls that work relative to a folder handle or on an open file through its handle
-// alone. ntdll is in every process; they are looked up there rather than imported, so that the
+// The native calls that work on an open file through its handle alone (those relative to a
+// folder's handle are winlib's, InFolder.h). ntdll is in every process; they are looked up there rather than imported, so that the
 // library goes on importing only what its callers' programs import.
 struct Native {
   using Information = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
                                        FILE_INFORMATION_CLASS);
-  using Create = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
-                                  PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
   using ToDosError = ULONG(NTAPI*)(NTSTATUS);
   Information queryInformationFile = nullptr;
-  Information setInformationFile = nullptr;
-  Create createFile = nullptr;
   ToDosError statusToDosError = nullptr;
 };
 const Native& NativeCalls() {
@@ -128,8 +125,6 @@ const Native& NativeCalls() {
     };
     Native n;
     n.queryInformationFile = reinterpret_cast<Native::Information>(find("NtQueryInformationFile"));
-    n.setInformationFile = reinterpret_cast<Native::Information>(find("NtSetInformationFile"));
-    n.createFile = reinterpret_cast<Native::Create>(find("NtCreateFile"));
     n.statusToDosError = reinterpret_cast<Native::ToDosError>(find("RtlNtStatusToDosError"));
     return n;
   }();
@@ -140,45 +135,10 @@ const Native& NativeCalls() {
 std::string NativeFailed(const char* call, const std::string& arg, NTSTATUS status) {
   return CallFailed(call, arg, NativeCalls().statusToDosError(status));
 }
-constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);  // OBJECT_NAME_COLLISION
+using winlib::kNameCollision;
 constexpr NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022);
 constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
 constexpr NTSTATUS kNotAFolder = static_cast<NTSTATUS>(0xC0000103);  // NOT_A_DIRECTORY
-
-// One name inside an open folder, as the native calls take it: relative to the folder's
-// handle, compared without regard to case as the Win32 calls compare. The name is one part
-// that the engine has checked (no separator, no trailing dot or blank, which the Win32 calls
-// would strip and the native ones keep).
-class NameIn {
- public:
-  NameIn(HANDLE folder, std::wstring name) : name_(std::move(name)) {
-    text_.Buffer = name_.data();
-    text_.Length = text_.MaximumLength = static_cast<USHORT>(name_.size() * sizeof(wchar_t));
-    InitializeObjectAttributes(&attributes_, &text_, OBJ_CASE_INSENSITIVE, folder, nullptr);
-  }
-  NameIn(const NameIn&) = delete;
-  NameIn& operator=(const NameIn&) = delete;
-  OBJECT_ATTRIBUTES* get() { return &attributes_; }
-
- private:
-  std::wstring name_;
-  UNICODE_STRING text_{};
-  OBJECT_ATTRIBUTES attributes_{};
-};
-
-// Opens or makes `name` in `folder` (NtCreateFile with the folder as RootDirectory) for
-// synchronous use; *file holds it when the status is a success.
-NTSTATUS CreateIn(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
-                  ULONG disposition, ULONG options, winlib::FileHandle* file) {
-  NameIn at(folder, name);
-  IO_STATUS_BLOCK io{};
-  HANDLE made = nullptr;
-  NTSTATUS status = NativeCalls().createFile(&made, access | SYNCHRONIZE, at.get(), &io, nullptr,
-                                             FILE_ATTRIBUTE_NORMAL, share, disposition,
-                                             options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-  if (status >= 0) file->reset(made);
-  return status;
-}
 
 winlib::FileIdentity IdentityOf(const FileId& id) {
   return {static_cast<DWORD>(id.volume), static_cast<DWORD>(id.file >> 32),
@@ -211,7 +171,7 @@ struct Opened {
 Opened OpenIn(HANDLE folder, const FileId& id, const std::wstring& name, ACCESS_MASK access,
               ULONG share, ULONG disposition, ULONG options) {
   Opened opened;
-  opened.status = CreateIn(folder, name, access | FILE_READ_ATTRIBUTES, share, disposition,
+  opened.status = winlib::OpenInFolder(folder, name, access | FILE_READ_ATTRIBUTES, share, disposition,
                            options | FILE_OPEN_REPARSE_POINT, &opened.handle);
   if (opened.status < 0) return opened;
   IO_STATUS_BLOCK io{};
@@ -357,27 +317,8 @@ class Win32OutputFile : public OutputFile {
     }
   }
 
-  // FILE_RENAME_INFORMATION: the flag, the folder the name is relative to, the name's length in
-  // bytes and the name.
   NTSTATUS Rename(bool replace) {
-    struct Header {
-      BOOLEAN replaceIfExists;
-      HANDLE rootDirectory;
-      ULONG fileNameLength;
-      WCHAR fileName[1];
-    };
-    const size_t nameBytes = finalName_.size() * sizeof(wchar_t);
-    std::vector<unsigned char> buffer(offsetof(Header, fileName) + nameBytes + sizeof(wchar_t));
-    Header header{};
-    header.replaceIfExists = replace ? TRUE : FALSE;
-    header.rootDirectory = folder_;
-    header.fileNameLength = static_cast<ULONG>(nameBytes);
-    std::memcpy(buffer.data(), &header, offsetof(Header, fileName));
-    std::memcpy(buffer.data() + offsetof(Header, fileName), finalName_.data(), nameBytes);
-    IO_STATUS_BLOCK io{};
-    return NativeCalls().setInformationFile(file_.get(), &io, buffer.data(),
-                                            static_cast<ULONG>(buffer.size()),
-                                            FileRenameInformation);
+    return winlib::RenameInFolder(file_.get(), folder_, finalName_, replace);
   }
 
   winlib::FileHandle file_;
@@ -478,7 +419,7 @@ std::unique_ptr<OutputFile> NativeFileSystem::CreateOutput(Folder& folder, const
     // or on another machine sharing the folder) tells it is in use. FILE_CREATE makes a new
     // file or fails, whatever holds the name (a link too).
     winlib::FileHandle file;
-    NTSTATUS status = CreateIn(HandleOf(folder), Wide(temp), GENERIC_WRITE | DELETE, 0,
+    NTSTATUS status = winlib::OpenInFolder(HandleOf(folder), Wide(temp), GENERIC_WRITE | DELETE, 0,
                                FILE_CREATE, FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, &file);
     if (status == kNameCollision) continue;
     if (status < 0) {
@@ -529,7 +470,7 @@ void NativeFileSystem::RemoveLeftovers(Folder& folder) {
     // Opened relative to the held folder, whatever its path leads to by now, with read access,
     // without which Windows refuses the lock below.
     winlib::FileHandle file;
-    if (CreateIn(HandleOf(folder), item.cFileName,
+    if (winlib::OpenInFolder(HandleOf(folder), item.cFileName,
                  DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
                  FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, &file) < 0) {
       continue;

@@ -9,6 +9,7 @@
 #include "pathtext/PathText.h"
 #include "winlib/EntryItself.h"
 #include "winlib/Error.h"
+#include "winlib/InFolder.h"
 #include "winlib/WorkCrew.h"
 
 namespace winlib {
@@ -109,51 +110,15 @@ bool ListFolder(HANDLE handle, std::vector<Listed>& entries) {
   return ::GetLastError() == ERROR_NO_MORE_FILES;
 }
 
-// The native calls that open an entry relative to its folder's handle. ntdll is in every
-// process; they are looked up there rather than imported, so that the programs go on importing
-// only what the loader takes from the system folder.
-struct Native {
-  using OpenFile = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
-                                    ULONG, ULONG);
-  using ToDosError = ULONG(NTAPI*)(NTSTATUS);
-  OpenFile openFile = nullptr;
-  ToDosError statusToDosError = nullptr;
-  bool present() const { return openFile && statusToDosError; }
-};
-
-const Native& NativeCalls() {
-  static const Native native = [] {
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    Native n;
-    if (!ntdll) return n;
-    n.openFile = reinterpret_cast<Native::OpenFile>(
-        reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtOpenFile")));
-    n.statusToDosError = reinterpret_cast<Native::ToDosError>(
-        reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlNtStatusToDosError")));
-    return n;
-  }();
-  return native;
-}
-
 // Opens the entry Name of the folder open as Folder relative to that handle, as itself where
 // the system can (FILE_OPEN_REPARSE_POINT: Windows opens a link as such, Wine what a Unix
 // symbolic link leads to). Nothing, with the system's error, when it does not open.
-FileHandle OpenInFolder(HANDLE folder, const std::wstring& name, DWORD access) {
-  UNICODE_STRING unicode{static_cast<USHORT>(name.size() * sizeof(WCHAR)),
-                         static_cast<USHORT>(name.size() * sizeof(WCHAR)),
-                         const_cast<PWSTR>(name.c_str())};
-  OBJECT_ATTRIBUTES attributes{sizeof attributes, folder, &unicode, OBJ_CASE_INSENSITIVE,
-                               nullptr, nullptr};
-  IO_STATUS_BLOCK io{};
-  HANDLE handle = nullptr;
-  NTSTATUS status = NativeCalls().openFile(
-      &handle, access | SYNCHRONIZE, &attributes, &io, kShareAll,
-      FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT);
-  if (status < 0) {
-    ::SetLastError(NativeCalls().statusToDosError(status));
-    return FileHandle();
-  }
-  return FileHandle(handle);
+FileHandle OpenListed(HANDLE folder, const std::wstring& name, DWORD access) {
+  FileHandle handle;
+  NTSTATUS status = OpenInFolder(folder, name, access, kShareAll, FILE_OPEN,
+                                 FILE_OPEN_FOR_BACKUP_INTENT, &handle);
+  if (status < 0) ::SetLastError(DosErrorOf(status));
+  return handle;
 }
 
 // The file or link Name of the held folder In, listed there with Listed: opened relative to
@@ -162,7 +127,7 @@ FileHandle OpenInFolder(HANDLE folder, const std::wstring& name, DWORD access) {
 // it goes with the attributes the folder listed for it. Safe to call from several threads at
 // once.
 FileOutcome DeleteListed(const HeldFolder& in, const std::wstring& name, DWORD listed) {
-  FileHandle handle = OpenInFolder(in.handle, name, kForDeletion);
+  FileHandle handle = OpenListed(in.handle, name, kForDeletion);
   if (!handle) return {FileOutcome::kFailed, ::GetLastError()};
   if (!IsListedEntry(handle.get(), in.folder, name)) return {FileOutcome::kLink, 0};
   if (!DeleteThroughHandle(handle.get(), listed)) return {FileOutcome::kFailed, ::GetLastError()};
@@ -249,7 +214,7 @@ class DeletionWalk {
     std::vector<Listed> entries;
     if (!ListFolder(folder.listing_.get(), entries)) return Failed(folder.path_);
     HeldFolder held{folder.listing_.get(), {folder.identity_, HeldName(folder.listing_.get())}};
-    if (held.folder.heldName.empty() || !NativeCalls().present()) {
+    if (held.folder.heldName.empty()) {
       for (const Listed& entry : entries) {
         Remove(folder.path_, folder.identity_, entry.name, entry.attributes);
       }

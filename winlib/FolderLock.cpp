@@ -9,6 +9,7 @@
 #include "winlib/EntryItself.h"
 #include "winlib/Error.h"
 #include "winlib/FileIdentity.h"
+#include "winlib/InFolder.h"
 #include "winlib/Wide.h"
 
 namespace winlib {
@@ -16,7 +17,6 @@ namespace {
 
 constexpr NTSTATUS kNameNotFound = static_cast<NTSTATUS>(0xC0000034);   // OBJECT_NAME_NOT_FOUND
 constexpr NTSTATUS kNoSuchFile = static_cast<NTSTATUS>(0xC000000F);    // NO_SUCH_FILE
-constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);  // OBJECT_NAME_COLLISION
 constexpr NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);  // DELETE_PENDING
 constexpr NTSTATUS kIsAFolder = static_cast<NTSTATUS>(0xC00000BA);      // FILE_IS_A_DIRECTORY
 
@@ -28,49 +28,15 @@ constexpr int kAttempts = 8;
 
 const char kNotItself[] = " is a link or a folder, not a file of its own.";
 
-// The native call that makes a file relative to a folder's handle, which Win32 lacks. ntdll is
-// in every process; it is looked up there rather than imported, so that the programs go on
-// importing only what the loader takes from the system folder.
-struct Native {
-  decltype(&::NtCreateFile) createFile = nullptr;
-  decltype(&::RtlNtStatusToDosError) statusToDosError = nullptr;
-  bool present() const { return createFile && statusToDosError; }
-};
-
-const Native& NativeCalls() {
-  static const Native native = [] {
-    Native n;
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    if (!ntdll) return n;
-    n.createFile = reinterpret_cast<decltype(&::NtCreateFile)>(
-        reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtCreateFile")));
-    n.statusToDosError = reinterpret_cast<decltype(&::RtlNtStatusToDosError)>(
-        reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlNtStatusToDosError")));
-    return n;
-  }();
-  return native;
-}
-
 // Opens (FILE_OPEN) or makes (FILE_CREATE) the file Name of the folder open as Folder, relative
 // to that handle. FILE_CREATE fails on any name that is taken, a dangling link's included (the
-// host's exclusive create does not follow a link), so nothing is ever made through a link.
-NTSTATUS OpenInFolder(HANDLE folder, const std::wstring& name, ULONG disposition, ULONG share,
+// host's exclusive create does not follow a link), so nothing is ever made through a link. Read
+// and write: Wine takes a shared lock as a read lock on the host file and an exclusive one as a
+// write lock, each of which the host grants only on a file open for it.
+NTSTATUS OpenLockFile(HANDLE folder, const std::wstring& name, ULONG disposition, ULONG share,
                       FileHandle& file) {
-  UNICODE_STRING unicode{static_cast<USHORT>(name.size() * sizeof(WCHAR)),
-                         static_cast<USHORT>(name.size() * sizeof(WCHAR)),
-                         const_cast<PWSTR>(name.c_str())};
-  OBJECT_ATTRIBUTES attributes{sizeof attributes, folder, &unicode, OBJ_CASE_INSENSITIVE,
-                               nullptr, nullptr};
-  IO_STATUS_BLOCK io{};
-  HANDLE handle = nullptr;
-  // Read and write: Wine takes a shared lock as a read lock on the host file and an exclusive
-  // one as a write lock, each of which the host grants only on a file open for it.
-  NTSTATUS status = NativeCalls().createFile(
-      &handle, GENERIC_READ | GENERIC_WRITE | SYNCHRONIZE, &attributes, &io, nullptr,
-      FILE_ATTRIBUTE_NORMAL, share, disposition,
-      FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-  if (status >= 0) file.reset(handle);
-  return status;
+  return OpenInFolder(folder, name, GENERIC_READ | GENERIC_WRITE, share, disposition,
+                      FILE_NON_DIRECTORY_FILE, &file);
 }
 
 // Whether File, opened as Name in the folder with identity Folder, is that entry and not what
@@ -89,10 +55,6 @@ FolderLock FolderLock::Take(const std::wstring& folder, const std::wstring& name
   if (!path.empty() && !pathtext::IsSeparator(path.back())) path += L'\\';
   path += name;
   const std::string shown = FromWide(path);
-  const Native& native = NativeCalls();
-  if (!native.present()) {
-    return FolderLock(State::Failed, CallFailed("GetProcAddress", "NtCreateFile", ERROR_PROC_NOT_FOUND));
-  }
   // The folder as the system reaches it, as the archive engine writes into it: an install folder
   // may be the user's own link. Only the lock file's own name must not be one.
   FileHandle held(::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
@@ -123,11 +85,11 @@ FolderLock FolderLock::Take(const std::wstring& folder, const std::wstring& name
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     FileHandle file;
-    NTSTATUS status = OpenInFolder(held.get(), name, FILE_OPEN, share, file);
+    NTSTATUS status = OpenLockFile(held.get(), name, FILE_OPEN, share, file);
     // Wine answers "no such file" for a link that leads nowhere; making the file then finds the
     // name taken, and the lock is not had.
     if (status == kNameNotFound || status == kNoSuchFile) {
-      status = OpenInFolder(held.get(), name, FILE_CREATE, share, file);
+      status = OpenLockFile(held.get(), name, FILE_CREATE, share, file);
       if (status == kNameCollision) continue;
     }
     // Windows opens nothing of a file that a removal has marked for deletion.
@@ -135,7 +97,7 @@ FolderLock FolderLock::Take(const std::wstring& folder, const std::wstring& name
     if (status == kIsAFolder) return FolderLock(State::Failed, shown + kNotItself);
     if (status < 0) {
       return FolderLock(State::Failed,
-                        CallFailed("NtCreateFile", shown, native.statusToDosError(status)));
+                        CallFailed("NtCreateFile", shown, DosErrorOf(status)));
     }
     if (!IsEntryItself(file.get(), name, identity)) {
       return FolderLock(State::Failed, shown + kNotItself);
