@@ -136,8 +136,6 @@ std::string NativeFailed(const char* call, const std::string& arg, NTSTATUS stat
   return CallFailed(call, arg, NativeCalls().statusToDosError(status));
 }
 using winlib::kNameCollision;
-constexpr NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022);
-constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
 constexpr NTSTATUS kNotAFolder = static_cast<NTSTATUS>(0xC0000103);  // NOT_A_DIRECTORY
 
 winlib::FileIdentity IdentityOf(const FileId& id) {
@@ -300,21 +298,8 @@ class Win32OutputFile : public OutputFile {
   }
 
  private:
-  // Windows refuses to rename over a file while any handle is open on it, and another
-  // extraction into the same folder holds one now and then for a moment: its own look at the
-  // taken name above, or the time between its rename and its close. Such a refusal is tried
-  // again for a short while before it counts.
   NTSTATUS Replace(bool mayBeBusy) {
-    constexpr DWORD kPatienceMs = 2000, kLongestPauseMs = 50;
-    const DWORD start = ::GetTickCount();
-    for (DWORD pause = 1;; pause = std::min(pause * 2, kLongestPauseMs)) {
-      NTSTATUS status = Rename(true);
-      if (!mayBeBusy || (status != kAccessDenied && status != kSharingViolation) ||
-          ::GetTickCount() - start >= kPatienceMs) {
-        return status;
-      }
-      ::Sleep(pause);
-    }
+    return mayBeBusy ? winlib::ReplaceInFolder(file_.get(), folder_, finalName_) : Rename(true);
   }
 
   NTSTATUS Rename(bool replace) {

@@ -73,6 +73,23 @@ NTSTATUS RenameInFolder(HANDLE file, HANDLE folder, const std::wstring& name, bo
                                           static_cast<ULONG>(buffer.size()), FileRenameInformation);
 }
 
+NTSTATUS ReplaceInFolder(HANDLE file, HANDLE folder, const std::wstring& name,
+                         const std::function<void()>& afterRefusal) {
+  constexpr NTSTATUS kAccessDenied = static_cast<NTSTATUS>(0xC0000022);
+  constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043);
+  constexpr DWORD kPatienceMs = 2000;
+  const DWORD start = ::GetTickCount();
+  for (DWORD pause = 0;; pause = 1) {
+    NTSTATUS status = RenameInFolder(file, folder, name, true);
+    if ((status != kAccessDenied && status != kSharingViolation) ||
+        ::GetTickCount() - start >= kPatienceMs) {
+      return status;
+    }
+    if (afterRefusal) afterRefusal();
+    ::Sleep(pause);  // 0 gives the processor up once
+  }
+}
+
 DWORD DosErrorOf(NTSTATUS status) { return NativeCalls().statusToDosError(status); }
 
 }  // namespace winlib

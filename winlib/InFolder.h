@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <functional>
 #include <string>
 
 #include "winlib/Owner.h"
@@ -27,6 +28,18 @@ NTSTATUS OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK acces
 // Renames the file open as File (with DELETE access) to Name in Folder, replacing the entry of
 // that name itself when Replace: a link there is replaced, not what it leads to. The status.
 NTSTATUS RenameInFolder(HANDLE file, HANDLE folder, const std::wstring& name, bool replace);
+
+// RenameInFolder with Replace, waiting out a file that is only busy. Windows refuses to rename
+// over a file while any handle is open on it (ACCESS_DENIED; SHARING_VIOLATION from some
+// servers), and another writer into the same folder holds one for a moment: its own look at the
+// name before it replaces it, or the time between its rename and its close. Such a refusal is
+// tried again at once, then every millisecond, for up to 2 s: the other handle is closed within
+// a few of the system's calls, and a longer pause would only leave the name free and unused
+// while several writers take turns at it. Call it only where the entry is a plain file that is
+// not read-only: a folder or a read-only file refuses for good, and waiting would only delay
+// that. AfterRefusal, when set, runs after each refused try (a test closes its handle there).
+NTSTATUS ReplaceInFolder(HANDLE file, HANDLE folder, const std::wstring& name,
+                         const std::function<void()>& afterRefusal = nullptr);
 
 // The Win32 error code for a native status, for CallFailed.
 DWORD DosErrorOf(NTSTATUS status);

@@ -191,8 +191,9 @@ void NewFile::Commit() {
   existing.reset();
 
   // Relative to the folder's handle, the file lands in the folder that was checked whatever
-  // has become of its path.
-  NTSTATUS status = RenameInFolder(file_.get(), folder_.Handle(), name_, true);
+  // has become of its path. Another program writing the same name into the folder (Setup on
+  // another workstation copying setup.cfg) may hold it open for a moment: that is waited out.
+  NTSTATUS status = ReplaceInFolder(file_.get(), folder_.Handle(), name_);
   if (status < 0) Fail("NtSetInformationFile", shown, DosErrorOf(status));
   // The file has its name now: nothing is left to delete, and a close that fails is still told.
   temporary_.clear();
