@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "pathtext/PathText.h"
+
 namespace winlib {
 namespace {
 
@@ -38,6 +40,19 @@ std::optional<std::string> FullPathName(const std::string& path) {
   if (needed == 0) return std::nullopt;
   full.resize(needed);
   return full;
+}
+
+std::wstring LongPathForm(const std::wstring& path) {
+  if (path.size() < MAX_PATH) return path;
+  std::wstring full;
+  DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  while (needed != 0 && needed > full.size()) {
+    full.assign(needed, L'\0');
+    needed = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (needed == 0) return path;
+  full.resize(needed);
+  return pathtext::ExtendedLengthForm(full);
 }
 
 bool ForceDirectories(const std::string& path) {
