@@ -22,10 +22,13 @@ const char* kNothingInstalled = "Nothing was installed: ";
 
 std::string KitPathRefusal(const TSetupSettings& settings) {
   const std::string& source = settings.SourceDir;
-  std::vector<std::string> paths{source + kit::kSetupCfg, source + kit::kInstalledSetupCfg, settings.ZipFile};
+  // Setup.Cfg first: when it cannot be read, every setting is empty and names nothing else.
+  std::vector<std::string> paths{source + kit::kSetupCfg, settings.ZipFile};
   for (const std::string* name : {&settings.DontReplace, &settings.DontReplace2, &settings.RegFile, &settings.ReadMe}) {
     if (!name->empty()) paths.push_back(source + *name);
   }
+  paths.push_back(source + kit::kInstalledSetupCfg);
+  paths.push_back(source + kit::kUnzDll);
   for (const std::string& path : paths) {
     if (std::string tooLong = kit::PathTooLong(path); !tooLong.empty()) {
       return std::string(kNothingInstalled) + tooLong + ".";

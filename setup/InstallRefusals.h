@@ -8,8 +8,8 @@
 #include "setup/SetupSettings.h"
 #include "winlib/Guards.h"
 
-// The kit's files that Setup reads by path through the ANSI calls (Setup.Cfg, the archives,
-// RegFile, ReadMe, the copy of the configuration), when one of them is longer than those
+// The kit's files that Setup reads by path through the ANSI calls (Setup.Cfg, UNZDLL.DLL, the
+// archives, RegFile, ReadMe, the copy of the configuration), when one of them is longer than those
 // calls take (kit/PathLength.h): those calls would find no file there, and the user would be
 // told it is missing. Comes before anything else is asked of the kit.
 std::string KitPathRefusal(const TSetupSettings& settings);

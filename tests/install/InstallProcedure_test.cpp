@@ -466,6 +466,7 @@ TEST(InstallProcedureTest, APathLongerThanWindowsAllowsIsRefusedWithItsLength) {
   const Case cases[] = {
       {"the archive, in a kit folder of 249 characters", 249, "Books_1.zip", 60, "Books_1.zip", 261},
       {"Setup.Cfg, in a kit folder of 250", 250, "Books.zip", 60, "Setup.Cfg", 260},
+      {"UNZDLL.DLL, in a kit folder of 249 with a short archive name", 249, "B.zip", 60, "UNZDLL.DLL", 260},
       {"Uninstall.Exe of the install folder", 60, "Books.zip", 248, "<install>Uninstall.Exe", 262},
   };
   for (const Case& c : cases) {
