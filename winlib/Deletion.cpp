@@ -350,7 +350,7 @@ namespace {
 // An entry as the folder that holds it lists it.
 struct Placed {
   std::wstring folder;
-  FileIdentity parent;
+  ListingFolder parent;
   std::wstring name;
   DWORD listed;
 };
@@ -392,12 +392,17 @@ std::optional<Placed> Place(const std::wstring& path, DeletionWalk& walk) {
   }
   std::optional<Listed> listed = FindListed(split->first, split->second, walk);
   if (!listed) return std::nullopt;
-  std::optional<FileIdentity> parent = IdentityOf(split->first, true);
+  // Opened as the path reaches it, links on the way followed: the entry is judged against the
+  // folder it is found in. Its held name judges the entry at any depth (IsItself).
+  FileHandle folder(::CreateFileW(LongPathForm(split->first).c_str(), 0, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  std::optional<FileIdentity> parent;
+  if (folder) parent = IdentityOf(folder.get());
   if (!parent) {
     walk.Remains(path, SystemMessage(::GetLastError()));
     return std::nullopt;
   }
-  return Placed{split->first, *parent, listed->name, listed->attributes};
+  return Placed{split->first, {*parent, HeldName(folder.get())}, listed->name, listed->attributes};
 }
 
 }  // namespace
@@ -413,7 +418,7 @@ std::optional<CheckedFolder> CheckedFolder::Open(const std::wstring& path, Delet
     walk.Remains(full, link ? kLinkReason : SystemMessage(ERROR_DIRECTORY));
     return std::nullopt;
   }
-  return walk.Check(full, ListingFolder{placed->parent, {}}, placed->name, placed->listed, expected);
+  return walk.Check(full, placed->parent, placed->name, placed->listed, expected);
 }
 
 void CheckedFolder::RemoveFile(const std::wstring& name, DeletionReport& report) {
@@ -422,7 +427,7 @@ void CheckedFolder::RemoveFile(const std::wstring& name, DeletionReport& report)
   if (!listed) return;
   std::wstring path = Join(path_, listed->name);
   if (IsRealFolder(listed->attributes)) return walk.Remains(path, SystemMessage(ERROR_DIRECTORY));
-  walk.RemoveFile(path, ListingFolder{identity_, {}}, listed->name, listed->attributes);
+  walk.RemoveFile(path, ListingFolder{identity_, HeldName(listing_.get())}, listed->name, listed->attributes);
 }
 
 void CheckedFolder::RemoveAll(DeletionReport& report, DeletionProgress* progress) {
@@ -435,7 +440,7 @@ DeletionReport DeleteTree(const std::wstring& path, DeletionProgress* progress,
   DeletionReport report;
   DeletionWalk walk(report, progress);
   std::optional<Placed> placed = Place(path, walk);
-  if (placed) walk.Remove(placed->folder, ListingFolder{placed->parent, {}}, placed->name, placed->listed, expected);
+  if (placed) walk.Remove(placed->folder, placed->parent, placed->name, placed->listed, expected);
   return report;
 }
 

@@ -453,8 +453,8 @@ TEST_F(DeletionTest, AHardLinkGoesAndTheFilesOtherNameKeepsItsReadOnlyMark) {
 // the file is judged against it like any other.
 // Made through the wide calls in the "\\?\" form, as the archive engine makes an install tree
 // below a folder's handle, a tree may hold paths past the 260 characters a plain path may
-// have: read-only files at every level, the deepest past 400 characters. It goes whole, and
-// nothing beside it.
+// have: read-only files at every level, the deepest past 400 characters. A file at the bottom
+// goes alone, then the tree goes whole, and nothing beside it.
 TEST_F(DeletionTest, ATreeDeeperThanAPlainPathGoesWhole) {
   std::wstring deep = L"\\\\?\\" + ToWide(tree);
   ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr));
@@ -468,9 +468,15 @@ TEST_F(DeletionTest, ATreeDeeperThanAPlainPathGoesWhole) {
   }
   ASSERT_GT(deep.size(), 400u);
 
-  winlib::DeletionReport report = winlib::DeleteTree(ToWide(tree));
+  // One file at the bottom alone first, as the uninstaller takes an [Icons] target.
+  winlib::DeletionReport report = winlib::DeleteOneFile(deep.substr(4) + L"\\file.txt");
+  EXPECT_EQ(report.removed, 1u);
   EXPECT_TRUE(report.complete()) << winlib::FromWide(report.firstRemaining) << ": " << report.firstReason;
-  EXPECT_EQ(report.removed, 13u);
+  EXPECT_EQ(::GetFileAttributesW((deep + L"\\file.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  report = winlib::DeleteTree(ToWide(tree));
+  EXPECT_TRUE(report.complete()) << winlib::FromWide(report.firstRemaining) << ": " << report.firstReason;
+  EXPECT_EQ(report.removed, 12u);
   EXPECT_FALSE(FolderExists(tree));
   ExpectCanariesIntact();
 }
