@@ -9,10 +9,13 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "pathtext/PathText.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
+#include "winlib/Wide.h"
 
 #include "tests/common/FolderLink.h"
 #include "tests/uninstall/InstalledApp.h"
@@ -104,6 +107,47 @@ TEST_F(UninstallTest, NoRemovesOnlyTheListedTargets) {
   EXPECT_EQ(ProfileString(app.appDir + "\\setup.cfg", "Settings", "AppPath"), app.appDir);
   EXPECT_EQ(ProfileString(app.appDir + "\\setup.cfg", "Settings", "AppName"), app.appName);
   ExpectNothingElseTouched(app);
+}
+
+// The archive engine makes an install tree below folder handles, so it can go past the 260
+// characters of a plain path. The removal takes it all the same: the whole folder after Yes,
+// a listed target at that depth after No, where it once kept the folder at that depth as "a
+// link".
+TEST(UninstallRunTest, AnInstallTreeDeeperThanAPlainPathIsRemoved) {
+  std::vector<std::string> parts = {"Deep"};
+  for (int level = 0; level < 5; ++level) parts.push_back(std::string(60, 'd'));
+  std::string below;
+  for (const std::string& part : parts) below += (below.empty() ? "" : "\\") + part;
+  for (const char* answer : {"Yes", "No"}) {
+    SCOPED_TRACE(answer);
+    InstalledApp app;
+    app.icons.push_back(below + "\\file.txt=Deep");
+    app.Install();
+    std::wstring deep = L"\\\\?\\" + winlib::ToWide(app.appDir);
+    for (const std::string& part : parts) {
+      deep += L"\\" + winlib::ToWide(part);
+      ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr));
+    }
+    for (const wchar_t* name : {L"file.txt", L"other.txt"}) {
+      winlib::FileHandle file(::CreateFileW((deep + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(file);
+    }
+    ASSERT_GT(deep.size(), 300u);
+
+    EXPECT_EQ(app.Start().WaitExit(), 0u);
+    Answer("Uninstall", Question(app.appDir), kYesNo, answer);
+    Finish(app.appName);
+    ExpectRegistryAndGroupRemoved(app);
+    if (std::string(answer) == "Yes") {
+      EXPECT_FALSE(FolderExists(app.appDir));
+    } else {
+      ExpectOnlyListedTargetsDeleted(app);
+      EXPECT_EQ(::GetFileAttributesW((deep + L"\\file.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+      EXPECT_NE(::GetFileAttributesW((deep + L"\\other.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    ExpectNothingElseTouched(app);
+  }
 }
 
 TEST_F(UninstallTest, SecondRunOfTheTemporaryCopyAsksAgainAndPassesOverWhatIsGone) {
