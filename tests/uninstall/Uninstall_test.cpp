@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,14 +113,20 @@ TEST_F(UninstallTest, NoRemovesOnlyTheListedTargets) {
 // The archive engine makes an install tree below folder handles, so it can go past the 260
 // characters of a plain path. The removal takes it all the same: the whole folder after Yes,
 // a listed target at that depth after No, where it once kept the folder at that depth as "a
-// link".
+// link"; and an AppPath that deep itself.
 TEST(UninstallRunTest, AnInstallTreeDeeperThanAPlainPathIsRemoved) {
   std::vector<std::string> parts = {"Deep"};
   for (int level = 0; level < 5; ++level) parts.push_back(std::string(60, 'd'));
   std::string below;
   for (const std::string& part : parts) below += (below.empty() ? "" : "\\") + part;
-  for (const char* answer : {"Yes", "No"}) {
-    SCOPED_TRACE(answer);
+  struct Case {
+    const char* name;
+    const char* answer;
+    bool deepAppPath;  // AppPath is the deepest folder itself
+  };
+  for (const Case& c : {Case{"Yes", "Yes", false}, Case{"No", "No", false},
+                        Case{"an AppPath as deep, Yes", "Yes", true}}) {
+    SCOPED_TRACE(c.name);
     InstalledApp app;
     app.icons.push_back(below + "\\file.txt=Deep");
     app.Install();
@@ -135,11 +142,20 @@ TEST(UninstallRunTest, AnInstallTreeDeeperThanAPlainPathIsRemoved) {
     }
     ASSERT_GT(deep.size(), 300u);
 
-    EXPECT_EQ(app.Start().WaitExit(), 0u);
-    Answer("Uninstall", Question(app.appDir), kYesNo, answer);
+    const std::string appPath = c.deepAppPath ? app.appDir + "\\" + below : app.appDir;
+    std::optional<driver::Process> removal;  // the removal run, when started directly
+    if (c.deepAppPath) {
+      removal.emplace(app.StartRemoval(appPath));
+    } else {
+      EXPECT_EQ(app.Start().WaitExit(), 0u);
+    }
+    Answer("Uninstall", Question(appPath), kYesNo, c.answer);
     Finish(app.appName);
     ExpectRegistryAndGroupRemoved(app);
-    if (std::string(answer) == "Yes") {
+    if (c.deepAppPath) {
+      EXPECT_EQ(::GetFileAttributesW(deep.c_str()), INVALID_FILE_ATTRIBUTES);
+      EXPECT_TRUE(FileExists(app.appDir + "\\Keep.exe")) << "beside AppPath";
+    } else if (std::string(c.answer) == "Yes") {
       EXPECT_FALSE(FolderExists(app.appDir));
     } else {
       ExpectOnlyListedTargetsDeleted(app);
