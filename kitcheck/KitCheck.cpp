@@ -220,12 +220,22 @@ class Checker {
     report_.findings.back().entry = entry;
   }
 
+  // The kit's file Name, however long its path. One that Setup cannot open by the path it
+  // forms is an error of its own (Setup refuses it at OK), and is checked all the same.
+  std::optional<KitFile> FindKitFile(const std::string& name) {
+    std::optional<KitFile> file = kit_.FindFile(name);
+    if (file && !file->tooLong.empty()) {
+      Add(Severity::Error, Cp1252ToUtf8(name), "", "", Cp1252ToUtf8(file->tooLong) + "; " + kRefusedAtOk);
+    }
+    return file;
+  }
+
   void CheckProgram() {
     if (!kit_.FindFile("Setup.exe")) Add(Severity::Error, "Setup.exe", "", "", "not in the kit folder");
   }
 
   void CheckLibrary() {
-    std::optional<KitFile> file = kit_.FindFile(kit::kUnzDll);
+    std::optional<KitFile> file = FindKitFile(kit::kUnzDll);
     if (!file) {
       Add(Severity::Error, kit::kUnzDll, "", "",
           "not in the kit folder; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
@@ -262,7 +272,7 @@ class Checker {
   }
 
   bool LoadConfig() {
-    std::optional<KitFile> file = kit_.FindFile(kit::kSetupCfg);
+    std::optional<KitFile> file = FindKitFile(kit::kSetupCfg);
     if (!file) {
       Add(Severity::Error, kit::kSetupCfg, "", "",
           "not in the kit folder; Setup reads every setting as empty and installs nothing");
@@ -362,7 +372,7 @@ class Checker {
         Setting(Severity::Error, kSettingsSection, key,
                 Quoted(name) + " " + problem + ", so it is not the name of a file in the kit folder; " +
                     kRefusedAtOk);
-      } else if (!kit_.FindFile(name)) {
+      } else if (!FindKitFile(name)) {
         Setting(Severity::Warning, kSettingsSection, key, Quoted(name) + " is not in the kit folder");
       }
     }
@@ -548,7 +558,7 @@ class Checker {
       Setting(Severity::Error, kSettingsSection, kit::kZipNameKey, "empty; Setup reports \"Could Not Locate Zip File\"");
       return;
     }
-    std::optional<KitFile> file = kit_.FindFile(zipName);
+    std::optional<KitFile> file = FindKitFile(zipName);
     if (!file) {
       Setting(Severity::Error, kSettingsSection, kit::kZipNameKey,
               Quoted(zipName) + " is not in the kit folder; Setup reports \"Could Not Locate Zip File\"");
@@ -587,7 +597,7 @@ class Checker {
                   "nothing from " + Quoted(name));
       return;
     }
-    std::optional<KitFile> file = kit_.FindFile(name);
+    std::optional<KitFile> file = FindKitFile(name);
     if (file) {
       CheckArchive(name, *file);
     } else if (ClimbsOut(name)) {

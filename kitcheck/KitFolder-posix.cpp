@@ -68,7 +68,7 @@ class PosixKitFolder : public KitFolder {
       path += "/" + *entry;
     }
     if (!IsFile(path)) return std::nullopt;
-    return KitFile{path, path};
+    return KitFile{path, path, {}};
   }
 
   std::optional<std::string> Read(const KitFile& file, std::string* error) override {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kit/PathLength.h"
 #include "kitcheck/KitFolder.h"
 #include "pathtext/PathText.h"
 #include "unzip/NativeFileSystem.h"
@@ -11,6 +12,12 @@
 
 namespace kitcheck {
 namespace {
+
+// The kit's paths may pass what the ANSI calls take (Setup then refuses them, and the checker
+// says so), so the checker itself looks through the wide calls in the long form.
+std::wstring LongForm(const std::string& path) { return winlib::LongPathForm(winlib::ToWide(path)); }
+
+DWORD AttributesOf(const std::string& path) { return ::GetFileAttributesW(LongForm(path).c_str()); }
 
 class Win32KitFolder : public KitFolder {
  public:
@@ -22,15 +29,16 @@ class Win32KitFolder : public KitFolder {
   std::optional<KitFile> FindFile(const std::string& relative) override {
     if (relative.empty() || ClimbsOut(relative)) return std::nullopt;
     std::string path = root_ + relative;
-    if (!winlib::IsFile(path)) return std::nullopt;
-    return KitFile{path, winlib::FromWide(winlib::ToWide(path), CP_UTF8)};
+    DWORD attributes = AttributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+    return KitFile{path, winlib::FromWide(LongForm(path), CP_UTF8), kit::PathTooLong(path)};
   }
 
   std::optional<std::string> Read(const KitFile& file, std::string* error) override {
-    winlib::FileHandle handle(::CreateFileA(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+    winlib::FileHandle handle(::CreateFileW(LongForm(file.path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) {
-      *error = "CreateFileA failed, error " + std::to_string(::GetLastError());
+      *error = "CreateFileW failed, error " + std::to_string(::GetLastError());
       return std::nullopt;
     }
     std::string bytes;
@@ -52,7 +60,9 @@ class Win32KitFolder : public KitFolder {
 }  // namespace
 
 std::unique_ptr<KitFolder> OpenKitFolder(const std::string& path) {
-  if (path.empty() || !winlib::DirectoryExists(path)) return nullptr;
+  if (path.empty()) return nullptr;
+  DWORD attributes = AttributesOf(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
   return std::make_unique<Win32KitFolder>(path);
 }
 

@@ -16,13 +16,16 @@ namespace kitcheck {
 struct KitFile {
   std::string path;        // for this platform's own file calls
   std::string enginePath;  // the same file for the archive engine (UTF-8)
+  // Why Setup cannot open the file by the path it forms (kit/PathLength.h); empty when it
+  // can. Judged on Windows only: a native path says nothing of the path a workstation sees.
+  std::string tooLong;
 };
 
 class KitFolder {
  public:
   virtual ~KitFolder() = default;
   // The file Setup opens for SourceDir + `relative` (ANSI text from Setup.Cfg), or none when
-  // there is no file by that name (a folder does not count).
+  // there is no file by that name (a folder does not count). Found however long its path is.
   virtual std::optional<KitFile> FindFile(const std::string& relative) = 0;
   // The whole file; none, with the reason in *error, when it cannot be read.
   virtual std::optional<std::string> Read(const KitFile& file, std::string* error) = 0;

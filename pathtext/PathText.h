@@ -144,4 +144,19 @@ inline std::string_view RootOf(std::string_view path) {
   return path.substr(0, share < path.size() ? share + 1 : share);
 }
 
+// The form in which the wide file calls take a full path unparsed, past MAX_PATH and up to
+// 32,767 characters: "\\?\C:\x" for "C:\x", "\\?\UNC\server\share\x" for
+// "\\server\share\x". The system then neither folds "/" nor takes "." and ".." away, so
+// Path must be full as GetFullPathNameW makes it. A path in a "\\?\" or "\\.\" form
+// already, or one that is not full, is given back as it is.
+inline std::wstring ExtendedLengthForm(std::wstring_view path) {
+  if (path.size() >= 4 && IsUncForm(path) && (path[2] == L'?' || path[2] == L'.') &&
+      IsSeparator(path[3])) {
+    return std::wstring(path);
+  }
+  if (detail::IsDriveRooted(path)) return L"\\\\?\\" + std::wstring(path);
+  if (detail::IsUncForm(path)) return L"\\\\?\\UNC" + std::wstring(path.substr(1));
+  return std::wstring(path);
+}
+
 }  // namespace pathtext

@@ -212,6 +212,11 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
   if (RightStr(settings.InstallDir, 1) != "\\") settings.InstallDir += "\\";
   const std::string& installDir = settings.InstallDir;
 
+  // Past the length the ANSI calls take, the archive would look missing.
+  if (std::string refusal = KitPathRefusal(settings); !refusal.empty()) {
+    services.ShowMessage(refusal);
+    return TInstallOutcome::Refused;
+  }
   if (!IsExistingFile(settings.ZipFile)) {
     services.ShowMessage("Could Not Locate Zip File");
     return TInstallOutcome::Refused;

@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <optional>
+#include <vector>
 
 #include "kit/ConfigKeys.h"
 #include "kit/KitFiles.h"
 #include "kit/NameRules.h"
+#include "kit/PathLength.h"
 #include "pathtext/PathText.h"
 #include "setup/ArchiveEntries.h"
 #include "winlib/IniFile.h"
@@ -17,6 +19,23 @@ namespace {
 const char* kNothingInstalled = "Nothing was installed: ";
 
 }  // namespace
+
+std::string KitPathRefusal(const TSetupSettings& settings) {
+  const std::string& source = settings.SourceDir;
+  // Setup.Cfg first: when it cannot be read, every setting is empty and names nothing else.
+  std::vector<std::string> paths{source + kit::kSetupCfg, settings.ZipFile};
+  for (const std::string* name : {&settings.DontReplace, &settings.DontReplace2, &settings.RegFile, &settings.ReadMe}) {
+    if (!name->empty()) paths.push_back(source + *name);
+  }
+  paths.push_back(source + kit::kInstalledSetupCfg);
+  paths.push_back(source + kit::kUnzDll);
+  for (const std::string& path : paths) {
+    if (std::string tooLong = kit::PathTooLong(path); !tooLong.empty()) {
+      return std::string(kNothingInstalled) + tooLong + ".";
+    }
+  }
+  return {};
+}
 
 std::string KitFileRefusal(const TSetupSettings& settings) {
   for (const auto& [key, value] : {std::pair{kit::kRegFileKey, &settings.RegFile},
@@ -33,6 +52,12 @@ std::string KitFileRefusal(const TSetupSettings& settings) {
 std::string InstallFolderRefusal(const std::string& installDir, const ProtectedSet& kept) {
   const std::string cannotBeMade = std::string(kNothingInstalled) + "the install folder " + installDir + " cannot be made: ";
   if (const char* problem = FolderPathProblem(installDir)) return cannotBeMade + problem + ".";
+  // The uninstall entry starts the uninstaller by this path, and the uninstaller reads its
+  // configuration beside itself through the ANSI calls.
+  if (std::string tooLong = kit::PathTooLong(installDir + kit::kUninstallExe); !tooLong.empty()) {
+    return std::string(kNothingInstalled) + "the install folder " + installDir + " cannot hold its files: " +
+           tooLong + ".";
+  }
   // A folder on a drive or share that is not there could not be made, and making its
   // parents first would leave some of them behind on another try.
   const std::string root(pathtext::RootOf(installDir));

@@ -8,11 +8,18 @@
 #include "setup/SetupSettings.h"
 #include "winlib/Guards.h"
 
+// The kit's files that Setup reads by path through the ANSI calls (Setup.Cfg, UNZDLL.DLL, the
+// archives, RegFile, ReadMe, the copy of the configuration), when one of them is longer than those
+// calls take (kit/PathLength.h): those calls would find no file there, and the user would be
+// told it is missing. Comes before anything else is asked of the kit.
+std::string KitPathRefusal(const TSetupSettings& settings);
+
 // RegFile and ReadMe, when set, are names of files in the kit folder (KitFileNameProblem):
 // a path there would copy a file over one outside the install folder.
 std::string KitFileRefusal(const TSetupSettings& settings);
 
-// The install folder (a full path ending with "\"): its text by the name rules, the drive or
+// The install folder (a full path ending with "\"): its text by the name rules, short enough
+// that its Uninstall.Exe is a path the ANSI calls take, the drive or
 // share it is on must exist, and the uninstaller's own guards (FolderToInstall against
 // Kept) must let it go again.
 std::string InstallFolderRefusal(const std::string& installDir, const ProtectedSet& kept);

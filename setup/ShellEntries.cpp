@@ -8,6 +8,7 @@
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
 #include "kit/NameRules.h"
+#include "kit/PathLength.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellLink.h"
 #include "setup/UninstallEntry.h"
@@ -31,6 +32,10 @@ std::string ShellEntriesRefusal(const std::string& programsFolder, const std::st
   }
   std::optional<std::string> group = ProgramGroupFolder(programsFolder, appName);
   if (!group) return {};
+  // The group and its shortcuts are made through the ANSI calls.
+  if (std::string tooLong = kit::PathTooLong(*group); !tooLong.empty()) {
+    return std::string(kNothingInstalled) + "the Start-menu folder " + *group + " cannot be made: " + tooLong + ".";
+  }
   // Judged as the uninstaller will judge it, by what the folder is on disk: a group that is
   // the user's StartUp folder would run the shortcuts at every logon and could never be
   // removed again.

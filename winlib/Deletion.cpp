@@ -10,6 +10,7 @@
 #include "winlib/EntryItself.h"
 #include "winlib/Error.h"
 #include "winlib/InFolder.h"
+#include "winlib/Path.h"
 #include "winlib/WorkCrew.h"
 
 namespace winlib {
@@ -26,8 +27,10 @@ const char kReplacedReason[] = "It was replaced by another entry while it was be
 
 // Opens Path as itself where the system can: Windows opens a link as such with
 // FILE_FLAG_OPEN_REPARSE_POINT; Wine opens what a Unix symbolic link leads to whatever the flag.
+// A tree that the archive engine made below folder handles may go deeper than a plain path
+// reaches, so a long path is opened in the "\\?\" form.
 FileHandle OpenAsItself(const std::wstring& path, DWORD access) {
-  return FileHandle(::CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+  return FileHandle(::CreateFileW(LongPathForm(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                   nullptr));
 }
@@ -49,15 +52,17 @@ bool IsRealFolder(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Whether Handle, opened as Name in the folder with identity Parent and listed there as Name
-// with Listed attributes, is that entry and not what a link leads to (EntryItself.h). A handle
+// Whether Handle, opened as Name in the folder Parent and listed there as Name with Listed
+// attributes, is that entry and not what a link leads to (EntryItself.h). The name the system
+// holds for Parent, when known, answers this at any depth: under Wine the final path that
+// answers it otherwise is not given past 260 characters. A handle
 // that shows a link was opened as the link; one that does not, for an entry listed as a link,
 // was opened at what it leads to.
 bool IsItself(HANDLE handle, const Examined& opened, const std::wstring& name,
-              const FileIdentity& parent, DWORD listed) {
+              const ListingFolder& parent, DWORD listed) {
   bool openedLink = opened.attributes & FILE_ATTRIBUTE_REPARSE_POINT;
   if (!openedLink && (listed & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-  return IsListedEntry(handle, ListingFolder{parent, {}}, name);
+  return IsListedEntry(handle, parent, name);
 }
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) {
@@ -158,9 +163,10 @@ class DeletionWalk {
   DeletionWalk(DeletionReport& report, DeletionProgress* progress)
       : report_(report), progress_(progress) {}
 
-  // The entry Name of the folder Folder (identity Parent), listed there with Listed.
+  // The entry Name of the folder Folder (Parent: its identity, and its held name when known),
+  // listed there with Listed.
   // Expected, when given, is the identity the entry must have.
-  void Remove(const std::wstring& folder, const FileIdentity& parent, const std::wstring& name,
+  void Remove(const std::wstring& folder, const ListingFolder& parent, const std::wstring& name,
               DWORD listed, const FileIdentity* expected = nullptr) {
     std::wstring path = Join(folder, name);
     if (Stopping()) return CountLeft(path, listed);
@@ -173,8 +179,8 @@ class DeletionWalk {
     }
   }
 
-  // Opens the real folder Path as Name of the folder with identity Parent, and checks it.
-  std::optional<CheckedFolder> Check(const std::wstring& path, const FileIdentity& parent,
+  // Opens the real folder Path as Name of the folder Parent, and checks it.
+  std::optional<CheckedFolder> Check(const std::wstring& path, const ListingFolder& parent,
                                      const std::wstring& name, DWORD listed,
                                      const FileIdentity* expected) {
     FileHandle listing = OpenAsItself(path, kForListing);
@@ -216,13 +222,13 @@ class DeletionWalk {
     HeldFolder held{folder.listing_.get(), {folder.identity_, HeldName(folder.listing_.get())}};
     if (held.folder.heldName.empty()) {
       for (const Listed& entry : entries) {
-        Remove(folder.path_, folder.identity_, entry.name, entry.attributes);
+        Remove(folder.path_, held.folder, entry.name, entry.attributes);
       }
     } else {
       RemoveListedFiles(folder.path_, held, entries);
       for (const Listed& entry : entries) {
         if (IsRealFolder(entry.attributes)) {
-          Remove(folder.path_, folder.identity_, entry.name, entry.attributes);
+          Remove(folder.path_, held.folder, entry.name, entry.attributes);
         }
       }
     }
@@ -277,7 +283,7 @@ class DeletionWalk {
   }
 
   // A file, or a link that the folder lists.
-  void RemoveFile(const std::wstring& path, const FileIdentity& parent, const std::wstring& name,
+  void RemoveFile(const std::wstring& path, const ListingFolder& parent, const std::wstring& name,
                   DWORD listed, const FileIdentity* expected = nullptr) {
     FileHandle handle = OpenAsItself(path, kForDeletion);
     if (!handle) return Failed(path);
@@ -317,7 +323,7 @@ class DeletionWalk {
     std::size_t before = report_.remaining;
     if (IsRealFolder(listed)) {
       WIN32_FIND_DATAW data;
-      FindHandle find(::FindFirstFileW(Join(path, L"*").c_str(), &data));
+      FindHandle find(::FindFirstFileW(LongPathForm(Join(path, L"*")).c_str(), &data));
       if (find) {
         do {
           std::wstring name = data.cFileName;
@@ -344,7 +350,7 @@ namespace {
 // An entry as the folder that holds it lists it.
 struct Placed {
   std::wstring folder;
-  FileIdentity parent;
+  ListingFolder parent;
   std::wstring name;
   DWORD listed;
 };
@@ -359,7 +365,7 @@ std::optional<Listed> FindListed(const std::wstring& folder, const std::wstring&
     return std::nullopt;
   }
   WIN32_FIND_DATAW data;
-  FindHandle find(::FindFirstFileW(path.c_str(), &data));
+  FindHandle find(::FindFirstFileW(LongPathForm(path).c_str(), &data));
   if (!find) {
     DWORD error = ::GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
@@ -386,12 +392,17 @@ std::optional<Placed> Place(const std::wstring& path, DeletionWalk& walk) {
   }
   std::optional<Listed> listed = FindListed(split->first, split->second, walk);
   if (!listed) return std::nullopt;
-  std::optional<FileIdentity> parent = IdentityOf(split->first, true);
+  // Opened as the path reaches it, links on the way followed: the entry is judged against the
+  // folder it is found in. Its held name judges the entry at any depth (IsItself).
+  FileHandle folder(::CreateFileW(LongPathForm(split->first).c_str(), 0, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  std::optional<FileIdentity> parent;
+  if (folder) parent = IdentityOf(folder.get());
   if (!parent) {
     walk.Remains(path, SystemMessage(::GetLastError()));
     return std::nullopt;
   }
-  return Placed{split->first, *parent, listed->name, listed->attributes};
+  return Placed{split->first, {*parent, HeldName(folder.get())}, listed->name, listed->attributes};
 }
 
 }  // namespace
@@ -416,7 +427,7 @@ void CheckedFolder::RemoveFile(const std::wstring& name, DeletionReport& report)
   if (!listed) return;
   std::wstring path = Join(path_, listed->name);
   if (IsRealFolder(listed->attributes)) return walk.Remains(path, SystemMessage(ERROR_DIRECTORY));
-  walk.RemoveFile(path, identity_, listed->name, listed->attributes);
+  walk.RemoveFile(path, ListingFolder{identity_, HeldName(listing_.get())}, listed->name, listed->attributes);
 }
 
 void CheckedFolder::RemoveAll(DeletionReport& report, DeletionProgress* progress) {

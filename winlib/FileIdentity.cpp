@@ -1,12 +1,13 @@
 #include "winlib/FileIdentity.h"
 
 #include "winlib/Owner.h"
+#include "winlib/Path.h"
 
 namespace winlib {
 
 std::optional<FileIdentity> IdentityOf(const std::wstring& path, bool followLink) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  FileHandle file(::CreateFileW(path.c_str(), 0,
+  FileHandle file(::CreateFileW(LongPathForm(path).c_str(), 0,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, flags, nullptr));
   if (!file) return std::nullopt;

@@ -10,6 +10,7 @@
 #include "winlib/Error.h"
 #include "winlib/FileIdentity.h"
 #include "winlib/InFolder.h"
+#include "winlib/Path.h"
 #include "winlib/Wide.h"
 
 namespace winlib {
@@ -39,13 +40,15 @@ NTSTATUS OpenLockFile(HANDLE folder, const std::wstring& name, ULONG disposition
                       FILE_NON_DIRECTORY_FILE, &file);
 }
 
-// Whether File, opened as Name in the folder with identity Folder, is that entry and not what
-// a link leads to: a plain file that the system reached in that folder under that name.
-bool IsEntryItself(HANDLE file, const std::wstring& name, const FileIdentity& folder) {
+// Whether File, opened as Name in the folder Folder, is that entry and not what a link leads
+// to: a plain file that the system reached in that folder under that name. The folder's held
+// name answers at any depth; the final path, which Wine does not give past 260 characters,
+// answers for a name spelled otherwise on the disk.
+bool IsEntryItself(HANDLE file, const std::wstring& name, const ListingFolder& folder) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(file, &info)) return false;
   if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-  return ReachedInFolder(file, folder, name);
+  return IsListedEntry(file, folder, name) || ReachedInFolder(file, folder.identity, name);
 }
 
 }  // namespace
@@ -57,7 +60,7 @@ FolderLock FolderLock::Take(const std::wstring& folder, const std::wstring& name
   const std::string shown = FromWide(path);
   // The folder as the system reaches it, as the archive engine writes into it: an install folder
   // may be the user's own link. Only the lock file's own name must not be one.
-  FileHandle held(::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+  FileHandle held(::CreateFileW(LongPathForm(folder).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
                                 kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                 nullptr));
   if (!held) {
@@ -75,7 +78,8 @@ FolderLock FolderLock::Take(const std::wstring& folder, const std::wstring& name
   if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return FolderLock(State::Failed, CallFailed("CreateFileW", FromWide(folder), ERROR_DIRECTORY));
   }
-  const FileIdentity identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  const ListingFolder listing{{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow},
+                              HeldName(held.get())};
   // A removal shares deletion, so that its own walk can take the file with the rest; an
   // installation does not, so that where the system keeps share modes (Windows, a server's
   // share) nothing deletes the file while it is held.
@@ -99,7 +103,7 @@ FolderLock FolderLock::Take(const std::wstring& folder, const std::wstring& name
       return FolderLock(State::Failed,
                         CallFailed("NtCreateFile", shown, DosErrorOf(status)));
     }
-    if (!IsEntryItself(file.get(), name, identity)) {
+    if (!IsEntryItself(file.get(), name, listing)) {
       return FolderLock(State::Failed, shown + kNotItself);
     }
     OVERLAPPED at{};

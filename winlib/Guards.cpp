@@ -34,12 +34,7 @@ std::vector<std::wstring> FoldersAbove(std::wstring full) {
 }
 
 std::wstring FullWide(const std::wstring& path) {
-  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return {};
-  std::wstring full(size, L'\0');
-  size = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (size == 0 || size >= full.size()) return {};
-  full.resize(size);
+  std::wstring full = winlib::FullPathName(path).value_or(std::wstring());
   while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
   return full;
 }

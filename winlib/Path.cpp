@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "pathtext/PathText.h"
+#include "winlib/Wide.h"
+
 namespace winlib {
 namespace {
 
@@ -25,19 +28,33 @@ bool DirectoryExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::optional<std::string> FullPathName(const std::string& path) {
-  std::string full;
-  DWORD needed = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+std::optional<std::wstring> FullPathName(const std::wstring& path) {
+  std::wstring full;
+  DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   // The answer counts the terminating zero while the buffer is too small and leaves it out
   // once the path fits; another thread moving the current folder between the calls can make
   // it grow, so the second call is repeated until it fits.
   while (needed != 0 && needed > full.size()) {
-    full.assign(needed, '\0');
-    needed = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    full.assign(needed, L'\0');
+    needed = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   }
   if (needed == 0) return std::nullopt;
   full.resize(needed);
   return full;
+}
+
+// Through the wide call, which takes a path of any length where GetFullPathNameA stops at
+// MAX_PATH.
+std::optional<std::string> FullPathName(const std::string& path) {
+  std::optional<std::wstring> full = FullPathName(ToWide(path));
+  if (!full) return std::nullopt;
+  return FromWide(*full);
+}
+
+std::wstring LongPathForm(const std::wstring& path) {
+  if (path.size() < MAX_PATH) return path;
+  std::optional<std::wstring> full = FullPathName(path);
+  return full ? pathtext::ExtendedLengthForm(*full) : path;
 }
 
 bool ForceDirectories(const std::string& path) {

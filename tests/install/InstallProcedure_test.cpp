@@ -450,4 +450,64 @@ TEST(InstallProcedureTest, ALockFileThatIsALinkRefusesBeforeAnythingIsWritten) {
   EXPECT_EQ(testenv::ReadFile(canary), "not the installation's");
 }
 
+// Past the 259 characters that the ANSI calls take, a kit's file would look missing and a
+// deep install folder would give an uninstall entry the uninstaller cannot start from: OK is
+// refused with the path and its length, before anything is made. The kit's files are there,
+// written through the wide calls, and the archive is never asked for.
+TEST(InstallProcedureTest, APathLongerThanWindowsAllowsIsRefusedWithItsLength) {
+  struct Case {
+    const char* name;
+    std::size_t folderLength;  // of the kit folder, without its trailing "\"
+    const char* zipName;
+    std::size_t installLength;  // of the install folder typed
+    const char* tooLong;       // below the kit folder, or "<install>" + a name below it
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"the archive, in a kit folder of 249 characters", 249, "Books_1.zip", 60, "Books_1.zip", 261},
+      {"Setup.Cfg, in a kit folder of 250", 250, "Books.zip", 60, "Setup.Cfg", 260},
+      {"UNZDLL.DLL, in a kit folder of 249 with a short archive name", 249, "B.zip", 60, "UNZDLL.DLL", 260},
+      {"Uninstall.Exe of the install folder", 60, "Books.zip", 248, "<install>Uninstall.Exe", 262},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::TempDir root("proc");
+    auto padded = [&](const std::string& lead, std::size_t length) {
+      return root / lead + std::string(length - (root / lead).size(), 'p');
+    };
+    const std::string source = padded("source", c.folderLength) + "\\";
+    const std::string install = padded("Apps", c.installLength);
+    ASSERT_TRUE(::CreateDirectoryW(winlib::ToWide(source).c_str(), nullptr));
+    for (const std::string& name : {std::string(c.zipName), std::string("Setup.Cfg")}) {
+      winlib::FileHandle file(::CreateFileW((L"\\\\?\\" + winlib::ToWide(source + name)).c_str(), GENERIC_WRITE,
+                                            0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(file) << name;
+    }
+    TSetupSettings settings;
+    settings.AppName = "Books";
+    settings.SourceDir = source;
+    settings.ZipFile = source + c.zipName;
+    ScriptedWindow window;
+    std::vector<std::string> extracted;
+    window.extracting = [&](const std::string& archive) { extracted.push_back(archive); };
+
+    EXPECT_EQ(RunInstallProcedure(settings, {install, root.Path(), false}, window), TInstallOutcome::Refused);
+    std::string path = c.tooLong;
+    if (path.starts_with("<install>")) {
+      path = install + "\\" + path.substr(9);
+      EXPECT_EQ(window.messages, Texts{"Nothing was installed: the install folder " + install +
+                                       "\\ cannot hold its files: " + path + " is longer than Windows allows: " +
+                                       std::to_string(c.length) + " characters."});
+    } else {
+      path = source + path;
+      EXPECT_EQ(window.messages, Texts{"Nothing was installed: " + path + " is longer than Windows allows: " +
+                                       std::to_string(c.length) + " characters."});
+    }
+    EXPECT_EQ(path.size(), c.length);
+    EXPECT_EQ(window.confirmations, 0);
+    EXPECT_TRUE(extracted.empty());
+    EXPECT_FALSE(FolderExists(install));
+  }
+}
+
 }  // namespace

@@ -71,6 +71,25 @@ TEST(KitCheckExe, CleanKitWithThisBuildsLibraryIsClean) {
             std::make_pair(WindowsLines("no problems\n"), DWORD{0}));
 }
 
+// A kit folder of 249 characters: its files are there and are checked, and each one whose
+// path passes the 259 characters Setup's ANSI calls take is an error that says so, where the
+// checker once said it was not in the kit folder.
+TEST(KitCheckExe, AKitPathLongerThanWindowsAllowsIsAnErrorWithItsLength) {
+  testenv::TempDir dir;
+  const std::string lead = dir / "kit";
+  const std::string folder = lead + std::string(249 - lead.size(), 'k');
+  kitfixture::Kit kit(folder, RealUnzDll());
+  auto tooLong = [&](const std::string& name) {
+    std::string path = folder + "\\" + name;
+    return "error: " + name + ": " + path + " is longer than Windows allows: " + std::to_string(path.size()) +
+           " characters; Setup refuses the kit when OK is pressed\n";
+  };
+  EXPECT_EQ(RunKitCheck(Argument(folder), dir),
+            std::make_pair(WindowsLines(tooLong("UNZDLL.DLL") + tooLong("Payroll.reg") + tooLong("ReadMe.txt") +
+                                        tooLong("Payroll.zip") + tooLong("Reports.zip") + "5 errors, 0 warnings\n"),
+                           DWORD{2}));
+}
+
 TEST(KitCheckExe, BrokenKitsGiveTheNativeCommandsLines) {
   // The hostile kit matters most here: in a 32-bit program sizes wrap at 4 GB and memory ends
   // at 2 GB.

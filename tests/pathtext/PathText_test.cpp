@@ -232,4 +232,27 @@ TEST(PathTextTest, TheRootAPathStandsOn) {
   }
 }
 
+// The form in which the wide calls take a path past MAX_PATH: a drive's path and a share's
+// get their lead, a path already in a raw or device form and one that is not full stay.
+TEST(PathTextTest, TheExtendedLengthFormOfAFullPath) {
+  struct Case {
+    const char* name;
+    const wchar_t* path;
+    const wchar_t* form;
+  };
+  const Case cases[] = {
+      {"drive folder", L"C:\\Apps\\Books", L"\\\\?\\C:\\Apps\\Books"},
+      {"share folder", L"\\\\server\\share\\Apps", L"\\\\?\\UNC\\server\\share\\Apps"},
+      {"raw form already", L"\\\\?\\C:\\Apps", L"\\\\?\\C:\\Apps"},
+      {"raw share already", L"\\\\?\\UNC\\server\\share", L"\\\\?\\UNC\\server\\share"},
+      {"device form", L"\\\\.\\C:\\Apps", L"\\\\.\\C:\\Apps"},
+      {"drive-relative", L"C:Apps", L"C:Apps"},
+      {"relative", L"Apps\\Books", L"Apps\\Books"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pathtext::ExtendedLengthForm(c.path), std::wstring(c.form));
+  }
+}
+
 }  // namespace

@@ -222,8 +222,9 @@ TEST_F(ShellEntriesTest, RefusesWhatTheUninstallerWouldNotRemoveAgain) {
       {"AppName with a backslash", "Books\\..\\..", programs_,
        nothing + "the application name \"Books\\..\\..\" holds \"\\\" or \"/\"" + cannotName},
       {"AppName too long for a folder", tooLong, programs_,
-       nothing + "the Start-menu folder " + programs_ + "\\" + tooLong + " cannot be the "
-                 "application's own: it is not a full path."},
+       nothing + "the Start-menu folder " + programs_ + "\\" + tooLong + " cannot be made: " + programs_ + "\\" +
+           tooLong + " is longer than Windows allows: " + std::to_string(programs_.size() + 1 + tooLong.size()) +
+           " characters."},
       // Another spelling of the folder the shell keeps, found by what it is on disk.
       {"AppName StartUp in the shell's Programs folder", "STARTUP", startupPrograms,
        nothing + "the Start-menu folder " + startupPrograms + "\\STARTUP cannot be the "

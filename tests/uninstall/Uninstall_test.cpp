@@ -8,11 +8,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "pathtext/PathText.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
+#include "winlib/Wide.h"
 
 #include "tests/common/FolderLink.h"
 #include "tests/uninstall/InstalledApp.h"
@@ -104,6 +108,62 @@ TEST_F(UninstallTest, NoRemovesOnlyTheListedTargets) {
   EXPECT_EQ(ProfileString(app.appDir + "\\setup.cfg", "Settings", "AppPath"), app.appDir);
   EXPECT_EQ(ProfileString(app.appDir + "\\setup.cfg", "Settings", "AppName"), app.appName);
   ExpectNothingElseTouched(app);
+}
+
+// The archive engine makes an install tree below folder handles, so it can go past the 260
+// characters of a plain path. The removal takes it all the same: the whole folder after Yes,
+// a listed target at that depth after No, where it once kept the folder at that depth as "a
+// link"; and an AppPath that deep itself.
+TEST(UninstallRunTest, AnInstallTreeDeeperThanAPlainPathIsRemoved) {
+  std::vector<std::string> parts = {"Deep"};
+  for (int level = 0; level < 5; ++level) parts.push_back(std::string(60, 'd'));
+  std::string below;
+  for (const std::string& part : parts) below += (below.empty() ? "" : "\\") + part;
+  struct Case {
+    const char* name;
+    const char* answer;
+    bool deepAppPath;  // AppPath is the deepest folder itself
+  };
+  for (const Case& c : {Case{"Yes", "Yes", false}, Case{"No", "No", false},
+                        Case{"an AppPath as deep, Yes", "Yes", true}}) {
+    SCOPED_TRACE(c.name);
+    InstalledApp app;
+    app.icons.push_back(below + "\\file.txt=Deep");
+    app.Install();
+    std::wstring deep = L"\\\\?\\" + winlib::ToWide(app.appDir);
+    for (const std::string& part : parts) {
+      deep += L"\\" + winlib::ToWide(part);
+      ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr));
+    }
+    for (const wchar_t* name : {L"file.txt", L"other.txt"}) {
+      winlib::FileHandle file(::CreateFileW((deep + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(file);
+    }
+    ASSERT_GT(deep.size(), 300u);
+
+    const std::string appPath = c.deepAppPath ? app.appDir + "\\" + below : app.appDir;
+    std::optional<driver::Process> removal;  // the removal run, when started directly
+    if (c.deepAppPath) {
+      removal.emplace(app.StartRemoval(appPath));
+    } else {
+      EXPECT_EQ(app.Start().WaitExit(), 0u);
+    }
+    Answer("Uninstall", Question(appPath), kYesNo, c.answer);
+    Finish(app.appName);
+    ExpectRegistryAndGroupRemoved(app);
+    if (c.deepAppPath) {
+      EXPECT_EQ(::GetFileAttributesW(deep.c_str()), INVALID_FILE_ATTRIBUTES);
+      EXPECT_TRUE(FileExists(app.appDir + "\\Keep.exe")) << "beside AppPath";
+    } else if (std::string(c.answer) == "Yes") {
+      EXPECT_FALSE(FolderExists(app.appDir));
+    } else {
+      ExpectOnlyListedTargetsDeleted(app);
+      EXPECT_EQ(::GetFileAttributesW((deep + L"\\file.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+      EXPECT_NE(::GetFileAttributesW((deep + L"\\other.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    ExpectNothingElseTouched(app);
+  }
 }
 
 TEST_F(UninstallTest, SecondRunOfTheTemporaryCopyAsksAgainAndPassesOverWhatIsGone) {

@@ -451,6 +451,36 @@ TEST_F(DeletionTest, AHardLinkGoesAndTheFilesOtherNameKeepsItsReadOnlyMark) {
 
 // A file directly in a drive's root, which no folder lists: the root is taken as it is, and
 // the file is judged against it like any other.
+// Made through the wide calls in the "\\?\" form, as the archive engine makes an install tree
+// below a folder's handle, a tree may hold paths past the 260 characters a plain path may
+// have: read-only files at every level, the deepest past 400 characters. A file at the bottom
+// goes alone, then the tree goes whole, and nothing beside it.
+TEST_F(DeletionTest, ATreeDeeperThanAPlainPathGoesWhole) {
+  std::wstring deep = L"\\\\?\\" + ToWide(tree);
+  ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr));
+  const std::wstring part(60, L'd');
+  for (int level = 0; level < 6; ++level) {
+    deep += L"\\" + part;
+    ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr)) << level;
+    winlib::FileHandle file(::CreateFileW((deep + L"\\file.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr));
+    ASSERT_TRUE(file) << level;
+  }
+  ASSERT_GT(deep.size(), 400u);
+
+  // One file at the bottom alone first, as the uninstaller takes an [Icons] target.
+  winlib::DeletionReport report = winlib::DeleteOneFile(deep.substr(4) + L"\\file.txt");
+  EXPECT_EQ(report.removed, 1u);
+  EXPECT_TRUE(report.complete()) << winlib::FromWide(report.firstRemaining) << ": " << report.firstReason;
+  EXPECT_EQ(::GetFileAttributesW((deep + L"\\file.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  report = winlib::DeleteTree(ToWide(tree));
+  EXPECT_TRUE(report.complete()) << winlib::FromWide(report.firstRemaining) << ": " << report.firstReason;
+  EXPECT_EQ(report.removed, 12u);
+  EXPECT_FALSE(FolderExists(tree));
+  ExpectCanariesIntact();
+}
+
 TEST_F(DeletionTest, OneFileAtTheRootOfADriveGoesAndALinkThereStays) {
   const std::string folder = root / "Drive";
   testenv::MakeFolders(folder);
