@@ -8,25 +8,22 @@
 #include "winlib/Wide.h"
 
 void TFoldersMade::Make(const std::string& folder) {
-  std::wstring path = winlib::ToWide(folder);
-  if (!::CreateDirectoryW(path.c_str(), nullptr)) return;
-  std::optional<winlib::FileIdentity> identity = winlib::IdentityOf(path, false);
-  if (identity) made_.push_back({path, *identity});
+  if (::CreateDirectoryW(winlib::ToWide(folder).c_str(), nullptr)) Note(folder);
 }
 
 bool TFoldersMade::MakeWithParents(const std::string& folder) {
-  std::vector<std::string> missing;
-  for (std::string at = winlib::ExcludeTrailingBackslash(folder);
-       !at.empty() && !winlib::DirectoryExists(at);) {
-    missing.push_back(at);
-    std::string parent = winlib::ParentFolder(at);
-    if (parent == at) break;
-    at = parent;
-  }
-  for (auto at = missing.rbegin(); at != missing.rend(); ++at) Make(*at);
-  if (winlib::DirectoryExists(folder)) return true;
+  std::vector<std::string> made;
+  bool whole = winlib::ForceDirectories(folder, &made);
+  for (const std::string& at : made) Note(at);
+  if (whole) return true;
   RemoveAll();
   return false;
+}
+
+void TFoldersMade::Note(const std::string& folder) {
+  std::wstring path = winlib::ToWide(folder);
+  std::optional<winlib::FileIdentity> identity = winlib::IdentityOf(path, false);
+  if (identity) made_.push_back({path, *identity});
 }
 
 void TFoldersMade::RemoveAll() {

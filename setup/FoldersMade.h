@@ -31,6 +31,9 @@ class TFoldersMade {
   void RemoveAll();
 
  private:
+  // Records Folder, just made by this object, with its identity.
+  void Note(const std::string& folder);
+
   struct Made {
     std::wstring path;
     winlib::FileIdentity identity;  // of the folder as made

@@ -107,15 +107,14 @@ class Win32Folder : public Folder {
 const std::wstring& WideOf(Folder& folder) { return static_cast<Win32Folder&>(folder).wide(); }
 HANDLE HandleOf(Folder& folder) { return static_cast<Win32Folder&>(folder).handle(); }
 
-// The native calls that work on an open file through its handle alone (those relative to a
-// folder's handle are winlib's, InFolder.h). ntdll is in every process; they are looked up there rather than imported, so that the
-// library goes on importing only what its callers' programs import.
+// The native call that reads an open file's information through its handle alone (those
+// relative to a folder's handle, and the status's Win32 code, are winlib's: InFolder.h). ntdll
+// is in every process; it is looked up there rather than imported, so that the library goes on
+// importing only what its callers' programs import.
 struct Native {
   using Information = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
                                        FILE_INFORMATION_CLASS);
-  using ToDosError = ULONG(NTAPI*)(NTSTATUS);
   Information queryInformationFile = nullptr;
-  ToDosError statusToDosError = nullptr;
 };
 const Native& NativeCalls() {
   static const Native native = [] {
@@ -125,7 +124,6 @@ const Native& NativeCalls() {
     };
     Native n;
     n.queryInformationFile = reinterpret_cast<Native::Information>(find("NtQueryInformationFile"));
-    n.statusToDosError = reinterpret_cast<Native::ToDosError>(find("RtlNtStatusToDosError"));
     return n;
   }();
   return native;
@@ -133,7 +131,7 @@ const Native& NativeCalls() {
 
 // A native call's failure as CallFailed words it.
 std::string NativeFailed(const char* call, const std::string& arg, NTSTATUS status) {
-  return CallFailed(call, arg, NativeCalls().statusToDosError(status));
+  return CallFailed(call, arg, winlib::DosErrorOf(status));
 }
 using winlib::kNameCollision;
 constexpr NTSTATUS kNotAFolder = static_cast<NTSTATUS>(0xC0000103);  // NOT_A_DIRECTORY

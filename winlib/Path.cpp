@@ -57,13 +57,16 @@ std::wstring LongPathForm(const std::wstring& path) {
   return full ? pathtext::ExtendedLengthForm(*full) : path;
 }
 
-bool ForceDirectories(const std::string& path) {
+bool ForceDirectories(const std::string& path, std::vector<std::string>* made) {
   std::string folder = ExcludeTrailingBackslash(path);
   if (folder.empty()) return false;
   if (DirectoryExists(folder)) return true;
   std::string parent = ParentFolder(folder);
-  if (parent != folder && !ForceDirectories(parent)) return false;
-  if (::CreateDirectoryA(folder.c_str(), nullptr)) return true;
+  if (parent != folder && !ForceDirectories(parent, made)) return false;
+  if (::CreateDirectoryA(folder.c_str(), nullptr)) {
+    if (made) made->push_back(folder);
+    return true;
+  }
   // Another process may have made it meanwhile; otherwise the caller reads why it failed.
   DWORD error = ::GetLastError();
   if (DirectoryExists(folder)) return true;

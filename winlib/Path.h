@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace winlib {
 
@@ -23,8 +24,9 @@ std::optional<std::wstring> FullPathName(const std::wstring& path);
 // opt-in, and under Wine's ANSI calls). As it is when it cannot be made full.
 std::wstring LongPathForm(const std::wstring& path);
 // Creates Path with every missing parent. True when the folder exists afterwards; when not,
-// GetLastError tells why the folder that failed could not be made.
-bool ForceDirectories(const std::string& path);
+// GetLastError tells why the folder that failed could not be made. Made, when given, gets
+// each folder this call created, the top one first.
+bool ForceDirectories(const std::string& path, std::vector<std::string>* made = nullptr);
 // The path without trailing "\", except for a drive root ("C:\") or a bare "\".
 std::string ExcludeTrailingBackslash(const std::string& path);
 // The folder that holds Path; Path itself for a root.
