@@ -154,8 +154,9 @@ bool RunDataPass(TInstallServices& services, const kit::DataPass& pass, const st
 }
 
 // Runs a data pass when it is due: its archive is named and its tested folder is absent. A
-// tested folder that is there but not a real folder inside the install folder, or a folder
-// whose name alone leads out of it, refuses the pass before anything is made. False when the
+// tested folder that is there but not a real folder inside the install folder refuses the
+// pass before anything is made (a folder whose name alone leads out of it was refused at OK,
+// DataPassRefusal). False when the
 // pass was refused or did not write everything; the user has been told why.
 bool DataPass(TInstallServices& services, TPassProgress& progress, int index,
               const kit::DataPass& pass, const std::string& archive, const std::string& installDir,
@@ -163,12 +164,6 @@ bool DataPass(TInstallServices& services, TPassProgress& progress, int index,
   if (pass.archive.empty()) {
     progress.Skip(index);
     return true;
-  }
-  if (const std::string* climbing = pass.Climbing()) {
-    services.ShowMessage(RefusedPass(archive, installDir + *climbing,
-                                     "would not be inside the install folder " +
-                                         ExcludeTrailingBackslash(installDir)));
-    return false;
   }
   if (DirectoryExists(installDir + "\\" + pass.tested)) {
     TDataFolder tested(installDir, pass.tested);
@@ -194,6 +189,7 @@ std::string Refusal(const TSetupSettings& settings, const TInstallRequest& reque
     if (std::string refusal = services.ShellEntriesRefusal(); !refusal.empty()) return refusal;
   }
   if (std::string refusal = KitFileRefusal(settings); !refusal.empty()) return refusal;
+  if (std::string refusal = DataPassRefusal(settings); !refusal.empty()) return refusal;
   if (std::string refusal = InstallFolderRefusal(settings.InstallDir, services.KeptFolders());
       !refusal.empty()) {
     return refusal;

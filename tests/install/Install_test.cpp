@@ -821,10 +821,10 @@ TEST(InstallTest, FailedDataPassStopsAndTheNextOkRunsItAgain) {
 
 // A data pass fills only the install folder's own folders. An archive named with "/" above the
 // kit fills the Data folder inside, not the folder beside the install folder that the same
-// path would name from it; a name that leads above the install folder, and a data folder that
-// is a link to a folder elsewhere, refuse the pass with a box of its own: no completion, the
-// window stays, and the canaries beside the install folder and behind the link are as they
-// were.
+// path would name from it; a data folder that is a link to a folder elsewhere refuses the pass
+// with a box of its own: no completion, the window stays, and the canaries beside the install
+// folder and behind the link are as they were. (A name that leads above the install folder is
+// refused at OK, PlanTest.ThePlanRefusesWhatSetupRefusesAtOk.)
 TEST(InstallTest, DataPassesWriteOnlyInsideTheInstallFolder) {
   struct Case {
     const char* name;
@@ -834,11 +834,6 @@ TEST(InstallTest, DataPassesWriteOnlyInsideTheInstallFolder) {
   };
   const Case cases[] = {
       {"archive beside the kit, with /", "../Shared/Data.zip", "", nullptr},
-      {"folder above the install folder", "...zip", "",
-       [](const InstallKit& kit) {
-         return "Nothing was extracted from " + kit.source + "\\...zip: the folder " + kit.Dir() +
-                ".. would not be inside the install folder " + kit.installDir + ".";
-       }},
       {"data folder a link to a folder elsewhere", "Common.zip", "Common",
        [](const InstallKit& kit) {
          return "Nothing was extracted from " + kit.source + "\\Common.zip: the folder " + kit.Dir() +
