@@ -36,6 +36,12 @@ using Texts = std::vector<std::string>;
 
 namespace {
 
+// How the list of files not extracted ends.
+const std::string kMendAndInstallAgain =
+    "\n\nInstall again once the cause is mended: a file that is damaged or refused needs a new archive "
+    "from whoever made the kit; one that could not be written, a folder that can be written to and no "
+    "program that holds the file open.";
+
 // A file's content, or a marker that reads well in a failure when it is absent.
 std::string Content(const std::string& path) {
   return FileExists(path) ? testenv::ReadFile(path) : "<missing " + path + ">";
@@ -688,12 +694,15 @@ TEST(InstallTest, MainArchiveNotWrittenWholeInstallsNothingElse) {
       {"damaged entry", ArchiveWithDamagedEntry("Books.exe", "Uninstall.exe"),
        [](const InstallKit& kit) {
          return "These files were not extracted from " + kit.source +
-                "\\Books.zip:\n\nUninstall.exe: CRC-32 mismatch";
+                "\\Books.zip:\n\nUninstall.exe is damaged in the archive (CRC-32 mismatch)." +
+                kMendAndInstallAgain;
        }},
       {"refused entry", ArchiveWithUnsafeEntry("Uninstall.exe"),
        [](const InstallKit& kit) {
          return "These files were not extracted from " + kit.source +
-                "\\Books.zip:\n\n../escaped.txt: unsafe name ('..' in path)";
+                "\\Books.zip:\n\n../escaped.txt was refused: Windows would not take its name for a file "
+                "inside the target folder ('..' in path)." +
+                kMendAndInstallAgain;
        }},
       {"refused archive", kNotAZip,
        [](const InstallKit& kit) {
@@ -747,7 +756,7 @@ TEST(InstallTest, FailedDataPassStopsAndTheNextOkRunsItAgain) {
   auto damaged = [](const char* archive) {
     return [archive](const InstallKit& kit) {
       return "These files were not extracted from " + kit.source + "\\" + archive +
-             ":\n\npeople.csv: CRC-32 mismatch";
+             ":\n\npeople.csv is damaged in the archive (CRC-32 mismatch)." + kMendAndInstallAgain;
     };
   };
   auto refused = [](const char* archive) {
