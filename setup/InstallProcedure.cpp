@@ -256,7 +256,13 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
     try {
       CopyIntoInstallFolder(source + kit::kInstalledSetupCfg, installDir, kit::kInstalledSetupCfg);
     } catch (const winlib::Error& error) {
-      services.ShowMessage(error.what());
+      services.ShowMessage(winlib::WithSystemReason(
+          std::string("The installation stopped: ") + kit::kInstalledSetupCfg +
+              " could not be copied into the install folder " + installDir +
+              ", and the uninstaller reads its settings from that copy. Make sure the folder can be "
+              "written to and that no folder, read-only file or running program holds that name there, "
+              "then press OK again.",
+          error.what()));
       return TInstallOutcome::StoppedPartWay;
     }
 
