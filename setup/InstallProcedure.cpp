@@ -109,7 +109,9 @@ bool RunPass(TInstallServices& services, const std::string& archive, const std::
 // The box for a data pass refused because Folder would not be inside the install folder.
 std::string RefusedPass(const std::string& archive, const std::string& folder,
                         const std::string& reason) {
-  return "Nothing was extracted from " + archive + ": the folder " + folder + " " + reason + ".";
+  // A reason that ends with the system's text has its full stop already.
+  return "Nothing was extracted from " + archive + ": the folder " + folder + " " + reason +
+         (reason.ends_with('.') ? "" : ".");
 }
 
 // True when every folder Judged is the install folder or a real folder directly inside it;

@@ -10,9 +10,11 @@
 
 #include "kit/KitFiles.h"
 #include "setup/WorkerCall.h"
+#include "unzip/ArchiveError.h"
 #include "unzip/Extract.h"
 #include "unzip/UnzDll.h"
 #include "winlib/Owner.h"
+#include "winlib/Error.h"
 #include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
 #include "winlib/Wide.h"
@@ -70,6 +72,30 @@ std::string PlainProblem(const UnzDllProblem& problem) {
     default:
       return name + " is damaged in the archive (" + unzip::Describe(kind) + (detail.empty() ? "" : ", " + detail) + ").";
   }
+}
+
+// The box for an archive refused as a whole. The library words it "reason" or, when the
+// system failed it, "reason: Call(path): text"; that one is told as a sentence of its own with
+// what the user can do, then the system's reason.
+std::string RefusalText(const std::string& archive, const std::string& message) {
+  using unzip::ArchiveError;
+  const struct {
+    ArchiveError error;
+    const char* remedy;
+  } kBySystem[] = {
+      {ArchiveError::CannotOpen, "Make sure the kit folder can be read and no program holds the archive open"},
+      {ArchiveError::ReadFailed, "Make sure the kit folder (a share, a CD) can still be reached"},
+      {ArchiveError::TargetUnavailable, "Make sure the install folder can be written to"},
+  };
+  const std::string lead = "Nothing was extracted from " + archive + ": ";
+  for (const auto& by : kBySystem) {
+    const std::string reason = std::string(unzip::Describe(by.error)) + ": ";
+    if (message.starts_with(reason)) {
+      return winlib::WithSystemReason(lead + unzip::Describe(by.error) + ". " + by.remedy + ", then install again.",
+                                      message.substr(reason.size()));
+    }
+  }
+  return lead + message + ".";
 }
 
 std::string ProblemsText(const std::string& archive, const UnzDllRequest& request,
@@ -224,8 +250,7 @@ void TZipMaster::Extract() {
   if (release >= kBytesRelease) extractedBytes_ = request.bytesWritten;
   complete_ = status == UNZDLL_OK;
   if (status == UNZDLL_REFUSED) {
-    winlib::ui::ShowMessage("Nothing was extracted from " + ZipFilename + ": " +
-                            Ansi(request.message) + ".");
+    winlib::ui::ShowMessage(RefusalText(ZipFilename, Ansi(request.message)));
   } else if (request.problemCount != 0) {
     winlib::ui::ShowMessage(ProblemsText(ZipFilename, request, problems));
   }

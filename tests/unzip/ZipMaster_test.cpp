@@ -277,6 +277,23 @@ TEST_F(ZipMasterTest, AFileThatCannotBeWrittenIsToldWithTheSystemsReason) {
   EXPECT_EQ(Outcome(probe).first, 1);
 }
 
+// A target folder the system cannot make refuses the archive as a whole: the box says so in a
+// sentence with what to do, then the system's reason.
+TEST_F(ZipMasterTest, ATargetFolderThatCannotBeMadeIsToldWithTheSystemsReason) {
+  MakeKit(Library::Real);
+  std::string archive = MakeArchive(TwoFiles());
+  std::string base = dir_ / "bad|name";  // "|" is never allowed in a file name
+  driver::Process probe = Start(archive, base);
+  const std::string box = AnswerBox(probe, "zipmaster-no-target");
+  const std::string lead = "Nothing was extracted from " + archive +
+                           ": the target folder cannot be made. Make sure the install folder can be "
+                           "written to, then install again. The system's reason: CreateDirectoryW(" +
+                           base + "): ";
+  EXPECT_EQ(box.substr(0, lead.size()), lead) << box;
+  EXPECT_GT(box.size(), lead.size()) << box;
+  EXPECT_EQ(Outcome(probe).first, 0);
+}
+
 TEST_F(ZipMasterTest, UpdateModeKeepsNewerFiles) {
   MakeKit(Library::Real);
   testzip::EntryOptions old;
