@@ -158,8 +158,8 @@ bool RunDataPass(TInstallServices& services, const kit::DataPass& pass, const st
 // Runs a data pass when it is due: its archive is named and its tested folder is absent. A
 // tested folder that is there but not a real folder inside the install folder refuses the
 // pass before anything is made (a folder whose name alone leads out of it was refused at OK,
-// DataPassRefusal). False when the
-// pass was refused or did not write everything; the user has been told why.
+// DataPassRefusal). False when the pass was refused or did not write everything; the user has
+// been told why.
 bool DataPass(TInstallServices& services, TPassProgress& progress, int index,
               const kit::DataPass& pass, const std::string& archive, const std::string& installDir,
               const char* errorText) {
