@@ -2,17 +2,22 @@
 
 #include "kit/ConfigKeys.h"
 #include "kit/FileBaseName.h"
+#include "kit/NameRules.h"
 
 namespace kit {
 
-const std::string* DataPass::Climbing() const {
-  // A folder name is one part of a path (FileBaseName ends it at every separator), so only
-  // ".." names a folder that is not the install folder or one directly inside it. "...zip"
-  // gives it: the extension's text first occurs after two dots.
-  for (const std::string* name : {&tested, &made, &filled}) {
-    if (*name == "..") return name;
+std::string DataPass::Refusal() const {
+  if (archive.empty()) return {};
+  // A folder name is one part of a path (FileBaseName ends it at every separator), but it is
+  // read as Windows reads it: "...zip" gives "..", ".. .zip" gives ".. ", which is ".." too,
+  // and "CON.zip" the device CON.
+  for (const std::string* name : {&made, &tested, &filled}) {
+    if (const char* problem = DataFolderNameProblem(*name)) {
+      return std::string("the ") + key + " setting \"" + archive + "\" names the folder \"" + *name +
+             "\", which " + problem + ", so it is not a folder inside the install folder";
+    }
   }
-  return nullptr;
+  return {};
 }
 
 DataPass DontReplacePass(const std::string& archive) {

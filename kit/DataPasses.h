@@ -22,9 +22,13 @@ struct DataPass {
   std::string made;    // made, one level, before the extraction
   std::string filled;  // the extraction's target
 
-  // The first of the three names that leaves the install folder by its text alone, or null.
-  // Such a pass is refused before anything is looked up on disk.
-  const std::string* Climbing() const;
+  // Why the pass cannot run, judged on the names alone (DataFolderNameProblem): the clause
+  // "the DontReplace setting ".. .zip" names the folder ".. ", which is made of dots only, so
+  // it is not a folder inside the install folder". Empty when the archive is not set or every
+  // folder is the install folder or one name inside it. Setup refuses the kit for it when OK
+  // is pressed, before anything is written (".. " is read as the install folder's parent:
+  // the pass would make and fill a folder outside it, or test the parent and never run).
+  std::string Refusal() const;
 };
 
 DataPass DontReplacePass(const std::string& archive);

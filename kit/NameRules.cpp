@@ -110,6 +110,12 @@ const char* AppNameProblem(std::string_view appName) { return OneNameProblem(app
 
 const char* KitFileNameProblem(std::string_view name) { return OneNameProblem(name); }
 
+const char* DataFolderNameProblem(std::string_view name) {
+  return name.empty() ? nullptr : OneNameProblem(name);
+}
+
+const char* ShortcutNameProblem(std::string_view name) { return OneNameProblem(name); }
+
 const char* FolderPathProblem(std::string_view path) {
   if (pathtext::IsDriveRooted(path) && pathtext::IsAsciiLetter(path[0])) {
     return PartsProblem(path, 3, true);

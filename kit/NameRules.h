@@ -22,6 +22,18 @@ const char* AppNameProblem(std::string_view appName);
 // drive, stream or device either). The reason is said of the name, as AppNameProblem's.
 const char* KitFileNameProblem(std::string_view name);
 
+// A folder that a data pass names after its archive, directly inside the install folder:
+// empty text is the install folder itself and is accepted; any other text must be one name by
+// the rule of AppName, as Windows reads it (".. " is "..", "CON" the device). The reason is
+// said of the name, as AppNameProblem's.
+const char* DataFolderNameProblem(std::string_view name);
+
+// A shortcut's Name in [Icons], which names the file Name + ".lnk" in the program group: one
+// name by the rule of AppName. A Name with "\" or "/" names a subfolder of the group, which
+// Setup does not make, so that shortcut is not saved; one that fails otherwise would leave
+// the group or name a stream or a device. The reason is said of the name, as AppNameProblem's.
+const char* ShortcutNameProblem(std::string_view name);
+
 // A folder given as a full path (AppPath): a drive letter, ":" and "\" (or "/"), or a UNC path
 // \\server\share, then names separated by "\" or "/" each of which is acceptable; one
 // trailing separator is allowed. "." parts are accepted (the folder they stand in); ".." parts,

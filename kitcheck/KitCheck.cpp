@@ -590,11 +590,8 @@ class Checker {
     const std::string& name = pass.archive;
     if (name.empty()) return;
     const char* key = pass.key;
-    if (const std::string* climbing = pass.Climbing()) {
-      Setting(Severity::Error, kSettingsSection, key,
-              "the pass's folder " + Quoted(*climbing) +
-                  " would not be inside the install folder; Setup refuses the pass and extracts "
-                  "nothing from " + Quoted(name));
+    if (std::string refusal = pass.Refusal(); !refusal.empty()) {
+      Setting(Severity::Error, kSettingsSection, key, Cp1252ToUtf8(refusal) + "; " + kRefusedAtOk);
       return;
     }
     std::optional<KitFile> file = FindKitFile(name);
@@ -666,7 +663,7 @@ class Checker {
                     kRefusedAtOk + kUnlessNetwork);
         continue;
       }
-      if (const char* problem = AppNameProblem(shortcut)) {
+      if (const char* problem = ShortcutNameProblem(shortcut)) {
         Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
                 "the shortcut name " + Quoted(shortcut) + " " + problem + "; the shortcut cannot be saved");
       }

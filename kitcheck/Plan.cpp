@@ -56,6 +56,10 @@ std::string RefusalOf(const Plan& plan, const ProfileFile& config, bool network)
              ", so it is not the name of a file in the kit folder";
     }
   }
+  for (const kit::DataPass& pass : {kit::DontReplacePass(setting(kit::kDontReplaceKey)),
+                                    kit::DontReplace2Pass(setting(kit::kDontReplace2Key))}) {
+    if (std::string refusal = pass.Refusal(); !refusal.empty()) return refusal;
+  }
   if (const char* problem = FolderPathProblem(plan.installDir)) {
     return "the install folder " + plan.installDir + " cannot be made: " + problem;
   }
@@ -73,6 +77,14 @@ std::string RefusalOf(const Plan& plan, const ProfileFile& config, bool network)
     }
   }
   return {};
+}
+
+// Why Setup saves no shortcut called Name, whose ShortcutNameProblem is Problem.
+std::string NotSaved(const std::string& name, const char* problem) {
+  const std::string named = "the name " + Quoted(name) + " ";
+  if (name.find_first_of("\\/") == std::string::npos) return named + problem;
+  if (const char* out = RelativePathProblem(name)) return named + "does not stay in the program group: " + out;
+  return named + "names a subfolder of the program group, which Setup does not make";
 }
 
 std::string Plural(uint64_t count, const char* word) {
@@ -130,7 +142,6 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
       planned.into = dir + pass.filled;
       planned.tested = dir + pass.tested;
       planned.replaces = false;
-      if (const std::string* climbing = pass.Climbing()) planned.refusedFolder = *climbing;
       plan.passes.push_back(planned);
     }
     ++number;
@@ -143,9 +154,14 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
       plan.groupFolder = kit::ProgramGroupIn(workstation.programsFolder, plan.appName);
       for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
         const auto [target, name] = winlib::SplitEntry(line);
-        if (RelativePathProblem(name) != nullptr) continue;
         std::string targetPath = kit::ShortcutTarget(dir, target);
-        plan.shortcuts.push_back({name, kit::ShortcutFile(plan.groupFolder, name), targetPath, kit::ExtractFilePath(targetPath)});
+        PlannedShortcut shortcut{name, kit::ShortcutFile(plan.groupFolder, name), targetPath,
+                                 kit::ExtractFilePath(targetPath), {}};
+        if (const char* problem = ShortcutNameProblem(name)) {
+          shortcut.file.clear();
+          shortcut.notSaved = NotSaved(name, problem);
+        }
+        plan.shortcuts.push_back(shortcut);
       }
     }
     plan.uninstallKey = std::string(winlib::kUninstallKey) + plan.appName;
@@ -177,11 +193,6 @@ std::string FilesText(const Plan& p) {
   std::string text;
   for (const auto& [from, to] : p.copies) text += "copied: " + u(from) + " to " + u(to) + "\n";
   for (const PlannedPass& pass : p.passes) {
-    if (!pass.refusedFolder.empty()) {
-      text += "pass " + std::to_string(pass.number) + ": " + u(pass.archive) + " refused, the folder " +
-              u(pass.refusedFolder) + " would not be inside the install folder\n";
-      continue;
-    }
     text += "pass " + std::to_string(pass.number) + ": " + u(pass.archive) + " into " + u(pass.into);
     text += pass.tested.empty() ? ", always" : ", when " + u(pass.tested) + " is not there";
     text += pass.replaces ? ", replacing files" : ", replacing older files only";
@@ -203,6 +214,10 @@ std::string ShellText(const Plan& p) {
     text += "program group: " + u(p.groupFolder) + notNetwork + "\n";
   }
   for (const PlannedShortcut& s : p.shortcuts) {
+    if (!s.notSaved.empty()) {
+      text += "shortcut \"" + u(s.name) + "\": not saved, " + u(s.notSaved) + "\n";
+      continue;
+    }
     text += "shortcut \"" + u(s.name) + "\": " + u(s.target) + ", working folder " + u(s.workingFolder) + "\n";
   }
   text += "uninstall entry: HKEY_LOCAL_MACHINE\\" + u(p.uninstallKey) + notNetwork + "\n";
@@ -262,8 +277,7 @@ std::string FormatPlanJson(const Plan& p, const Report& check) {
     json += std::string(i ? ",\n  " : "\n  ") + "{\"pass\": " + std::to_string(pass.number) +
             ", \"archive\": " + s(pass.archive) + ", \"into\": " + s(pass.into) +
             ", \"skippedWhenPresent\": " + (pass.tested.empty() ? std::string("null") : s(pass.tested)) +
-            ", \"replaces\": " + (pass.replaces ? "\"all\"" : "\"older\"") +
-            ", \"refusedFolder\": " + (pass.refusedFolder.empty() ? std::string("null") : s(pass.refusedFolder));
+            ", \"replaces\": " + (pass.replaces ? "\"all\"" : "\"older\"");
     if (pass.readable) {
       json += ", \"files\": " + std::to_string(pass.files) + ", \"bytes\": " + std::to_string(pass.bytes) + "}";
     } else {
@@ -274,8 +288,10 @@ std::string FormatPlanJson(const Plan& p, const Report& check) {
           ", \"shortcuts\": [";
   for (size_t i = 0; i < p.shortcuts.size(); ++i) {
     const PlannedShortcut& sc = p.shortcuts[i];
-    json += std::string(i ? ",\n  " : "\n  ") + "{\"name\": " + s(sc.name) + ", \"file\": " + s(sc.file) +
-            ", \"target\": " + s(sc.target) + ", \"workingFolder\": " + s(sc.workingFolder) + "}";
+    json += std::string(i ? ",\n  " : "\n  ") + "{\"name\": " + s(sc.name) +
+            ", \"file\": " + (sc.file.empty() ? std::string("null") : s(sc.file)) +
+            ", \"target\": " + s(sc.target) + ", \"workingFolder\": " + s(sc.workingFolder) +
+            ", \"notSaved\": " + (sc.notSaved.empty() ? std::string("null") : s(sc.notSaved)) + "}";
   }
   json += "],\n \"uninstallEntry\": ";
   if (p.uninstallKey.empty()) {

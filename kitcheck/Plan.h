@@ -23,7 +23,6 @@ struct PlannedPass {
   std::string into;     // the folder the entries are written below
   std::string tested;   // the folder whose presence skips the pass; empty: it always runs
   bool replaces = true; // replaces existing files; else only with newer entries
-  std::string refusedFolder;  // a folder of the pass that leaves the install folder: Setup refuses it
   bool readable = false;
   uint64_t files = 0;   // the file entries, and their sizes as the archive declares them
   uint64_t bytes = 0;
@@ -32,9 +31,12 @@ struct PlannedPass {
 
 struct PlannedShortcut {
   std::string name;  // as [Icons] gives it
-  std::string file;  // the .lnk
+  std::string file;  // the .lnk; empty when it is not saved
   std::string target;
   std::string workingFolder;
+  // Why Setup saves no shortcut of this Name (ShortcutNameProblem), as a clause; empty when
+  // it is saved.
+  std::string notSaved;
 };
 
 struct Plan {

@@ -109,7 +109,9 @@ bool RunPass(TInstallServices& services, const std::string& archive, const std::
 // The box for a data pass refused because Folder would not be inside the install folder.
 std::string RefusedPass(const std::string& archive, const std::string& folder,
                         const std::string& reason) {
-  return "Nothing was extracted from " + archive + ": the folder " + folder + " " + reason + ".";
+  // A reason that ends with the system's text has its full stop already.
+  return "Nothing was extracted from " + archive + ": the folder " + folder + " " + reason +
+         (reason.ends_with('.') ? "" : ".");
 }
 
 // True when every folder Judged is the install folder or a real folder directly inside it;
@@ -154,21 +156,16 @@ bool RunDataPass(TInstallServices& services, const kit::DataPass& pass, const st
 }
 
 // Runs a data pass when it is due: its archive is named and its tested folder is absent. A
-// tested folder that is there but not a real folder inside the install folder, or a folder
-// whose name alone leads out of it, refuses the pass before anything is made. False when the
-// pass was refused or did not write everything; the user has been told why.
+// tested folder that is there but not a real folder inside the install folder refuses the
+// pass before anything is made (a folder whose name alone leads out of it was refused at OK,
+// DataPassRefusal). False when the pass was refused or did not write everything; the user has
+// been told why.
 bool DataPass(TInstallServices& services, TPassProgress& progress, int index,
               const kit::DataPass& pass, const std::string& archive, const std::string& installDir,
               const char* errorText) {
   if (pass.archive.empty()) {
     progress.Skip(index);
     return true;
-  }
-  if (const std::string* climbing = pass.Climbing()) {
-    services.ShowMessage(RefusedPass(archive, installDir + *climbing,
-                                     "would not be inside the install folder " +
-                                         ExcludeTrailingBackslash(installDir)));
-    return false;
   }
   if (DirectoryExists(installDir + "\\" + pass.tested)) {
     TDataFolder tested(installDir, pass.tested);
@@ -194,6 +191,7 @@ std::string Refusal(const TSetupSettings& settings, const TInstallRequest& reque
     if (std::string refusal = services.ShellEntriesRefusal(); !refusal.empty()) return refusal;
   }
   if (std::string refusal = KitFileRefusal(settings); !refusal.empty()) return refusal;
+  if (std::string refusal = DataPassRefusal(settings); !refusal.empty()) return refusal;
   if (std::string refusal = InstallFolderRefusal(settings.InstallDir, services.KeptFolders());
       !refusal.empty()) {
     return refusal;
@@ -260,7 +258,13 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
     try {
       CopyIntoInstallFolder(source + kit::kInstalledSetupCfg, installDir, kit::kInstalledSetupCfg);
     } catch (const winlib::Error& error) {
-      services.ShowMessage(error.what());
+      services.ShowMessage(winlib::WithSystemReason(
+          std::string("The installation stopped: ") + kit::kInstalledSetupCfg +
+              " could not be copied into the install folder " + installDir +
+              ", and the uninstaller reads its settings from that copy. Make sure the folder can be "
+              "written to and that no folder, read-only file or running program holds that name there, "
+              "then press OK again.",
+          error.what()));
       return TInstallOutcome::StoppedPartWay;
     }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/ConfigKeys.h"
+#include "kit/DataPasses.h"
 #include "kit/KitFiles.h"
 #include "kit/NameRules.h"
 #include "kit/PathLength.h"
@@ -45,6 +46,14 @@ std::string KitFileRefusal(const TSetupSettings& settings) {
       return std::string(kNothingInstalled) + "the " + key + " setting \"" + *value + "\" " + problem +
              ", so it is not the name of a file in the kit folder.";
     }
+  }
+  return {};
+}
+
+std::string DataPassRefusal(const TSetupSettings& settings) {
+  for (const kit::DataPass& pass :
+       {kit::DontReplacePass(settings.DontReplace), kit::DontReplace2Pass(settings.DontReplace2)}) {
+    if (std::string refusal = pass.Refusal(); !refusal.empty()) return std::string(kNothingInstalled) + refusal + ".";
   }
   return {};
 }

@@ -18,6 +18,12 @@ std::string KitPathRefusal(const TSetupSettings& settings);
 // a path there would copy a file over one outside the install folder.
 std::string KitFileRefusal(const TSetupSettings& settings);
 
+// DontReplace and DontReplace2, when set, name a folder after their archive that the pass
+// tests, makes or fills: it must be the install folder itself or one name inside it
+// (kit::DataPass::Refusal). ".. .zip" would make and fill the install folder's parent.
+// Judged on the text, so also with "network", which runs the passes as well.
+std::string DataPassRefusal(const TSetupSettings& settings);
+
 // The install folder (a full path ending with "\"): its text by the name rules, short enough
 // that its Uninstall.Exe is a path the ANSI calls take, the drive or
 // share it is on must exist, and the uninstaller's own guards (FolderToInstall against

@@ -73,7 +73,10 @@ void TQuietServices::LogShortcuts() {
     const auto [target, name] = winlib::SplitEntry(line);
     if (RelativePathProblem(name) != nullptr) continue;
     std::string file = kit::ShortcutFile(*group, name);
-    log_.Line((winlib::IsFile(file) ? "Shortcut: " : "Shortcut not saved: ") + file + " -> " +
+    // A name with "\" names a subfolder of the group, which is not made: whatever is there
+    // was not saved by this run.
+    bool saved = ShortcutNameProblem(name) == nullptr && winlib::IsFile(file);
+    log_.Line((saved ? "Shortcut: " : "Shortcut not saved: ") + file + " -> " +
               kit::ShortcutTarget(settings_.InstallDir, target));
   }
 }

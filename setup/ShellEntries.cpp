@@ -78,9 +78,11 @@ bool InstallShellEntries(const std::string& programs, const ProtectedSet& kept) 
     const winlib::TIniFile config(SetupSettings.SourceDir + kit::kSetupCfg);
     for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
       const auto [target, name] = winlib::SplitEntry(line);
-      // A name may lead into a subfolder of the group, never out of it ("..\..\x") nor into
-      // a stream or a device.
-      if (RelativePathProblem(name) != nullptr) continue;
+      // A name is one file in the group: "Tools\Run" would need a subfolder, which is not
+      // made (the uninstaller and the group's other users expect one flat folder), and
+      // "..\..\x" would leave the group. Such a shortcut is not saved, whatever the group
+      // already holds, and the next line is made as usual.
+      if (ShortcutNameProblem(name) != nullptr) continue;
       // OK refused a target the uninstaller would not delete again; one that has become so
       // since (a link put on its way) gets no shortcut either.
       if (!IconTargetPath(SetupSettings.InstallDir, target)) continue;

@@ -31,9 +31,10 @@ std::string ShortcutsSkipped(const std::string& programsFolder, const std::strin
 // false. When ShortcutsSkipped says why, shows that and makes no shortcuts; else creates the
 // group folder Programs + "\" + AppName (one level; failure ignored) and calls
 // CreateShellLink(InstallDir + Target, Name, "", group folder) for each [Icons] entry of
-// SourceDir + "Setup.Cfg" in list order (an entry whose Name is not a relative path of
-// acceptable names is passed over, so no shortcut lands outside the group, and so is one
-// whose Target the uninstaller would refuse, IconTargetPath). Then writes the uninstall entry
+// SourceDir + "Setup.Cfg" in list order (an entry whose Name is not one acceptable
+// name, ShortcutNameProblem, is passed over: a Name with "\" would need a subfolder of the
+// group, which is not made, and no shortcut lands outside the group; so is one whose Target
+// the uninstaller would refuse, IconTargetPath). Then writes the uninstall entry
 // into kUninstallKey + AppName, created when missing (WriteUninstallEntry: "DisplayName" =
 // AppName and "UninstallString" = the quoted InstallDir + "Uninstall.Exe" first, then the
 // values the list of programs reads; its size comes once the passes have run); other values

@@ -10,8 +10,11 @@
 
 #include "kit/KitFiles.h"
 #include "setup/WorkerCall.h"
+#include "unzip/ArchiveError.h"
+#include "unzip/Extract.h"
 #include "unzip/UnzDll.h"
 #include "winlib/Owner.h"
+#include "winlib/Error.h"
 #include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
 #include "winlib/Wide.h"
@@ -29,13 +32,79 @@ std::string Ansi(const char* utf8) {
   return winlib::FromWide(winlib::ToWide(utf8, CP_UTF8), CP_ACP);
 }
 
+// One entry that was not extracted, as a sentence: its name, what became of it, and why. The
+// library words it "name: reason (detail)", the detail of a read or a write being the system's
+// call and text; a line that does not read so (cut short to fit, or of a kind this program
+// does not know) is shown as the library gave it.
+std::string PlainProblem(const UnzDllProblem& problem) {
+  const std::string text = Ansi(problem.text);
+  const auto kind = static_cast<unzip::ProblemKind>(problem.kind);
+  const std::string reason = std::string(": ") + unzip::Describe(kind);
+  size_t at = text.find(reason);
+  std::string rest;
+  for (; at != std::string::npos; at = text.find(reason, at + 1)) {
+    rest = text.substr(at + reason.size());
+    if (rest.empty() || (rest.starts_with(" (") && rest.ends_with(")"))) break;
+  }
+  if (at == std::string::npos) return text;
+  const std::string name = text.substr(0, at);
+  const std::string detail = rest.empty() ? std::string() : rest.substr(2, rest.size() - 3);
+  const std::string inBrackets = detail.empty() ? std::string() : " (" + detail + ")";
+  const std::string systemSaid = detail.empty() ? std::string() : " (the system's reason: " + detail + ")";
+  using unzip::ProblemKind;
+  switch (kind) {
+    case ProblemKind::UnsafeName:
+      return name + " was refused: Windows would not take its name for a file inside the target folder" + inBrackets + ".";
+    case ProblemKind::UndecodableName:
+      return name + " was refused: its name cannot be read as a file name" + inBrackets + ".";
+    case ProblemKind::SymbolicLink:
+      return name + " is a symbolic link, which Setup does not make.";
+    case ProblemKind::Encrypted:
+      return name + " is encrypted, which Setup cannot extract.";
+    case ProblemKind::UnsupportedMethod:
+      return name + " is compressed by a method Setup cannot extract" + inBrackets + ".";
+    case ProblemKind::ReadFailed:
+      return name + " could not be read from the archive" + systemSaid + ".";
+    case ProblemKind::FolderFailed:
+      return name + " could not be written, as its folder could not be made" + systemSaid + ".";
+    case ProblemKind::WriteFailed:
+      return name + " could not be written" + systemSaid + ".";
+    default:
+      return name + " is damaged in the archive (" + unzip::Describe(kind) + (detail.empty() ? "" : ", " + detail) + ").";
+  }
+}
+
+// The box for an archive refused as a whole. The library words it "reason" or, when the
+// system failed it, "reason: Call(path): text"; that one is told as a sentence of its own with
+// what the user can do, then the system's reason.
+std::string RefusalText(const std::string& archive, const std::string& message) {
+  using unzip::ArchiveError;
+  const struct {
+    ArchiveError error;
+    const char* remedy;
+  } kBySystem[] = {
+      {ArchiveError::CannotOpen, "Make sure the kit folder can be read and no program holds the archive open"},
+      {ArchiveError::ReadFailed, "Make sure the kit folder (a share, a CD) can still be reached"},
+      {ArchiveError::TargetUnavailable, "Make sure the install folder can be written to"},
+  };
+  const std::string lead = "Nothing was extracted from " + archive + ": ";
+  for (const auto& by : kBySystem) {
+    const std::string reason = std::string(unzip::Describe(by.error)) + ": ";
+    if (message.starts_with(reason)) {
+      return winlib::WithSystemReason(lead + unzip::Describe(by.error) + ". " + by.remedy + ", then install again.",
+                                      message.substr(reason.size()));
+    }
+  }
+  return lead + message + ".";
+}
+
 std::string ProblemsText(const std::string& archive, const UnzDllRequest& request,
                          const std::vector<UnzDllProblem>& problems) {
   std::string text = "These files were not extracted from " + archive + ":\n";
   uint32_t listed = std::min<uint32_t>(request.problemCount, static_cast<uint32_t>(problems.size()));
   for (uint32_t i = 0; i < listed; ++i) {
     text += '\n';
-    text += Ansi(problems[i].text);
+    text += PlainProblem(problems[i]);
   }
   if (request.problemCount > listed) {
     text += "\n\nand ";
@@ -44,6 +113,9 @@ std::string ProblemsText(const std::string& archive, const UnzDllRequest& reques
     text += std::to_string(request.problemCount);
     text += " in all).";
   }
+  text += "\n\nInstall again once the cause is mended: a file that is damaged or refused needs a new "
+          "archive from whoever made the kit; one that could not be written, a folder that can be "
+          "written to and no program that holds the file open.";
   return text;
 }
 
@@ -178,8 +250,7 @@ void TZipMaster::Extract() {
   if (release >= kBytesRelease) extractedBytes_ = request.bytesWritten;
   complete_ = status == UNZDLL_OK;
   if (status == UNZDLL_REFUSED) {
-    winlib::ui::ShowMessage("Nothing was extracted from " + ZipFilename + ": " +
-                            Ansi(request.message) + ".");
+    winlib::ui::ShowMessage(RefusalText(ZipFilename, Ansi(request.message)));
   } else if (request.problemCount != 0) {
     winlib::ui::ShowMessage(ProblemsText(ZipFilename, request, problems));
   }

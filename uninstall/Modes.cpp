@@ -119,23 +119,36 @@ Mode ChooseMode(const std::string& folder) {
 int RelayMode(const std::string& ownFolder) {
   WriteProfileValueReplacing(ownFolder, kit::kInstalledSetupCfg, kit::kInstalledSetupCfgToWrite,
                              kit::kSettingsSection, kit::kAppPathKey, AppPathFor(ownFolder));
-  std::string temp = TempFolder();
-  RemoveEarlierRelayFolders(temp);
-  std::vector<BYTE> security = PrivateFolderSecurity(RunsElevated());
-  // Held until the copy runs; from then on its program file, in use, keeps the folder.
-  RelayFolder relay = CreateRelayFolder(temp, security);
-  // A copy that fails is passed over: the program started then finds what is there.
-  auto copy = [&](const std::string& from, const char* name) {
-    try {
-      winlib::CopyIntoFolder(winlib::ToWide(from), winlib::ToWide(relay.path), winlib::ToWide(name));
-    } catch (const winlib::Error&) {
-      return;
-    }
-    ApplyDacl(relay.path + name, security);
-  };
-  copy(winlib::ProgramFile(), kRelayProgram);
-  copy(ownFolder + kit::kInstalledSetupCfg, kit::kUninstallCfg);
-  return StartRemovalCopy(relay);
+  std::string temp;
+  std::optional<RelayFolder> relay;
+  // Each step here fails only by the system's doing, with the call's text: said of the
+  // temporary folder and what the user can do about it first.
+  try {
+    temp = TempFolder();
+    RemoveEarlierRelayFolders(temp);
+    std::vector<BYTE> security = PrivateFolderSecurity(RunsElevated());
+    // Held until the copy runs; from then on its program file, in use, keeps the folder.
+    relay = CreateRelayFolder(temp, security);
+    // A copy that fails is passed over: the program started then finds what is there.
+    auto copy = [&](const std::string& from, const char* name) {
+      try {
+        winlib::CopyIntoFolder(winlib::ToWide(from), winlib::ToWide(relay->path), winlib::ToWide(name));
+      } catch (const winlib::Error&) {
+        return;
+      }
+      ApplyDacl(relay->path + name, security);
+    };
+    copy(winlib::ProgramFile(), kRelayProgram);
+    copy(ownFolder + kit::kInstalledSetupCfg, kit::kUninstallCfg);
+  } catch (const winlib::Error& error) {
+    const std::string where = temp.empty() ? std::string("the temporary folder") : "the temporary folder " + winlib::ExcludeTrailingBackslash(temp);
+    throw winlib::Error(winlib::WithSystemReason(
+        "The uninstaller could not make its copy in " + where +
+            ", from which it removes the application, so nothing was removed. Make sure the temporary "
+            "folder exists and can be written to, then start the uninstallation again.",
+        error.what()));
+  }
+  return StartRemovalCopy(*relay);
 }
 
 int RemovalMode(const std::string& ownFolder) {

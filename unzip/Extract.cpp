@@ -14,7 +14,6 @@
 #include "unzip/ExtractOrder.h"
 
 namespace unzip {
-namespace {
 
 const char* Describe(ProblemKind kind) {
   switch (kind) {
@@ -35,6 +34,8 @@ const char* Describe(ProblemKind kind) {
   }
   return "not extracted";
 }
+
+namespace {
 
 using pathtext::IsSeparator;
 

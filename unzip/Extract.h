@@ -36,6 +36,9 @@ enum class ProblemKind {
   WriteFailed,
 };
 
+// "CRC-32 mismatch" and the like: what became of an entry of that kind.
+const char* Describe(ProblemKind kind);
+
 struct Problem {
   uint32_t index = 0;  // position in the central directory
   std::string name;    // the entry's name as UTF-8, for showing to a person

@@ -29,6 +29,10 @@ std::string CallFailed(const char* call, const std::string& arg, DWORD code, UIN
   return std::string(call) + "(" + arg + "): " + text;
 }
 
+std::string WithSystemReason(const std::string& sentences, const std::string& reason) {
+  return sentences + " The system's reason: " + reason;
+}
+
 std::string Format(const char* format, const std::string& arg) {
   int length = std::snprintf(nullptr, 0, format, arg.c_str());
   if (length <= 0) return format;

@@ -24,6 +24,11 @@ std::string SystemMessage(DWORD code, UINT codePage = CP_ACP);
 std::string CallFailed(const char* call, const std::string& arg, DWORD code,
                        UINT codePage = CP_ACP);
 
+// A message for a person about a failure that the system gave a reason for: Sentences first,
+// plain text that says what failed, for which file or folder, and what the user can do; then
+// the system's reason as the call words it (CallFailed).
+std::string WithSystemReason(const std::string& sentences, const std::string& reason);
+
 // printf-style formatting for the product's message templates ("Invalid data type for '%s'").
 std::string Format(const char* format, const std::string& arg);
 

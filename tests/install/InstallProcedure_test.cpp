@@ -127,8 +127,8 @@ TEST(InstallProcedureTest, ErrorLeavingExtractShowsThePassTextAndStops) {
 }
 
 // The folders a data pass tests, makes and fills are the install folder's own or the pass
-// is refused: named above it by the archive's name alone, or a link in the install folder
-// that leads elsewhere. Canaries beside the install folder and behind the link must stay as
+// is refused: a link in the install folder that leads elsewhere (a folder named above it by
+// the archive's name alone is refused at OK, RefusesAtOkWhatTheUninstallerCouldNotUndo). Canaries beside the install folder and behind the link must stay as
 // they were, the user is told which folder and why, and the run is not called complete.
 TEST(InstallProcedureTest, DataPassWritesOnlyInsideTheInstallFolder) {
   using Message = std::function<std::string(const std::string& dir, const std::string& source)>;
@@ -147,20 +147,12 @@ TEST(InstallProcedureTest, DataPassWritesOnlyInsideTheInstallFolder) {
              " is a link to another place.";
     };
   };
-  auto above = [](const char* archive) -> Message {
-    return [=](const std::string& dir, const std::string& source) {
-      return "Nothing was extracted from " + source + archive + ": the folder " + dir +
-             ".. would not be inside the install folder " + dir.substr(0, dir.size() - 1) + ".";
-    };
-  };
   const Case cases[] = {
       {"archive beside the kit, with /", "../Shared/Data.zip", "", "", nullptr,
        "Data\\from Data.zip", {}},
       {"archive in a subfolder, with \\", "Sub\\Data.zip", "", "", nullptr, "Data\\from Data.zip", {}},
       {"archive climbing through a subfolder, with /", "", "a/../../Reports.zip", "", nullptr,
        "Reports\\from Reports.zip", {}},
-      {"pass 2 folder above", "...zip", "", "", above("...zip"), "", {"."}},
-      {"pass 3 folder above, with /", "", "Sub/...zip", "", above("Sub/...zip"), "", {"Reports"}},
       {"pass 2 tested Data a link", "Data.zip", "", "Data", linked("Data.zip", "Data"), "", {}},
       {"pass 2 filled Common a link", "Common.zip", "", "Common", linked("Common.zip", "Common"), "",
        {"Data"}},
@@ -235,7 +227,8 @@ std::map<std::string, std::string> Tree(const std::string& folder, const std::st
 // before anything is written: a kit file named by a path, an install folder the uninstaller
 // would keep (against a set of kept and Windows folders of the test's own), one that cannot be
 // made, a main archive without the uninstaller, an [Icons] target the uninstaller would not
-// delete. The canaries around the install folder and the whole test folder stay as they were.
+// delete, a data pass whose folder is not one name inside the install folder. The canaries
+// around the install folder and the whole test folder stay as they were.
 // Rows that install show where the rule stops: a new folder inside a kept one, and "network",
 // which makes no uninstall entry and no shortcuts.
 TEST(InstallProcedureTest, RefusesAtOkWhatTheUninstallerCouldNotUndo) {
@@ -331,6 +324,32 @@ TEST(InstallProcedureTest, RefusesAtOkWhatTheUninstallerCouldNotUndo) {
        }},
       {"an [Icons] target leading out, with \"network\"", icons("..\\..\\victim\\evil.reg=Evil\r\n"),
        in("Apps\\Books"), true, nullptr},
+      // A data pass's folder is named after its archive; Windows reads ".. " as "..", which would
+      // make and fill the install folder's parent, Apps.
+      {"DontReplace whose folder is read as the parent",
+       [](const testenv::TempDir&, TSetupSettings& s) { s.DontReplace = ".. .zip"; }, in("Apps\\Books"), false,
+       [](const testenv::TempDir&) {
+         return std::string("Nothing was installed: the DontReplace setting \".. .zip\" names the folder "
+                            "\".. \", which is made of dots only, so it is not a folder inside the install "
+                            "folder.");
+       }},
+      {"DontReplace2 whose folder is the parent, with \"network\"",
+       [](const testenv::TempDir&, TSetupSettings& s) { s.DontReplace2 = "Sub\\...zip"; }, in("Apps\\Books"), true,
+       [](const testenv::TempDir&) {
+         return std::string("Nothing was installed: the DontReplace2 setting \"Sub\\...zip\" names the folder "
+                            "\"..\", which is made of dots only, so it is not a folder inside the install "
+                            "folder.");
+       }},
+      {"DontReplace2 naming a device", [](const testenv::TempDir&, TSetupSettings& s) { s.DontReplace2 = "CON.zip"; },
+       in("Apps\\Books"), true,
+       [](const testenv::TempDir&) {
+         return std::string("Nothing was installed: the DontReplace2 setting \"CON.zip\" names the folder "
+                            "\"CON\", which is a device name, so it is not a folder inside the install "
+                            "folder.");
+       }},
+      // Without an extension the pass's folder is the install folder itself.
+      {"DontReplace without an extension", [](const testenv::TempDir&, TSetupSettings& s) { s.DontReplace = "Extra"; },
+       in("Apps\\Books"), false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

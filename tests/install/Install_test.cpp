@@ -36,6 +36,12 @@ using Texts = std::vector<std::string>;
 
 namespace {
 
+// How the list of files not extracted ends.
+const std::string kMendAndInstallAgain =
+    "\n\nInstall again once the cause is mended: a file that is damaged or refused needs a new archive "
+    "from whoever made the kit; one that could not be written, a folder that can be written to and no "
+    "program that holds the file open.";
+
 // A file's content, or a marker that reads well in a failure when it is absent.
 std::string Content(const std::string& path) {
   return FileExists(path) ? testenv::ReadFile(path) : "<missing " + path + ">";
@@ -688,12 +694,15 @@ TEST(InstallTest, MainArchiveNotWrittenWholeInstallsNothingElse) {
       {"damaged entry", ArchiveWithDamagedEntry("Books.exe", "Uninstall.exe"),
        [](const InstallKit& kit) {
          return "These files were not extracted from " + kit.source +
-                "\\Books.zip:\n\nUninstall.exe: CRC-32 mismatch";
+                "\\Books.zip:\n\nUninstall.exe is damaged in the archive (CRC-32 mismatch)." +
+                kMendAndInstallAgain;
        }},
       {"refused entry", ArchiveWithUnsafeEntry("Uninstall.exe"),
        [](const InstallKit& kit) {
          return "These files were not extracted from " + kit.source +
-                "\\Books.zip:\n\n../escaped.txt: unsafe name ('..' in path)";
+                "\\Books.zip:\n\n../escaped.txt was refused: Windows would not take its name for a file "
+                "inside the target folder ('..' in path)." +
+                kMendAndInstallAgain;
        }},
       {"refused archive", kNotAZip,
        [](const InstallKit& kit) {
@@ -747,7 +756,7 @@ TEST(InstallTest, FailedDataPassStopsAndTheNextOkRunsItAgain) {
   auto damaged = [](const char* archive) {
     return [archive](const InstallKit& kit) {
       return "These files were not extracted from " + kit.source + "\\" + archive +
-             ":\n\npeople.csv: CRC-32 mismatch";
+             ":\n\npeople.csv is damaged in the archive (CRC-32 mismatch)." + kMendAndInstallAgain;
     };
   };
   auto refused = [](const char* archive) {
@@ -821,10 +830,10 @@ TEST(InstallTest, FailedDataPassStopsAndTheNextOkRunsItAgain) {
 
 // A data pass fills only the install folder's own folders. An archive named with "/" above the
 // kit fills the Data folder inside, not the folder beside the install folder that the same
-// path would name from it; a name that leads above the install folder, and a data folder that
-// is a link to a folder elsewhere, refuse the pass with a box of its own: no completion, the
-// window stays, and the canaries beside the install folder and behind the link are as they
-// were.
+// path would name from it; a data folder that is a link to a folder elsewhere refuses the pass
+// with a box of its own: no completion, the window stays, and the canaries beside the install
+// folder and behind the link are as they were. (A name that leads above the install folder is
+// refused at OK, PlanTest.ThePlanRefusesWhatSetupRefusesAtOk.)
 TEST(InstallTest, DataPassesWriteOnlyInsideTheInstallFolder) {
   struct Case {
     const char* name;
@@ -834,11 +843,6 @@ TEST(InstallTest, DataPassesWriteOnlyInsideTheInstallFolder) {
   };
   const Case cases[] = {
       {"archive beside the kit, with /", "../Shared/Data.zip", "", nullptr},
-      {"folder above the install folder", "...zip", "",
-       [](const InstallKit& kit) {
-         return "Nothing was extracted from " + kit.source + "\\...zip: the folder " + kit.Dir() +
-                ".. would not be inside the install folder " + kit.installDir + ".";
-       }},
       {"data folder a link to a folder elsewhere", "Common.zip", "Common",
        [](const InstallKit& kit) {
          return "Nothing was extracted from " + kit.source + "\\Common.zip: the folder " + kit.Dir() +
@@ -987,7 +991,12 @@ TEST(InstallTest, SetupCfgThatCannotBeCopiedStopsBeforeExtracting) {
     TypeAndPressOk(form, kit.installDir);
     Confirm(setup, "OK");
     EXPECT_EQ(AnswerMessages(setup, c.screenshot),
-              Texts{"NtSetInformationFile(" + target + "): " + c.reason});
+              Texts{"The installation stopped: setup.cfg could not be copied into the install folder " +
+                    kit.Dir() +
+                    ", and the uninstaller reads its settings from that copy. Make sure the folder can be "
+                    "written to and that no folder, read-only file or running program holds that name "
+                    "there, then press OK again. The system's reason: NtSetInformationFile(" +
+                    target + "): " + c.reason});
     ExpectStillOpen(setup, form);
     EXPECT_FALSE(FileExists(kit.Dir() + "Books.exe")) << "nothing is extracted";
     EXPECT_FALSE(FolderExists(kit.Group()));

@@ -78,8 +78,13 @@ TEST(PlanTest, SetupMakesWhatThePlanSaysAndTheUninstallerDeletesItsValue) {
   kit.archives["Data.zip"] = {{"people.csv", "Ada;Grace"}, {"old/2019.csv", "Linus"}};
   kit.dontReplace2 = "Forms.zip";
   kit.archives["Forms.zip"] = {{"monthly.txt", "Monthly report"}};
-  kit.icons.push_back("Outside.exe=..\\Outside");  // a name Setup passes over
+  // Names Setup passes over: one that leads out of the group, and one that names a subfolder
+  // of it, which Setup does not make; the group already holds that subfolder here, so a
+  // shortcut saved into whatever folder is there would show.
+  kit.icons.push_back("Outside.exe=..\\Outside");
+  kit.icons.push_back("Uninstall.exe=Tools\\Run");
   kit.Write();
+  testenv::MakeFolders(kit.Group() + "\\Tools");
 
   std::unique_ptr<kitcheck::KitFolder> folder = kitcheck::OpenKitFolder(kit.source);
   ASSERT_TRUE(folder);
@@ -120,17 +125,26 @@ TEST(PlanTest, SetupMakesWhatThePlanSaysAndTheUninstallerDeletesItsValue) {
   rest.files -= 1;
   EXPECT_EQ(rest, (Tally{plan->passes[0].files, plan->passes[0].bytes})) << "pass 1";
 
-  std::set<std::string> links;
+  std::set<std::string> links = {"Tools"};
+  std::vector<std::string> notSaved;
   for (const kitcheck::PlannedShortcut& planned : plan->shortcuts) {
     SCOPED_TRACE(planned.name);
+    if (!planned.notSaved.empty()) {
+      notSaved.push_back(planned.name);
+      EXPECT_TRUE(planned.file.empty());
+      EXPECT_FALSE(testenv::FileExists(plan->groupFolder + "\\" + planned.name + ".lnk"));
+      continue;
+    }
     links.insert(planned.file.substr(plan->groupFolder.size() + 1));
     std::optional<driver::ShortcutFields> made = driver::ReadShortcut(planned.file);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->target, planned.target);
     EXPECT_EQ(made->workingFolder, planned.workingFolder);
   }
-  EXPECT_EQ(links.size(), 2u) << "the name that leads out of the group is passed over";
+  EXPECT_EQ(notSaved, (std::vector<std::string>{"..\\Outside", "Tools\\Run"}));
   EXPECT_EQ(driver::FolderContents(plan->groupFolder), links);
+  EXPECT_EQ(driver::FolderContents(plan->groupFolder + "\\Tools"), std::set<std::string>{});
+  EXPECT_FALSE(testenv::FileExists(WithoutSeparator(kit.programs) + "\\Outside.lnk"));
 
   ASSERT_EQ(plan->uninstallKey, kit.EntryKey());
   for (const kit::UninstallEntryValue& value : plan->uninstallValues) {
@@ -180,6 +194,22 @@ TEST(PlanTest, ThePlanRefusesWhatSetupRefusesAtOk) {
        [](const kitcheck::Plan&) { return std::string(" holds no Uninstall.Exe at its top"); }, true},
       {"the program-files folder proposed", [](InstallKit& kit) { kit.installPath.clear(); },
        [](const kitcheck::Plan& plan) { return "the install folder " + plan.installDir + " "; }, false},
+      // Windows reads the folder ".. " as "..": pass 2 would make and fill the install
+      // folder's parent, pass 3 would test it and never run.
+      {"DontReplace \".. .zip\"",
+       [](InstallKit& kit) {
+         kit.dontReplace = ".. .zip";
+         kit.archives[".. .zip"] = {{"people.csv", "Ada"}};
+       },
+       [](const kitcheck::Plan&) { return std::string("the DontReplace setting \".. .zip\" names the folder \".. \""); },
+       false},
+      {"DontReplace2 \".. .zip\"",
+       [](InstallKit& kit) {
+         kit.dontReplace2 = ".. .zip";
+         kit.archives[".. .zip"] = {{"monthly.txt", "Monthly report"}};
+       },
+       [](const kitcheck::Plan&) { return std::string("the DontReplace2 setting \".. .zip\" names the folder \".. \""); },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,6 +231,15 @@ TEST(PlanTest, ThePlanRefusesWhatSetupRefusesAtOk) {
     const std::string installDir = plan->installDir;
     const bool existed = testenv::FolderExists(installDir);
     const std::set<std::string> before = driver::FolderContents(installDir);
+    // The folder around the install folder, where a data pass named "..", read as Windows
+    // reads it, would have written its archive's files. Other programs may add to it
+    // meanwhile, so only those names are looked at.
+    const std::string parent = installDir.substr(0, WithoutSeparator(installDir).find_last_of('\\'));
+    const char* const kDataNames[] = {"people.csv", "monthly.txt", "Reports"};
+    std::set<std::string> around;
+    for (const char* name : kDataNames) {
+      if (testenv::FileExists(parent + "\\" + name) || testenv::FolderExists(parent + "\\" + name)) around.insert(name);
+    }
 
     driver::Process setup = kit.Start();
     driver::Window form = kit.Form(setup);
@@ -215,6 +254,11 @@ TEST(PlanTest, ThePlanRefusesWhatSetupRefusesAtOk) {
     EXPECT_EQ(setup.WaitExit(), 3u);
     EXPECT_EQ(testenv::FolderExists(installDir), existed);
     EXPECT_EQ(driver::FolderContents(installDir), before) << "nothing written";
+    for (const char* name : kDataNames) {
+      EXPECT_EQ(testenv::FileExists(parent + "\\" + name) || testenv::FolderExists(parent + "\\" + name),
+                around.count(name) == 1)
+          << parent << "\\" << name;
+    }
     EXPECT_FALSE(installtest::KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));
 
     if (c.network) {

@@ -66,7 +66,11 @@ TEST(QuietInstall, InstallsWithoutAWindowAndLogsEachStep) {
   kit.version = "1.0 \xE9t\xE9";  // "été" in the ANSI code page, UTF-8 in the log
   kit.publisher = "Library Group";
   kit.readMe = "ReadMe.txt";
+  // A subfolder of the group is not made, so that shortcut is not saved, and the log says so
+  // even where the folder is there already.
+  kit.icons.push_back("Uninstall.exe=Tools\\Remove");
   kit.Write();
+  testenv::MakeFolders(kit.Group() + "\\Tools");
   testenv::WriteFile(kit.source + "\\ReadMe.txt", "read me");
   const std::string log = kit.root / "logs\\install.log";
   testenv::MakeFolders(kit.root / "logs");
@@ -109,6 +113,7 @@ TEST(QuietInstall, InstallsWithoutAWindowAndLogsEachStep) {
       "Pass: " + kit.source + "\\Books.zip: 3 files, 34 bytes written\r\n",
       "Shortcut: " + kit.Group() + "\\Books.lnk -> " + kit.Dir() + "Books.exe",
       "Shortcut: " + kit.Group() + "\\Books Help.lnk -> " + kit.Dir() + "Help\\Books.txt",
+      "Shortcut not saved: " + kit.Group() + "\\Tools\\Remove.lnk -> " + kit.Dir() + "Uninstall.exe",
       "Uninstall entry: HKEY_LOCAL_MACHINE\\" + key,
       "Uninstall entry: QuietUninstallString = \"" + kit.Dir() + "Uninstall.Exe\" /quiet",
       "Uninstall entry: EstimatedSize = 1",

@@ -31,8 +31,8 @@ TEST(FileBaseName, Table) {
   }
 }
 
-// Each pass's three folders for the names an administrator writes, and the one name that
-// would take a pass above the install folder.
+// Each pass's three folders for the names an administrator writes, and the names whose
+// folder, read as Windows reads it, is not the install folder or one name inside it.
 TEST(DataPasses, FoldersTestedMadeAndFilled) {
   const struct {
     const char* name;
@@ -41,27 +41,47 @@ TEST(DataPasses, FoldersTestedMadeAndFilled) {
     const char* tested;
     const char* made;
     const char* filled;
-    const char* climbing;  // null when every folder stays inside
+    std::string refusal;  // empty when every folder is the install folder or one name in it
   } cases[] = {
-      {"pass 2 Data.zip", kit::DontReplacePass, "Data.zip", "Data", "Data", "Data", nullptr},
-      {"pass 2 Common.zip", kit::DontReplacePass, "Common.zip", "Data", "Common", "Common", nullptr},
-      {"pass 2 without extension", kit::DontReplacePass, "Extra", "Data", "", "", nullptr},
+      {"pass 2 Data.zip", kit::DontReplacePass, "Data.zip", "Data", "Data", "Data", ""},
+      {"pass 2 Common.zip", kit::DontReplacePass, "Common.zip", "Data", "Common", "Common", ""},
+      {"pass 2 without extension", kit::DontReplacePass, "Extra", "Data", "", "", ""},
       {"pass 2 ..\\Shared\\Data.zip", kit::DontReplacePass, "..\\Shared\\Data.zip", "Data", "Data",
-       "Data", nullptr},
+       "Data", ""},
       {"pass 2 ../Shared/Data.zip", kit::DontReplacePass, "../Shared/Data.zip", "Data", "Data",
-       "Data", nullptr},
+       "Data", ""},
       {"pass 2 a/../../Data.zip", kit::DontReplacePass, "a/../../Data.zip", "Data", "Data", "Data",
-       nullptr},
-      {"pass 2 Sub/Data.zip", kit::DontReplacePass, "Sub/Data.zip", "Data", "Data", "Data", nullptr},
-      {"pass 2 ...zip", kit::DontReplacePass, "...zip", "Data", "..", "..", ".."},
-      {"pass 2 ..zip", kit::DontReplacePass, "..zip", "Data", ".", ".", nullptr},
+       ""},
+      {"pass 2 Sub/Data.zip", kit::DontReplacePass, "Sub/Data.zip", "Data", "Data", "Data", ""},
+      {"pass 2 ...zip", kit::DontReplacePass, "...zip", "Data", "..", "..",
+       "the DontReplace setting \"...zip\" names the folder \"..\", which is made of dots only, so "
+       "it is not a folder inside the install folder"},
+      {"pass 2 .. .zip", kit::DontReplacePass, ".. .zip", "Data", ".. ", ".. ",
+       "the DontReplace setting \".. .zip\" names the folder \".. \", which is made of dots only, so "
+       "it is not a folder inside the install folder"},
+      {"pass 2 ..zip", kit::DontReplacePass, "..zip", "Data", ".", ".",
+       "the DontReplace setting \"..zip\" names the folder \".\", which is made of dots only, so "
+       "it is not a folder inside the install folder"},
+      {"pass 2 CON.zip", kit::DontReplacePass, "CON.zip", "Data", "CON", "CON",
+       "the DontReplace setting \"CON.zip\" names the folder \"CON\", which is a device name, so "
+       "it is not a folder inside the install folder"},
+      {"pass 2 Old Data..zip, read as Old Data", kit::DontReplacePass, "Old Data..zip", "Data",
+       "Old Data.", "Old Data.", ""},
       {"pass 3 Reports.zip", kit::DontReplace2Pass, "Reports.zip", "Reports", "Reports", "Reports",
-       nullptr},
-      {"pass 3 Forms.zip", kit::DontReplace2Pass, "Forms.zip", "Forms", "Forms", "Reports", nullptr},
+       ""},
+      {"pass 3 Forms.zip", kit::DontReplace2Pass, "Forms.zip", "Forms", "Forms", "Reports", ""},
       {"pass 3 ../Shared/Forms.zip", kit::DontReplace2Pass, "../Shared/Forms.zip", "Forms", "Forms",
-       "Reports", nullptr},
-      {"pass 3 Sub\\...zip", kit::DontReplace2Pass, "Sub\\...zip", "..", "..", "Reports", ".."},
-      {"pass 3 Sub/...zip", kit::DontReplace2Pass, "Sub/...zip", "..", "..", "Reports", ".."},
+       "Reports", ""},
+      {"pass 3 Sub\\...zip", kit::DontReplace2Pass, "Sub\\...zip", "..", "..", "Reports",
+       "the DontReplace2 setting \"Sub\\...zip\" names the folder \"..\", which is made of dots "
+       "only, so it is not a folder inside the install folder"},
+      {"pass 3 .. .zip", kit::DontReplace2Pass, ".. .zip", ".. ", ".. ", "Reports",
+       "the DontReplace2 setting \".. .zip\" names the folder \".. \", which is made of dots only, "
+       "so it is not a folder inside the install folder"},
+      {"pass 3 Fo*ms.zip", kit::DontReplace2Pass, "Fo*ms.zip", "Fo*ms", "Fo*ms", "Reports",
+       "the DontReplace2 setting \"Fo*ms.zip\" names the folder \"Fo*ms\", which holds a wildcard, "
+       "so it is not a folder inside the install folder"},
+      {"not set", kit::DontReplace2Pass, "", "", "", "Reports", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,8 +90,7 @@ TEST(DataPasses, FoldersTestedMadeAndFilled) {
     EXPECT_EQ(pass.tested, c.tested);
     EXPECT_EQ(pass.made, c.made);
     EXPECT_EQ(pass.filled, c.filled);
-    const std::string* climbing = pass.Climbing();
-    EXPECT_EQ(climbing ? *climbing : "<none>", c.climbing ? c.climbing : "<none>");
+    EXPECT_EQ(pass.Refusal(), c.refusal);
   }
 }
 

@@ -438,12 +438,19 @@ std::vector<BrokenKit> BrokenKits() {
        "file specified!\" when it is missing"},
       {"DontReplace whose folder is above the install folder",
        [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "...zip"); },
-       "error: Setup.Cfg [Settings] DontReplace: the pass's folder \"..\" would not be inside the "
-       "install folder; Setup refuses the pass and extracts nothing from \"...zip\""},
+       "error: Setup.Cfg [Settings] DontReplace: the DontReplace setting \"...zip\" names the folder "
+       "\"..\", which is made of dots only, so it is not a folder inside the install folder; Setup "
+       "refuses the kit when OK is pressed"},
+      {"DontReplace2 whose folder Windows reads as the parent",
+       [](const Kit& k) { MoveDataArchive(k, "DontReplace2=Reports.zip", ".. .zip"); },
+       "error: Setup.Cfg [Settings] DontReplace2: the DontReplace2 setting \".. .zip\" names the folder "
+       "\".. \", which is made of dots only, so it is not a folder inside the install folder; Setup "
+       "refuses the kit when OK is pressed"},
       {"DontReplace2 whose folder is above the install folder, with /",
        [](const Kit& k) { MoveDataArchive(k, "DontReplace2=Reports.zip", "Sub/...zip"); },
-       "error: Setup.Cfg [Settings] DontReplace2: the pass's folder \"..\" would not be inside the "
-       "install folder; Setup refuses the pass and extracts nothing from \"Sub/...zip\""},
+       "error: Setup.Cfg [Settings] DontReplace2: the DontReplace2 setting \"Sub/...zip\" names the "
+       "folder \"..\", which is made of dots only, so it is not a folder inside the install folder; "
+       "Setup refuses the kit when OK is pressed"},
       {"empty Version", [](const Kit& k) { k.EditConfig("Version=2.1", "Version="); },
        "warning: Setup.Cfg [Settings] Version: empty; the splash window shows no version"},
       {"a setting Setup does not read", [](const Kit& k) { k.EditConfig("ZipName=", "ZipFile=Payroll.zip\r\nZipName="); },
@@ -543,12 +550,12 @@ TEST_F(KitCheckTest, PlanShowsWhatTheKitWillDo) {
                 " \"installFolder\": \"C:\\\\Program Files\\\\Payroll\", \"installDir\": \"C:\\\\Program Files\\\\Payroll\\\\\",\n"
                 " \"copies\": [{\"from\": \"Setup.Cfg\", \"to\": \"C:\\\\Program Files\\\\Payroll\\\\setup.cfg\"}, {\"from\": \"Payroll.reg\", \"to\": \"C:\\\\Program Files\\\\Payroll\\\\Payroll.reg\"}],\n"
                 " \"passes\": [\n"
-                "  {\"pass\": 1, \"archive\": \"Payroll.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\\", \"skippedWhenPresent\": null, \"replaces\": \"all\", \"refusedFolder\": null, \"files\": 3, \"bytes\": 68},\n"
-                "  {\"pass\": 2, \"archive\": \"Data.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\Data\", \"skippedWhenPresent\": \"C:\\\\Program Files\\\\Payroll\\\\Data\", \"replaces\": \"older\", \"refusedFolder\": null, \"files\": 1, \"bytes\": 16},\n"
-                "  {\"pass\": 3, \"archive\": \"Reports.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\Reports\", \"skippedWhenPresent\": \"C:\\\\Program Files\\\\Payroll\\\\Reports\", \"replaces\": \"older\", \"refusedFolder\": null, \"files\": 1, \"bytes\": 25}],\n"
+                "  {\"pass\": 1, \"archive\": \"Payroll.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\\", \"skippedWhenPresent\": null, \"replaces\": \"all\", \"files\": 3, \"bytes\": 68},\n"
+                "  {\"pass\": 2, \"archive\": \"Data.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\Data\", \"skippedWhenPresent\": \"C:\\\\Program Files\\\\Payroll\\\\Data\", \"replaces\": \"older\", \"files\": 1, \"bytes\": 16},\n"
+                "  {\"pass\": 3, \"archive\": \"Reports.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\Reports\", \"skippedWhenPresent\": \"C:\\\\Program Files\\\\Payroll\\\\Reports\", \"replaces\": \"older\", \"files\": 1, \"bytes\": 25}],\n"
                 " \"programGroup\": \"<Programs>\\\\Payroll\", \"shortcuts\": [\n"
-                "  {\"name\": \"Payroll\", \"file\": \"<Programs>\\\\Payroll\\\\Payroll.lnk\", \"target\": \"C:\\\\Program Files\\\\Payroll\\\\Payroll.exe\", \"workingFolder\": \"C:\\\\Program Files\\\\Payroll\\\\\"},\n"
-                "  {\"name\": \"Payroll Help\", \"file\": \"<Programs>\\\\Payroll\\\\Payroll Help.lnk\", \"target\": \"C:\\\\Program Files\\\\Payroll\\\\Help\\\\Payroll.txt\", \"workingFolder\": \"C:\\\\Program Files\\\\Payroll\\\\Help\\\\\"}],\n"
+                "  {\"name\": \"Payroll\", \"file\": \"<Programs>\\\\Payroll\\\\Payroll.lnk\", \"target\": \"C:\\\\Program Files\\\\Payroll\\\\Payroll.exe\", \"workingFolder\": \"C:\\\\Program Files\\\\Payroll\\\\\", \"notSaved\": null},\n"
+                "  {\"name\": \"Payroll Help\", \"file\": \"<Programs>\\\\Payroll\\\\Payroll Help.lnk\", \"target\": \"C:\\\\Program Files\\\\Payroll\\\\Help\\\\Payroll.txt\", \"workingFolder\": \"C:\\\\Program Files\\\\Payroll\\\\Help\\\\\", \"notSaved\": null}],\n"
                 " \"uninstallEntry\": {\"key\": \"HKEY_LOCAL_MACHINE\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Payroll\", \"values\": {\"DisplayName\": \"Payroll\", \"UninstallString\": \"\\\"C:\\\\Program Files\\\\Payroll\\\\Uninstall.Exe\\\"\", "
                 "\"QuietUninstallString\": \"\\\"C:\\\\Program Files\\\\Payroll\\\\Uninstall.Exe\\\" /quiet\", \"DisplayVersion\": \"2.1\", "
                 "\"InstallLocation\": \"C:\\\\Program Files\\\\Payroll\\\\\", \"DisplayIcon\": \"C:\\\\Program Files\\\\Payroll\\\\Payroll.exe\", "
@@ -614,8 +621,17 @@ TEST_F(KitCheckTest, PlanFollowsTheSettings) {
        "shortcut \""},
       {"shortcut name leading out of the group",
        [](const Kit& k) { k.EditConfig("=Payroll Help", "=..\\..\\Payroll Help"); },
-       "shortcut \"Payroll\": C:\\Program Files\\Payroll\\Payroll.exe, working folder C:\\Program Files\\Payroll\\",
-       "shortcut \"..\\..\\Payroll Help\""},
+       "shortcut \"..\\..\\Payroll Help\": not saved, the name \"..\\..\\Payroll Help\" does not stay in "
+       "the program group: it steps up with \"..\"",
+       "shortcut \"Payroll Help\""},
+      {"shortcut name in a subfolder of the group",
+       [](const Kit& k) { k.EditConfig("=Payroll Help", "=Tools\\Payroll Help"); },
+       "shortcut \"Tools\\Payroll Help\": not saved, the name \"Tools\\Payroll Help\" names a subfolder "
+       "of the program group, which Setup does not make",
+       "shortcut \"Payroll Help\""},
+      {"shortcut name that is a device",
+       [](const Kit& k) { k.EditConfig("=Payroll Help", "=NUL"); },
+       "shortcut \"NUL\": not saved, the name \"NUL\" is a device name", "shortcut \"Payroll Help\""},
       {"no data archives",
        [](const Kit& k) {
          k.EditConfig("DontReplace=Data.zip\r\n", "");
@@ -632,7 +648,15 @@ TEST_F(KitCheckTest, PlanFollowsTheSettings) {
        ""},
       {"data pass whose folder leaves the install folder",
        [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "...zip"); },
-       "pass 2: ...zip refused, the folder .. would not be inside the install folder", ""},
+       "refused when OK is pressed, before anything is written: the DontReplace setting \"...zip\" names "
+       "the folder \"..\", which is made of dots only, so it is not a folder inside the install folder",
+       "pass "},
+      {"data pass whose folder Windows reads as the parent",
+       [](const Kit& k) { MoveDataArchive(k, "DontReplace2=Reports.zip", ".. .zip"); },
+       "refused when OK is pressed, before anything is written: the DontReplace2 setting \".. .zip\" "
+       "names the folder \".. \", which is made of dots only, so it is not a folder inside the install "
+       "folder",
+       "pass "},
       {"main archive that cannot be read", [](const Kit& k) { k.Write("Payroll.zip", "not an archive"); },
        "pass 1: Payroll.zip into C:\\Program Files\\Payroll\\, always, replacing files: the archive cannot be read", ""},
       {"RootKey the uninstaller does not take",

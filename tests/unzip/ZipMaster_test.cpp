@@ -233,15 +233,65 @@ TEST_F(ZipMasterTest, EntriesNotWrittenAreNamedInOneBox) {
   driver::Process probe = Start(archive, base);
   EXPECT_EQ(AnswerBox(probe, "zipmaster-problems"),
             "These files were not extracted from " + archive + ":\n"
-            "\n../evil.txt: unsafe name ('..' in path)"
-            "\nC:\\Windows\\evil.dll: unsafe name (drive letter in name)"
-            "\nsecret.txt: encrypted (not supported)"
-            "\ndamaged.txt: CRC-32 mismatch"
-            "\nCON: unsafe name (reserved device name)"
-            "\n\nand 2 more (7 in all).");
+            "\n../evil.txt was refused: Windows would not take its name for a file inside the target "
+            "folder ('..' in path)."
+            "\nC:\\Windows\\evil.dll was refused: Windows would not take its name for a file inside the "
+            "target folder (drive letter in name)."
+            "\nsecret.txt is encrypted, which Setup cannot extract."
+            "\ndamaged.txt is damaged in the archive (CRC-32 mismatch)."
+            "\nCON was refused: Windows would not take its name for a file inside the target folder "
+            "(reserved device name)."
+            "\n\nand 2 more (7 in all)."
+            "\n\nInstall again once the cause is mended: a file that is damaged or refused needs a new "
+            "archive from whoever made the kit; one that could not be written, a folder that can be "
+            "written to and no program that holds the file open.");
   EXPECT_EQ(Outcome(probe).first, 2);
   EXPECT_TRUE(testenv::FileExists(base + "\\good2.txt"));
   EXPECT_FALSE(testenv::FileExists(base + "\\damaged.txt"));
+}
+
+// A file that cannot be written (a folder holds its name) is named with the system's reason,
+// the call and its text, after the plain sentence.
+TEST_F(ZipMasterTest, AFileThatCannotBeWrittenIsToldWithTheSystemsReason) {
+  MakeKit(Library::Real);
+  testzip::ZipBuilder zip;
+  zip.AddFile("good.txt", "1").AddFile("taken.txt", "x");
+  std::string archive = dir_ / "Data.zip";
+  testzip::WriteBytes(archive, zip.Build());
+  std::string base = dir_ / "install";
+  testenv::MakeFolders(base + "\\taken.txt");
+
+  driver::Process probe = Start(archive, base);
+  const std::string box = AnswerBox(probe, "zipmaster-not-written");
+  const std::string lead = "These files were not extracted from " + archive +
+                           ":\n\ntaken.txt could not be written (the system's reason: ";
+  const std::string end =
+      ").\n\nInstall again once the cause is mended: a file that is damaged or refused needs a new "
+      "archive from whoever made the kit; one that could not be written, a folder that can be "
+      "written to and no program that holds the file open.";
+  EXPECT_EQ(box.substr(0, lead.size()), lead) << box;
+  ASSERT_GT(box.size(), lead.size() + end.size()) << box;
+  EXPECT_EQ(box.substr(box.size() - end.size()), end) << box;
+  // The reason in the middle is the call's, as the system words it.
+  EXPECT_NE(box.find("(" + base + "\\taken.txt"), std::string::npos) << box;
+  EXPECT_EQ(Outcome(probe).first, 1);
+}
+
+// A target folder the system cannot make refuses the archive as a whole: the box says so in a
+// sentence with what to do, then the system's reason.
+TEST_F(ZipMasterTest, ATargetFolderThatCannotBeMadeIsToldWithTheSystemsReason) {
+  MakeKit(Library::Real);
+  std::string archive = MakeArchive(TwoFiles());
+  std::string base = dir_ / "bad|name";  // "|" is never allowed in a file name
+  driver::Process probe = Start(archive, base);
+  const std::string box = AnswerBox(probe, "zipmaster-no-target");
+  const std::string lead = "Nothing was extracted from " + archive +
+                           ": the target folder cannot be made. Make sure the install folder can be "
+                           "written to, then install again. The system's reason: CreateDirectoryW(" +
+                           base + "): ";
+  EXPECT_EQ(box.substr(0, lead.size()), lead) << box;
+  EXPECT_GT(box.size(), lead.size()) << box;
+  EXPECT_EQ(Outcome(probe).first, 0);
 }
 
 TEST_F(ZipMasterTest, UpdateModeKeepsNewerFiles) {
