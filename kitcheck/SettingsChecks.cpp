@@ -1,0 +1,223 @@
+// The checks of Setup.Cfg itself: its sections, the keys of [Settings], [UnRegistry] and [Icons].
+
+#include "kitcheck/Checker.h"
+
+#include <iterator>
+
+#include "kit/ConfigKeys.h"
+#include "kit/InstallNames.h"
+#include "kit/KitFiles.h"
+#include "kit/NameRules.h"
+#include "kitcheck/AnsiText.h"
+#include "kitcheck/NearName.h"
+#include "kitcheck/Plan.h"
+#include "pathtext/PathText.h"
+
+namespace kitcheck::checker {
+
+namespace {
+
+using kit::kIconsSection;
+using kit::kSettingsSection;
+using kit::kUnRegistrySection;
+
+// The keys of [Settings] that Setup or the uninstaller reads.
+const std::set<std::string_view> kSettingsKeys(std::begin(kit::kSettingsKeys), std::end(kit::kSettingsKeys));
+
+bool KnownName(const std::set<std::string_view>& names, const std::string& name) {
+  for (std::string_view known : names) {
+    if (SameProfileName(known, name)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Checker::LoadConfig() {
+  std::optional<KitFile> file = FindKitFile(kit::kSetupCfg);
+  if (!file) {
+    Add(Severity::Error, kit::kSetupCfg, "", "",
+        "not in the kit folder; Setup reads every setting as empty and installs nothing");
+    return false;
+  }
+  std::string error;
+  std::optional<std::string> bytes = kit_.Read(*file, &error);
+  if (!bytes) {
+    Add(Severity::Error, kit::kSetupCfg, "", "",
+        "cannot be read (" + error + "); Setup reads every setting as empty and installs nothing");
+    return false;
+  }
+  config_ = ProfileFile::Parse(*bytes);
+  return true;
+}
+
+void Checker::CheckSections() {
+  std::set<std::string> seen;
+  for (const ProfileSection& section : config_.Sections()) {
+    bool listed = false;
+    for (const ProfileKey& key : section.keys) listed = listed || key.value.has_value();
+    if (section.line == 0) {
+      if (listed) {
+        Add(Severity::Warning, kit::kSetupCfg, "", "",
+            "lines before the first section header are not read by Setup or the uninstaller");
+      }
+      continue;
+    }
+    const char* known = nullptr;
+    for (const char* name : {kSettingsSection, kIconsSection, kUnRegistrySection}) {
+      if (SameProfileName(name, section.name)) known = name;
+    }
+    if (known == nullptr) {
+      std::optional<std::string> near =
+          NearName(section.name, std::vector<std::string>{kSettingsSection, kIconsSection, kUnRegistrySection});
+      Setting(Severity::Warning, "", "",
+              "not a section that Setup or the uninstaller reads" +
+                  (near ? "; did you mean [" + *near + "]?" : std::string()),
+              section.line);
+      report_.findings.back().section = Cp1252ToUtf8(section.name);
+    } else if (!seen.insert(known).second) {
+      Setting(Severity::Warning, known, "",
+              "appears again; only the first one is read, so the lines of this one are ignored",
+              section.line);
+    }
+  }
+  for (const char* name : {kSettingsSection, kIconsSection, kUnRegistrySection}) CheckCutValues(name);
+}
+
+void Checker::CheckCutValues(const char* section) {
+  const ProfileSection* found = config_.FindSection(section);
+  if (found == nullptr) return;
+  std::set<std::string> reported;
+  for (const ProfileKey& key : found->keys) {
+    std::optional<std::string> full = config_.FullValue(section, key.name);
+    if (!full || full->size() <= kValueLimit || !reported.insert(FoldUtf8(key.name)).second) continue;
+    Setting(Severity::Warning, section, Cp1252ToUtf8(key.name),
+            "the value has " + std::to_string(full->size()) + " characters; only the first " +
+                std::to_string(kValueLimit) + " are read");
+  }
+}
+
+void Checker::CheckSettings() {
+  if (const ProfileSection* settings = config_.FindSection(kSettingsSection)) {
+    for (const ProfileKey& key : settings->keys) {
+      if (!key.value || key.name.empty() || key.name.front() == ';') continue;
+      if (!KnownName(kSettingsKeys, key.name)) {
+        std::optional<std::string> near = NearName(key.name, kSettingsKeys);
+        Setting(Severity::Warning, kSettingsSection, Cp1252ToUtf8(key.name),
+                "not a setting that Setup or the uninstaller reads" +
+                    (near ? "; did you mean " + *near + "?" : std::string()),
+                key.line);
+      }
+    }
+  }
+  std::string appName = Read(kSettingsSection, kit::kAppNameKey);
+  if (const char* problem = AppNameProblem(appName)) {
+    Setting(Severity::Error, kSettingsSection, kit::kAppNameKey,
+            (appName.empty() ? std::string("the name") : Quoted(appName)) + " " + problem +
+                "; Setup refuses it before installing, and the uninstaller would too");
+  } else if (const char* kept = ShellKeptGroup(appName)) {
+    Setting(Severity::Error, kSettingsSection, kit::kAppNameKey,
+            Quoted(appName) + " names the folder " + kept +
+                " that Windows keeps in the Start-menu Programs folder; Setup refuses it before "
+                "installing");
+  }
+  if (Read(kSettingsSection, kit::kVersionKey).empty()) {
+    Setting(Severity::Warning, kSettingsSection, kit::kVersionKey, "empty; the splash window shows no version");
+  }
+  CheckInstallPath(Read(kSettingsSection, kit::kInstallPathKey));
+  for (const char* key : {kit::kRegFileKey, kit::kReadMeKey}) {
+    std::string name = Read(kSettingsSection, key);
+    if (name.empty()) continue;
+    if (const char* problem = KitFileNameProblem(name)) {
+      Setting(Severity::Error, kSettingsSection, key,
+              Quoted(name) + " " + problem + ", so it is not the name of a file in the kit folder; " +
+                  kRefusedAtOk);
+    } else if (!FindKitFile(name)) {
+      Setting(Severity::Warning, kSettingsSection, key, Quoted(name) + " is not in the kit folder");
+    }
+  }
+}
+
+void Checker::CheckInstallPath(const std::string& path) {
+  if (path.empty()) {
+    Setting(Severity::Warning, kSettingsSection, kit::kInstallPathKey,
+            "empty; Setup proposes the program-files folder itself, which it refuses as the install "
+            "folder when OK is pressed, so the user must type another");
+    return;
+  }
+  bool absolute = pathtext::IsSeparator(path.front()) || pathtext::HasDrive(path);
+  if (absolute) {
+    Setting(Severity::Warning, kSettingsSection, kit::kInstallPathKey,
+            Quoted(path) + " is not relative; it is put after the program-files folder and \"\\\", so Setup proposes " +
+                Quoted(kit::ProposedInstallFolder(workstation_.programFilesDir, path)));
+    return;
+  }
+  for (const std::string& part : PathParts(path)) {
+    if (part == "..") {
+      Setting(Severity::Warning, kSettingsSection, kit::kInstallPathKey,
+              Quoted(path) + " climbs with \"..\" out of the program-files folder");
+      return;
+    }
+  }
+}
+
+void Checker::CheckUnRegistry() {
+  std::string root = Read(kUnRegistrySection, kit::kRootKeyKey);
+  if (root.empty()) return;
+  if (!IsUninstallerRootKey(root)) {
+    Setting(Severity::Error, kUnRegistrySection, kit::kRootKeyKey,
+            Quoted(root) + " is neither \"HKEY_CURRENT_USER\" nor \"HKEY_LOCAL_MACHINE\" (letter case counts)");
+    return;
+  }
+  if (Read(kUnRegistrySection, kit::kOpenKeyKey).empty()) {
+    Setting(Severity::Warning, kUnRegistrySection, kit::kOpenKeyKey,
+            "empty; the uninstaller deletes the value from " + root + " itself");
+  }
+  if (Read(kUnRegistrySection, kit::kKeyValueKey).empty()) {
+    Setting(Severity::Warning, kUnRegistrySection, kit::kKeyValueKey,
+            "empty; the uninstaller deletes the key's unnamed default value");
+  }
+}
+
+void Checker::CheckIcons() {
+  for (const std::string& name : config_.NamesLeftOut(kIconsSection)) {
+    Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
+            "past the 8192 bytes of key names that are read; no shortcut is made");
+  }
+  std::vector<std::string> names = config_.ReadSection(kIconsSection);
+  std::set<std::string> seen;  // by the names' folded letters, which SameName compares
+  for (const std::string& name : names) {
+    std::string folded = name;
+    for (char& c : folded) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
+    if (!seen.insert(folded).second) {
+      Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
+              "repeated; only its first line counts");
+      continue;
+    }
+    std::string shortcut = config_.ReadString(kIconsSection, name);
+    if (shortcut.empty()) {
+      Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
+              "no shortcut name after \"=\"; no shortcut is made and the uninstaller keeps the file");
+      continue;
+    }
+    // The uninstaller would not delete such a target, so Setup makes no shortcut to it.
+    if (const char* problem = RelativePathProblem(name)) {
+      Setting(Severity::Error, kIconsSection, Cp1252ToUtf8(name),
+              std::string("the target is not a file inside the install folder: ") + problem + "; " +
+                  kRefusedAtOk + kUnlessNetwork);
+      continue;
+    }
+    if (const char* problem = AppNameProblem(shortcut)) {
+      Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
+              "the shortcut name " + Quoted(shortcut) + " " + problem + "; the shortcut cannot be saved");
+    }
+    if (main_.usable && !HasFile(main_, Cp1252ToUtf8(name))) {
+      std::optional<std::string> near = NearFile(Cp1252ToUtf8(name));
+      Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
+              "not a file in " + mainName_ + (near ? "; did you mean " + *near + "?" : std::string()));
+    }
+  }
+}
+
+
+}  // namespace kitcheck::checker
