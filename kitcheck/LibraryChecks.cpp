@@ -21,12 +21,12 @@ void Checker::CheckLibrary() {
     return;
   }
   std::string error;
-  std::optional<std::string> bytes = kit_.Read(*file, &error);
-  if (!bytes) {
+  std::unique_ptr<unzip::ArchiveFile> library = kit_.Open(*file, &error);
+  if (!library) {
     Add(Severity::Error, kit::kUnzDll, "", "", "cannot be read: " + error);
     return;
   }
-  UnzDllFacts facts = ReadUnzDll(*bytes);
+  UnzDllFacts facts = ReadUnzDll(*library);
   for (const std::string& dll : facts.imports) {
     // The two the loader always takes from the system folder; anything else must come
     // with the kit or already be on every workstation.

@@ -1,6 +1,7 @@
 #include "kitcheck/PeImage.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "unzip/LittleEndian.h"
@@ -61,12 +62,14 @@ constexpr std::string_view kPeSignature("PE\0\0", 4);
 // The most names of an export table and descriptors of an import table that are looked at.
 constexpr uint32_t kExportNamesRead = 65536;
 constexpr int kImportsRead = 256;
+// The longest name of an imported DLL that is read; the loader takes none near this long.
+constexpr size_t kImportNameRead = 4096;
 
 // The bytes of one record as read from the file: fewer than asked where the file ends, so a
 // field past them reads as none.
 class Record {
  public:
-  explicit Record(std::string_view bytes) : bytes_(bytes) {}
+  explicit Record(std::string bytes) : bytes_(std::move(bytes)) {}
   bool Whole(size_t size) const { return bytes_.size() >= size; }
   std::optional<uint16_t> U16(uint32_t field) const {
     unzip::LittleEndian in = At(field, 2);
@@ -85,30 +88,56 @@ class Record {
     return unzip::LittleEndian(reinterpret_cast<const uint8_t*>(bytes_.data()) + field,
                                std::min(bytes_.size() - field, size));
   }
-  std::string_view bytes_;
+  std::string bytes_;
 };
 
+// The file, read a record at a time where the headers point: a DLL of any size costs the
+// few records that are read.
 class Image {
  public:
-  explicit Image(std::string_view bytes) : bytes_(bytes) {}
-  uint64_t Size() const { return bytes_.size(); }
+  explicit Image(unzip::ArchiveFile& file) : file_(file), size_(file.Size()) {}
+  uint64_t Size() const { return size_; }
   // Offsets come from the file and may be anything: compared by what is left after them, so
   // that no sum wraps.
   bool Holds(uint64_t at, uint64_t size) const { return at <= Size() && Size() - at >= size; }
-  // The `size` bytes at `at`, fewer where the file ends.
-  std::string_view Bytes(uint64_t at, size_t size) const {
+  // The `size` bytes at `at`, fewer where the file ends. A file that cannot be read there
+  // throws, and the library is reported as one that cannot be checked.
+  std::string Bytes(uint64_t at, size_t size) const {
     if (at >= Size()) return {};
-    return bytes_.substr(at, size);
+    std::string bytes(static_cast<size_t>(std::min<uint64_t>(size, Size() - at)), '\0');
+    std::string error;
+    std::optional<size_t> got = file_.ReadAt(at, bytes.data(), bytes.size(), &error);
+    if (!got) throw std::runtime_error(error);
+    bytes.resize(*got);
+    return bytes;
   }
-  Record RecordAt(uint64_t at, size_t size) const { return Record(Bytes(at, size)); }
-  std::optional<uint16_t> U16(uint64_t at) const { return RecordAt(at, 2).U16(0); }
-  std::optional<uint32_t> U32(uint64_t at) const { return RecordAt(at, 4).U32(0); }
-  // The text at `at` up to its zero byte; none when the file ends first.
-  std::optional<std::string> Text(uint64_t at) const {
-    std::string_view rest = Bytes(at, Size());
-    size_t end = rest.find('\0');
-    if (end == std::string_view::npos) return std::nullopt;
-    return std::string(rest.substr(0, end));
+  std::optional<uint16_t> U16(uint64_t at) const { return Record(Bytes(at, 2)).U16(0); }
+  std::optional<uint32_t> U32(uint64_t at) const { return Record(Bytes(at, 4)).U32(0); }
+  // The text at `at` up to its zero byte; none when the file, or what is read of a name,
+  // ends first.
+  std::optional<std::string> Text(uint64_t at, size_t longest) const {
+    std::string text = Bytes(at, longest + 1);
+    size_t end = text.find('\0');
+    if (end == std::string::npos) return std::nullopt;
+    text.resize(end);
+    return text;
+  }
+
+ private:
+  unzip::ArchiveFile& file_;
+  uint64_t size_;
+};
+
+// A file already in memory, for the fuzz target and the tests' small DLLs.
+class BytesFile : public unzip::ArchiveFile {
+ public:
+  explicit BytesFile(std::string_view bytes) : bytes_(bytes) {}
+  uint64_t Size() const override { return bytes_.size(); }
+  std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size, std::string*) override {
+    if (offset >= bytes_.size()) return 0;
+    size_t got = std::min<uint64_t>(size, bytes_.size() - offset);
+    std::copy_n(bytes_.data() + offset, got, static_cast<char*>(buffer));
+    return got;
   }
 
  private:
@@ -135,7 +164,7 @@ std::optional<uint64_t> Offset(const std::vector<Section>& sections, uint32_t rv
 // ret returns.
 std::optional<uint32_t> ReturnedConstant(const Image& image, uint64_t at) {
   constexpr size_t kLongest = 3 + 5 + 1 + 1;
-  const std::string_view code = image.Bytes(at, kLongest);
+  const std::string code = image.Bytes(at, kLongest);
   auto byte = [&](size_t i) -> int { return i < code.size() ? static_cast<unsigned char>(code[i]) : -1; };
   size_t next = 0;
   bool frame = false;
@@ -168,7 +197,7 @@ std::optional<Headers> ReadHeaders(const Image& image) {
   if (pe == 0 || !image.Holds(pe, pe_header::kSize) || image.Bytes(pe, kPeSignature.size()) != kPeSignature) {
     return std::nullopt;
   }
-  Record header = image.RecordAt(pe, pe_header::kSize);
+  Record header(image.Bytes(pe, pe_header::kSize));
   Headers headers;
   headers.sectionCount = header.U16(pe_header::kSectionCount).value_or(0);
   uint16_t optionalSize = header.U16(pe_header::kOptionalSize).value_or(0);
@@ -188,7 +217,7 @@ std::optional<Headers> ReadHeaders(const Image& image) {
 std::vector<Section> ReadSections(const Image& image, const Headers& headers) {
   std::vector<Section> sections;
   for (uint16_t i = 0; i < headers.sectionCount; ++i) {
-    Record entry = image.RecordAt(headers.table + uint64_t{section_header::kSize} * i, section_header::kSize);
+    Record entry(image.Bytes(headers.table + uint64_t{section_header::kSize} * i, section_header::kSize));
     auto virtualSize = entry.U32(section_header::kVirtualSize);
     auto virtualAddress = entry.U32(section_header::kVirtualAddress);
     auto rawSize = entry.U32(section_header::kRawSize), rawOffset = entry.U32(section_header::kRawOffset);
@@ -205,7 +234,7 @@ class Exports {
       : image_(image), sections_(sections) {
     std::optional<uint64_t> at = rva != 0 ? Offset(sections, rva) : std::nullopt;
     if (!at) return;
-    Record directory = image.RecordAt(*at, export_directory::kSize);
+    Record directory(image.Bytes(*at, export_directory::kSize));
     nameCount_ = directory.U32(export_directory::kNameCount).value_or(0);
     functions_ = Offset(sections, directory.U32(export_directory::kFunctions).value_or(0));
     names_ = Offset(sections, directory.U32(export_directory::kNames).value_or(0));
@@ -217,7 +246,7 @@ class Exports {
     for (uint32_t i = 0; i < nameCount_ && i < kExportNamesRead; ++i) {
       auto nameAt = Offset(sections_, image_.U32(*names_ + 4ull * i).value_or(0));
       if (!nameAt || !image_.Holds(*nameAt, wanted.size() + 1)) continue;
-      std::string_view name = image_.Bytes(*nameAt, wanted.size() + 1);
+      std::string name = image_.Bytes(*nameAt, wanted.size() + 1);
       if (name.substr(0, wanted.size()) != wanted || name.back() != '\0') continue;
       auto ordinal = image_.U16(*ordinals_ + 2ull * i);
       if (!ordinal) return std::nullopt;
@@ -242,7 +271,7 @@ std::vector<std::string> ReadImports(const Image& image, const std::vector<Secti
     if (!nameRva || *nameRva == 0) break;
     std::optional<uint64_t> nameAt = Offset(sections, *nameRva);
     if (!nameAt) break;
-    std::optional<std::string> name = image.Text(*nameAt);
+    std::optional<std::string> name = image.Text(*nameAt, kImportNameRead);
     if (!name) break;
     imports.push_back(std::move(*name));
   }
@@ -252,14 +281,19 @@ std::vector<std::string> ReadImports(const Image& image, const std::vector<Secti
 }  // namespace
 
 UnzDllFacts ReadUnzDll(std::string_view bytes) {
+  BytesFile file(bytes);
+  return ReadUnzDll(file);
+}
+
+UnzDllFacts ReadUnzDll(unzip::ArchiveFile& file) {
   UnzDllFacts facts;
-  Image image(bytes);
+  Image image(file);
   std::optional<Headers> headers = ReadHeaders(image);
   if (!headers) {
     facts.problem = "not a 32-bit Windows DLL";
     return facts;
   }
-  Record optional = image.RecordAt(headers->optional, optional_header::kImportDirectory + 4);
+  Record optional(image.Bytes(headers->optional, optional_header::kImportDirectory + 4));
   uint32_t directoryCount = optional.U32(optional_header::kDirectoryCount).value_or(0);
   uint32_t exportRva = directoryCount > 0 ? optional.U32(optional_header::kExportDirectory).value_or(0) : 0;
   uint32_t importRva = directoryCount > 1 ? optional.U32(optional_header::kImportDirectory).value_or(0) : 0;

@@ -41,9 +41,10 @@ class KitCheckTest : public testing::Test {
     return lines;
   }
 
-  // Runs the kitcheck command; its output and exit status.
-  std::pair<std::string, int> Run(const std::string& arguments) {
-    std::string command = std::string(KITCHECK_PROGRAM) + " " + arguments + " 2>/dev/null";
+  // Runs the kitcheck command, after `limits` (shell commands) when given; its output and
+  // exit status.
+  std::pair<std::string, int> Run(const std::string& arguments, const std::string& limits = "") {
+    std::string command = limits + std::string(KITCHECK_PROGRAM) + " " + arguments + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -674,6 +675,10 @@ class ThrowingKitFolder : public kitcheck::KitFolder {
     if (file.path.ends_with(failing_)) throw std::bad_alloc();
     return real_->Read(file, error);
   }
+  std::unique_ptr<unzip::ArchiveFile> Open(const kitcheck::KitFile& file, std::string* error) override {
+    if (file.path.ends_with(failing_)) throw std::bad_alloc();
+    return real_->Open(file, error);
+  }
   unzip::FileSystem& Engine() override {
     if (failing_ == ".zip") throw std::bad_alloc();
     return real_->Engine();
@@ -736,6 +741,15 @@ TEST_F(KitCheckTest, CommandReportsEveryProblemAndExitsByTheWorst) {
   EXPECT_EQ(Run(warned.Folder().string()).second, 1);
 
   EXPECT_EQ(Run("'" + (root_ / "no such kit").string() + "'").second, 3);
+}
+
+// Run with less address space than the file's size, as a 32-bit KitCheck.exe has: reading
+// the whole library would fail there.
+TEST_F(KitCheckTest, ALibraryOfAGibibyteIsJudgedByItsHeaders) {
+  Kit kit = MakeKit("huge-library");
+  kitfixture::GrowLibrary(kit);
+  EXPECT_EQ(Run("'" + kit.Folder().string() + "'", "ulimit -v 1048576; "),
+            std::make_pair(std::string("no problems\n"), 0));
 }
 
 TEST_F(KitCheckTest, HelpAndUsageErrorsHaveTheirOwnStatus) {

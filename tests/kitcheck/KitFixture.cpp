@@ -1,5 +1,6 @@
 #include "tests/kitcheck/KitFixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -90,6 +91,8 @@ std::string HostileReport() {
          "error: Payroll.zip: " + DeepestName() + ": unsafe name (name longer than a Windows path can be)\n"
          "2 errors, 0 warnings\n";
 }
+
+void GrowLibrary(const Kit& kit) { std::filesystem::resize_file(kit.Folder() / "UNZDLL.DLL", uintmax_t{1} << 30); }
 
 void BreakSeveralWays(const Kit& kit) {
   kit.EditConfig("AppName=Payroll", "AppName=CON");
