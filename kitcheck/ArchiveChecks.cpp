@@ -4,7 +4,6 @@
 #include "kitcheck/Checker.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "kit/ConfigKeys.h"
 #include "kit/InstallNames.h"
@@ -56,6 +55,70 @@ std::pair<std::string, std::string> ShownProblem(const unzip::Problem& problem) 
   bare.name = "-";
   std::string reason = unzip::Describe(bare).substr(3);
   return {full.substr(0, full.size() - reason.size() - 2), reason};
+}
+
+// A file entry's InstallPathKey by its hash, and the entry's place in the archive.
+struct KeyHash {
+  size_t hash;
+  uint32_t entry;
+  auto operator<=>(const KeyHash&) const = default;
+};
+
+// The file entries whose name an earlier entry has but for letter case, in the archive's
+// order. Only the names' hashes are kept; names are compared where hashes meet.
+std::vector<uint32_t> LaterSameNames(std::vector<KeyHash> hashes, const std::vector<unzip::Entry>& entries) {
+  std::sort(hashes.begin(), hashes.end());
+  std::vector<uint32_t> later;
+  for (size_t run = 0, end = 0; run < hashes.size(); run = end) {
+    for (end = run + 1; end < hashes.size() && hashes[end].hash == hashes[run].hash;) ++end;
+    if (end - run == 1) continue;
+    std::vector<std::pair<std::string, uint32_t>> keys;
+    for (size_t i = run; i < end; ++i) keys.emplace_back(InstallPathKey(entries[hashes[i].entry].name), hashes[i].entry);
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 1; i < keys.size(); ++i) {
+      if (keys[i].first == keys[i - 1].first) later.push_back(keys[i].second);
+    }
+  }
+  std::sort(later.begin(), later.end());
+  return later;
+}
+
+// For each asked file the archive lacks, the file it most likely meant: the same name below
+// a folder (an archive zipped from the folder above), else a name a slip or two away; of
+// several, the first by folded name, written as the first entry of that name writes it.
+void FindNearest(const std::vector<unzip::Entry>& entries, const std::set<std::string>& asked,
+                 ArchiveContents& contents) {
+  struct Best {
+    std::string key;
+    std::string shown;
+    bool below = false;
+    size_t distance = 3;  // a slip of a letter or two, as NearName takes it
+  };
+  std::map<std::string, Best> missing;
+  for (const std::string& key : asked) {
+    if (contents.found.count(key) == 0) missing.emplace(key, Best{});
+  }
+  if (missing.empty()) return;
+  std::vector<size_t> row;
+  for (const unzip::Entry& entry : entries) {
+    if (!WritesFile(entry)) continue;
+    const std::string key = InstallPathKey(entry.name);
+    for (auto& [wanted, best] : missing) {
+      bool better = false;
+      if (key.size() > wanted.size() && key.ends_with(wanted) && key[key.size() - wanted.size() - 1] == '/') {
+        better = !best.below || key < best.key;
+        best.below = true;
+      } else if (!best.below) {
+        size_t distance = EditDistance(wanted, key, std::min<size_t>(best.distance + 1, 3), row);
+        better = distance < best.distance || (distance == best.distance && distance < 3 && key < best.key);
+        if (better) best.distance = distance;
+      }
+      if (better) best.key = key, best.shown = WindowsPath(entry.name);
+    }
+  }
+  for (auto& [wanted, best] : missing) {
+    if (best.below || best.distance < 3) contents.nearest.emplace(wanted, std::move(best.shown));
+  }
 }
 
 }  // namespace
@@ -133,14 +196,16 @@ void Checker::ReportProblems(const std::string& archive, const std::vector<unzip
   }
 }
 
-ArchiveContents Checker::CheckArchive(const std::string& name, const KitFile& file) {
+ArchiveContents Checker::CheckArchive(const std::string& name, const KitFile& file,
+                                      const std::set<std::string>& asked) {
   ArchiveContents contents;
-  Guarded(Cp1252ToUtf8(name), [&] { contents = ReadArchive(name, file); });
+  Guarded(Cp1252ToUtf8(name), [&] { contents = ReadArchive(name, file, asked); });
   return contents;
 }
 
 // Opens the archive and inflates every entry into the void, as the extraction Setup runs.
-ArchiveContents Checker::ReadArchive(const std::string& name, const KitFile& file) {
+ArchiveContents Checker::ReadArchive(const std::string& name, const KitFile& file,
+                                     const std::set<std::string>& asked) {
   ArchiveContents contents;
   DiscardingFileSystem fs(kit_.Engine());
   unzip::ExtractOptions options;
@@ -160,12 +225,19 @@ ArchiveContents Checker::ReadArchive(const std::string& name, const KitFile& fil
   if (archive) index = unzip::ReadArchiveIndex(*archive);
   ReportProblems(shown, result.problems, index.entries);
   if (!archive) return contents;
-  for (const unzip::Entry& entry : index.entries) {
+  // What stands at the top: the first entry's file or folder name, letter case folded, with
+  // "/" after a folder's; and whether every other entry's is the same.
+  std::optional<std::string> top;
+  bool oneTop = true;
+  std::vector<KeyHash> hashes;
+  for (uint32_t i = 0; i < index.entries.size(); ++i) {
+    const unzip::Entry& entry = index.entries[i];
     unzip::EntryPath path;
-    bool safe = unzip::CheckEntryName(entry.name, &path) == unzip::NameFault::None;
-    if (safe) {
+    if (unzip::CheckEntryName(entry.name, &path) == unzip::NameFault::None) {
       bool folder = path.parts.size() > 1 || path.directory;
-      contents.tops.insert(FoldUtf8(path.parts.front()) + (folder ? "/" : ""));
+      std::string here = FoldUtf8(path.parts.front()) + (folder ? "/" : "");
+      if (!top) top = here;
+      oneTop = oneTop && here == *top;
       if (folder && contents.commonFolder.empty()) contents.commonFolder = path.parts.front();
     }
     // An entry that failed is still in the archive: its problem is reported above, and a
@@ -173,31 +245,28 @@ ArchiveContents Checker::ReadArchive(const std::string& name, const KitFile& fil
     if (!WritesFile(entry)) continue;
     contents.uninstaller = contents.uninstaller || kit::IsTopUninstaller(entry.name);
     std::string key = InstallPathKey(entry.name);
-    if (!contents.files.emplace(key, WindowsPath(entry.name)).second) {
-      AboutEntry(Severity::Warning, shown, entry.name,
-                 "another entry has the same name but for letter case; on Windows the later one replaces the earlier");
-    }
+    if (asked.count(key) != 0) contents.found.insert(key);
+    hashes.push_back({std::hash<std::string>{}(key), i});
   }
+  if (!top || !oneTop || !top->ends_with("/")) contents.commonFolder.clear();
+  for (uint32_t later : LaterSameNames(std::move(hashes), index.entries)) {
+    AboutEntry(Severity::Warning, shown, index.entries[later].name,
+               "another entry has the same name but for letter case; on Windows the later one replaces the earlier");
+  }
+  FindNearest(index.entries, asked, contents);
   ReportUnflaggedUtf8(shown, index.entries);
   contents.usable = true;
   return contents;
 }
 
-// The main archive's file a missing shortcut target most likely meant: the same name below
-// a folder (an archive zipped from the folder above), else a name a slip or two away.
 std::optional<std::string> Checker::NearFile(const std::string& utf8Path) const {
-  const std::string key = InstallPathKey(utf8Path);
-  const std::string below = "/" + key;
-  for (const auto& [file, shown] : main_.files) {
-    if (file.ends_with(below)) return shown;
-  }
-  std::optional<std::string> near = NearName(key, std::views::keys(main_.files));
-  if (!near) return std::nullopt;
-  return main_.files.at(*near);
+  auto near = main_.nearest.find(InstallPathKey(utf8Path));
+  if (near == main_.nearest.end()) return std::nullopt;
+  return near->second;
 }
 
 bool Checker::HasFile(const ArchiveContents& contents, const std::string& utf8Path) const {
-  return contents.files.count(InstallPathKey(utf8Path)) != 0;
+  return contents.found.count(InstallPathKey(utf8Path)) != 0;
 }
 
 void Checker::CheckMainArchive() {
@@ -212,7 +281,11 @@ void Checker::CheckMainArchive() {
             Quoted(zipName) + " is not in the kit folder; Setup reports \"Could Not Locate Zip File\"");
     return;
   }
-  main_ = CheckArchive(zipName, *file);
+  std::set<std::string> asked{InstallPathKey(kit::kInstalledSetupCfg)};
+  for (const std::string& target : config_.ReadSection(kit::kIconsSection)) {
+    asked.insert(InstallPathKey(Cp1252ToUtf8(target)));
+  }
+  main_ = CheckArchive(zipName, *file, asked);
   mainName_ = Cp1252ToUtf8(zipName);
   if (!main_.usable) return;
   // Without it the uninstall entry would start nothing and no one could take the
@@ -220,7 +293,7 @@ void Checker::CheckMainArchive() {
   if (!main_.uninstaller) {
     std::string text = std::string("no Uninstall.Exe at the top of the archive, so the uninstall entry would start nothing; ") +
                        kRefusedAtOk + kUnlessNetwork;
-    if (main_.tops.size() == 1 && main_.tops.begin()->ends_with("/")) {
+    if (!main_.commonFolder.empty()) {
       const std::string& folder = main_.commonFolder;
       text += "; every entry lies under the folder \"" + folder +
               "\", so the archive was made from the folder above it: make it again from inside \"" +

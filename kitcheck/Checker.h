@@ -40,16 +40,18 @@ std::string InstallPathKey(const std::string& utf8);
 // An entry name as Windows shows the file: folders joined with "\".
 std::string WindowsPath(std::string name);
 
-// What the checks of Setup.Cfg need to know of an archive's entries.
+// What the checks of Setup.Cfg need to know of an archive's entries: nothing per entry, as an
+// archive may hold a million of them, only the answers to what is asked.
 struct ArchiveContents {
   bool usable = false;
-  // The entries that name files, by InstallPathKey, each with its name as Windows shows it.
-  std::map<std::string, std::string> files;
-  // What the entries hold at the archive's top: file names, and folder names followed by
-  // "/", letter case folded; and the first folder's name as written.
-  std::set<std::string> tops;
-  std::string commonFolder;
   bool uninstaller = false;  // Uninstall.Exe at the top, as Setup looks for it (kit::IsTopUninstaller)
+  // The one folder at the archive's top that every entry lies under, as its first entry
+  // writes it; empty when the entries do not share one.
+  std::string commonFolder;
+  // Of the files asked about, by InstallPathKey: those the archive holds, and for each one it
+  // lacks the file it most likely meant, as Windows shows it.
+  std::set<std::string> found;
+  std::map<std::string, std::string> nearest;
 };
 
 class Checker {
@@ -98,8 +100,9 @@ class Checker {
   void ReportUnflaggedUtf8(const std::string& archive, const std::vector<unzip::Entry>& entries);
   void ReportProblems(const std::string& archive, const std::vector<unzip::Problem>& problems,
                       const std::vector<unzip::Entry>& entries);
-  ArchiveContents CheckArchive(const std::string& name, const KitFile& file);
-  ArchiveContents ReadArchive(const std::string& name, const KitFile& file);
+  // `asked`: the files, by InstallPathKey, that the checks after it look for.
+  ArchiveContents CheckArchive(const std::string& name, const KitFile& file, const std::set<std::string>& asked = {});
+  ArchiveContents ReadArchive(const std::string& name, const KitFile& file, const std::set<std::string>& asked);
   std::optional<std::string> NearFile(const std::string& utf8Path) const;
   bool HasFile(const ArchiveContents& contents, const std::string& utf8Path) const;
   void CheckMainArchive();

@@ -329,6 +329,22 @@ std::vector<BrokenKit> BrokenKits() {
        "warning: Setup.Cfg [Icons] Tools\\Report.exe: not a file in Payroll.zip"},
       {"shortcut to a misspelt file", [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Payrol.exe=Payroll"); },
        "warning: Setup.Cfg [Icons] Payrol.exe: not a file in Payroll.zip; did you mean Payroll.exe?"},
+      // Of files a slip away, the first by name, wherever it stands in the archive.
+      {"shortcut to a file as near to two others",
+       [](const Kit& k) {
+         k.WriteMain(MainWith([](auto& z) { z.AddFile("Payroll.exa", "x"); }));
+         k.EditConfig("Payroll.exe=Payroll", "Payroll.ex=Payroll");
+       },
+       "warning: Setup.Cfg [Icons] Payroll.ex: not a file in Payroll.zip; did you mean Payroll.exa?"},
+      {"three entries of one name but for letter case",
+       [](const Kit& k) {
+         k.WriteMain(MainWith([](auto& z) { z.AddFile("HELP/payroll.txt", "x").AddFile("help/Payroll.TXT", "x"); }));
+       },
+       std::vector<std::string>{
+           "warning: Payroll.zip: HELP/payroll.txt: another entry has the same name but for letter case; on "
+           "Windows the later one replaces the earlier",
+           "warning: Payroll.zip: help/Payroll.TXT: another entry has the same name but for letter case; on "
+           "Windows the later one replaces the earlier"}},
       {"shortcut to a file two letters short", [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Payrl.exe=Payroll"); },
        "warning: Setup.Cfg [Icons] Payrl.exe: not a file in Payroll.zip; did you mean Payroll.exe?"},
       {"shortcut to a file two letters long", [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Paayroll.exee=Payroll"); },
