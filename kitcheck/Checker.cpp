@@ -45,6 +45,7 @@ Report Checker::Run() {
   bool loaded = false;
   Guarded(kit::kSetupCfg, [&] { loaded = LoadConfig(); });
   if (!loaded) return std::move(report_);
+  Guarded(kit::kSetupCfg, [&] { CheckEncoding(); });
   Guarded(kit::kSetupCfg, [&] { CheckSections(); });
   Guarded(kit::kSetupCfg, [&] { CheckSettings(); });
   Guarded(kit::kSetupCfg, [&] { CheckMainArchive(); });
@@ -67,6 +68,10 @@ void Checker::Add(Severity severity, std::string file, std::string section, std:
 
 void Checker::Setting(Severity severity, const char* section, const std::string& key, std::string message,
                       int line) {
+  // A finding about a key is about the line that the key's lookup finds.
+  if (line == 0 && !key.empty()) {
+    if (const ProfileKey* found = config_.FindKey(section, key)) line = found->line;
+  }
   Add(severity, kit::kSetupCfg, section, key, std::move(message));
   report_.findings.back().line = line;
 }

@@ -75,6 +75,8 @@ class Checker {
       Add(Severity::Error, file, "", "", std::string("cannot be checked (") + e.what() + ")");
     }
   }
+  // A finding about Setup.Cfg; `line` 0 takes the line that a lookup of section/key finds,
+  // where `key` is the key's ANSI name, as for every key of [Settings] and [UnRegistry].
   void Setting(Severity severity, const char* section, const std::string& key, std::string message,
                int line = 0);
   void AboutEntry(Severity severity, const std::string& archive, const std::string& entry, std::string message);
@@ -88,6 +90,8 @@ class Checker {
 
   // Setup.Cfg (SettingsChecks.cpp).
   bool LoadConfig();
+  void CheckEncoding();
+  void CheckUtf8Lines(const ProfileFile& asAnsi);
   std::string Read(const char* section, const char* key) const { return config_.ReadString(section, key); }
   void CheckSections();
   void CheckCutValues(const char* section);
@@ -112,6 +116,9 @@ class Checker {
   const Workstation workstation_;
   Report report_;
   ProfileFile config_;
+  // Setup.Cfg as Windows reads one that starts with a UTF-8 byte-order mark: the bytes after
+  // the mark in the ANSI code page. None for a file without the mark.
+  std::optional<ProfileFile> asAnsi_;
   ArchiveContents main_;
   std::string mainName_;
 };

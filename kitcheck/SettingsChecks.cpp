@@ -2,6 +2,7 @@
 
 #include "kitcheck/Checker.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "kit/ConfigKeys.h"
@@ -12,6 +13,7 @@
 #include "kitcheck/NearName.h"
 #include "kitcheck/Plan.h"
 #include "pathtext/PathText.h"
+#include "unzip/EntryName.h"
 
 namespace kitcheck::checker {
 
@@ -23,6 +25,14 @@ using kit::kUnRegistrySection;
 
 // The keys of [Settings] that Setup or the uninstaller reads.
 const std::set<std::string_view> kSettingsKeys(std::begin(kit::kSettingsKeys), std::end(kit::kSettingsKeys));
+const std::set<std::string_view> kUnRegistryKeys{kit::kRootKeyKey, kit::kOpenKeyKey, kit::kKeyValueKey};
+
+// The keys of a section other than [Icons] that Setup or the uninstaller reads.
+const std::set<std::string_view>& ReadKeys(std::string_view section) {
+  return section == kSettingsSection ? kSettingsKeys : kUnRegistryKeys;
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 bool KnownName(const std::set<std::string_view>& names, const std::string& name) {
   for (std::string_view known : names) {
@@ -48,18 +58,74 @@ bool Checker::LoadConfig() {
     return false;
   }
   config_ = ProfileFile::Parse(*bytes);
+  if (bytes->starts_with(kUtf8Mark)) asAnsi_ = ProfileFile::Parse(std::string_view(*bytes).substr(kUtf8Mark.size()));
   return true;
+}
+
+// The profile functions read the file's bytes in the ANSI code page. A file saved as UTF-8
+// reads the same wherever it holds only ASCII; where it holds more, every letter beyond ASCII
+// is two to four characters of the code page, and a byte-order mark is three of them at the
+// start of the first line.
+void Checker::CheckEncoding() {
+  if (asAnsi_) {
+    const ProfileSection* header = nullptr;
+    for (const ProfileSection& section : asAnsi_->Sections()) {
+      if (section.line == 1) header = &section;
+    }
+    const std::string mark = "saved as UTF-8 with a byte-order mark, which Setup reads in the ANSI code page as the text " +
+                             Quoted(std::string(kUtf8Mark));
+    if (header != nullptr) {
+      Setting(Severity::Error, "", "",
+              mark + " before the header on line 1, so [" + Cp1252ToUtf8(header->name) +
+                  "] there is no section header and its lines belong to no section; save the file in the "
+                  "ANSI code page",
+              1);
+    } else {
+      Setting(Severity::Warning, "", "", mark + " at the start of line 1; save the file in the ANSI code page", 1);
+    }
+  }
+  CheckUtf8Lines(asAnsi_ ? *asAnsi_ : config_);
+}
+
+// Each line that Setup or the uninstaller reads whose value, or [Icons] target, is UTF-8 text
+// beyond ASCII.
+void Checker::CheckUtf8Lines(const ProfileFile& asAnsi) {
+  auto isUtf8 = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+           unzip::IsValidUtf8(text);
+  };
+  auto reads = [](const std::string& utf8) { return "\"" + utf8 + "\""; };
+  for (const char* name : {kSettingsSection, kIconsSection, kUnRegistrySection}) {
+    const ProfileSection* section = asAnsi.FindSection(name);
+    if (section == nullptr) continue;
+    const bool icons = std::string_view(name) == kIconsSection;
+    for (const ProfileKey& key : section->keys) {
+      if (!key.value || asAnsi.FindKey(name, key.name) != &key) continue;
+      if (!icons && !KnownName(ReadKeys(name), key.name)) continue;
+      const bool value = isUtf8(*key.value);
+      if (!value && !(icons && isUtf8(key.name))) continue;
+      const std::string& text = value ? *key.value : key.name;
+      Setting(Severity::Warning, name, Cp1252ToUtf8(key.name),
+              std::string(value ? "the value" : "the target") + " is UTF-8 text, " + reads(text) + ", which Setup reads in the ANSI code page as " +
+                  Quoted(text) + "; save the file in the ANSI code page",
+              key.line);
+    }
+  }
 }
 
 void Checker::CheckSections() {
   std::set<std::string> seen;
   for (const ProfileSection& section : config_.Sections()) {
     bool listed = false;
-    for (const ProfileKey& key : section.keys) listed = listed || key.value.has_value();
+    int firstListed = 0;
+    for (const ProfileKey& key : section.keys) {
+      if (key.value && firstListed == 0) firstListed = key.line;
+      listed = listed || key.value.has_value();
+    }
     if (section.line == 0) {
       if (listed) {
-        Add(Severity::Warning, kit::kSetupCfg, "", "",
-            "lines before the first section header are not read by Setup or the uninstaller");
+        Setting(Severity::Warning, "", "", "lines before the first section header are not read by Setup or the uninstaller",
+                firstListed);
       }
       continue;
     }
@@ -93,7 +159,8 @@ void Checker::CheckCutValues(const char* section) {
     if (!full || full->size() <= kValueLimit || !reported.insert(FoldUtf8(key.name)).second) continue;
     Setting(Severity::Warning, section, Cp1252ToUtf8(key.name),
             "the value has " + std::to_string(full->size()) + " characters; only the first " +
-                std::to_string(kValueLimit) + " are read");
+                std::to_string(kValueLimit) + " are read",
+            key.line);
   }
 }
 
@@ -165,8 +232,20 @@ void Checker::CheckUnRegistry() {
   std::string root = Read(kUnRegistrySection, kit::kRootKeyKey);
   if (root.empty()) return;
   if (!IsUninstallerRootKey(root)) {
-    Setting(Severity::Error, kUnRegistrySection, kit::kRootKeyKey,
-            Quoted(root) + " is neither \"HKEY_CURRENT_USER\" nor \"HKEY_LOCAL_MACHINE\" (letter case counts)");
+    const char* meant = nullptr;
+    for (const char* name : {kit::kCurrentUserRoot, kit::kLocalMachineRoot}) {
+      if (pathtext::AsciiLowered(root) == pathtext::AsciiLowered(name)) meant = name;
+    }
+    if (meant != nullptr) {
+      // The uninstaller takes only the two names as written; any other text names no root,
+      // and it leaves the value without a word and goes on with the rest.
+      Setting(Severity::Error, kUnRegistrySection, kit::kRootKeyKey,
+              Quoted(root) + " is " + meant + " in other letter case, which the uninstaller does not take: it "
+              "deletes no registry value, says nothing of it, and goes on; write \"" + meant + "\"");
+    } else {
+      Setting(Severity::Error, kUnRegistrySection, kit::kRootKeyKey,
+              Quoted(root) + " is neither \"HKEY_CURRENT_USER\" nor \"HKEY_LOCAL_MACHINE\" (letter case counts)");
+    }
     return;
   }
   if (Read(kUnRegistrySection, kit::kOpenKeyKey).empty()) {
@@ -181,40 +260,58 @@ void Checker::CheckUnRegistry() {
 
 void Checker::CheckIcons() {
   for (const std::string& name : config_.NamesLeftOut(kIconsSection)) {
+    const ProfileKey* key = config_.FindKey(kIconsSection, name);
     Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
-            "past the 8192 bytes of key names that are read; no shortcut is made");
+            "past the 8192 bytes of key names that are read; no shortcut is made", key ? key->line : 0);
   }
   std::vector<std::string> names = config_.ReadSection(kIconsSection);
-  std::set<std::string> seen;  // by the names' folded letters, which SameName compares
+  auto fold = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
+    return name;
+  };
+  // The lines of each listed name, by the names' folded letters, which SameName compares: a
+  // repeat is reported on its own line.
+  std::map<std::string, std::vector<int>> lines;
+  for (const std::string& name : names) lines[fold(name)];
+  if (const ProfileSection* section = config_.FindSection(kIconsSection)) {
+    for (const ProfileKey& key : section->keys) {
+      if (!key.value || key.name.empty() || key.name.front() == ';') continue;
+      auto found = lines.find(fold(key.name));
+      if (found != lines.end()) found->second.push_back(key.line);
+    }
+  }
+  std::map<std::string, size_t> seen;  // how often each folded name came so far
   for (const std::string& name : names) {
-    std::string folded = name;
-    for (char& c : folded) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
-    if (!seen.insert(folded).second) {
-      Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
-              "repeated; only its first line counts");
+    const std::string folded = fold(name);
+    const size_t occurrence = seen[folded]++;
+    const std::vector<int>& at = lines[folded];
+    const int line = occurrence < at.size() ? at[occurrence] : 0;
+    if (occurrence > 0) {
+      Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name), "repeated; only its first line counts", line);
       continue;
     }
     std::string shortcut = config_.ReadString(kIconsSection, name);
     if (shortcut.empty()) {
       Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
-              "no shortcut name after \"=\"; no shortcut is made and the uninstaller keeps the file");
+              "no shortcut name after \"=\"; no shortcut is made and the uninstaller keeps the file", line);
       continue;
     }
     // The uninstaller would not delete such a target, so Setup makes no shortcut to it.
     if (const char* problem = RelativePathProblem(name)) {
       Setting(Severity::Error, kIconsSection, Cp1252ToUtf8(name),
               std::string("the target is not a file inside the install folder: ") + problem + "; " +
-                  kRefusedAtOk + kUnlessNetwork);
+                  kRefusedAtOk + kUnlessNetwork,
+              line);
       continue;
     }
     if (const char* problem = AppNameProblem(shortcut)) {
       Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
-              "the shortcut name " + Quoted(shortcut) + " " + problem + "; the shortcut cannot be saved");
+              "the shortcut name " + Quoted(shortcut) + " " + problem + "; the shortcut cannot be saved", line);
     }
     if (main_.usable && !HasFile(main_, Cp1252ToUtf8(name))) {
       std::optional<std::string> near = NearFile(Cp1252ToUtf8(name));
       Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
-              "not a file in " + mainName_ + (near ? "; did you mean " + *near + "?" : std::string()));
+              "not a file in " + mainName_ + (near ? "; did you mean " + *near + "?" : std::string()), line);
     }
   }
 }
