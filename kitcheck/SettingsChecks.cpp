@@ -259,10 +259,24 @@ void Checker::CheckUnRegistry() {
 }
 
 void Checker::CheckIcons() {
-  for (const std::string& name : config_.NamesLeftOut(kIconsSection)) {
-    const ProfileKey* key = config_.FindKey(kIconsSection, name);
-    Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
-            "past the 8192 bytes of key names that are read; no shortcut is made", key ? key->line : 0);
+  // Names past the block are one cause, however many: one finding, with the first few.
+  constexpr size_t kShownNames = 3;
+  const ProfileFile::LeftOut leftOut = config_.NamesLeftOut(kIconsSection, kShownNames);
+  if (!leftOut.first.empty()) {
+    const ProfileKey* first = config_.FindKey(kIconsSection, leftOut.first.front());
+    const int line = first ? first->line : 0;
+    const std::string past = "past the 8192 bytes of key names that are read; no shortcut is made";
+    if (leftOut.count == 1) {
+      Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(leftOut.first.front()), past, line);
+    } else {
+      std::string names;
+      for (const std::string& name : leftOut.first) names += (names.empty() ? "" : ", ") + Cp1252ToUtf8(name);
+      if (leftOut.count > leftOut.first.size()) {
+        names += " and " + std::to_string(leftOut.count - leftOut.first.size()) + " more";
+      }
+      Setting(Severity::Warning, kIconsSection, "",
+              std::to_string(leftOut.count) + " names " + past + " for them: " + names, line);
+    }
   }
   std::vector<std::string> names = config_.ReadSection(kIconsSection);
   auto fold = [](std::string name) {

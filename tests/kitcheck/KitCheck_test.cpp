@@ -547,6 +547,39 @@ std::vector<BrokenKit> BrokenKits() {
   };
 }
 
+// [Icons] names past the 8192 bytes that are read, one line however many, with the first
+// few names and the line of the first.
+TEST_F(KitCheckTest, IconsPastTheNameBlockAreOneFinding) {
+  struct Case {
+    const char* name;
+    int targets;  // of 15 bytes each in the block, added after the clean kit's two
+    std::string line;
+  };
+  const Case cases[] = {
+      // 29 bytes and 544 names leave 3 bytes: the next name is cut, and so left out.
+      {"one name past the block", 545,
+       "warning: Setup.Cfg [Icons] Program544.exe: past the 8192 bytes of key names that are read; no shortcut is "
+       "made (line 557)"},
+      {"many names past the block", 600,
+       "warning: Setup.Cfg [Icons]: 56 names past the 8192 bytes of key names that are read; no shortcut is made "
+       "for them: Program544.exe, Program545.exe, Program546.exe and 53 more (line 557)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Kit kit = MakeKit(std::string("block") + std::to_string(c.targets));
+    std::string lines;
+    for (int i = 0; i < c.targets; ++i) {
+      lines += "Program" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + ".exe=P\r\n";
+    }
+    kit.EditConfig("[UnRegistry]", lines + "[UnRegistry]");
+    std::vector<std::string> past;
+    for (const std::string& line : Lines(kit)) {
+      if (line.find("past the 8192 bytes") != std::string::npos) past.push_back(line);
+    }
+    EXPECT_EQ(past, std::vector<std::string>{c.line});
+  }
+}
+
 TEST_F(KitCheckTest, CleanKitHasNoFindings) {
   EXPECT_EQ(Lines(MakeKit("clean")), std::vector<std::string>{});
 }
