@@ -99,6 +99,7 @@ class Checker {
   void CheckInstallPath(const std::string& path);
   void CheckUnRegistry();
   void CheckIcons();
+  void CheckIconsPastBlock();
 
   // The archives (ArchiveChecks.cpp).
   void ReportUnflaggedUtf8(const std::string& archive, const std::vector<unzip::Entry>& entries);

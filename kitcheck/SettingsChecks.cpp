@@ -258,7 +258,7 @@ void Checker::CheckUnRegistry() {
   }
 }
 
-void Checker::CheckIcons() {
+void Checker::CheckIconsPastBlock() {
   // Names past the block are one cause, however many: one finding, with the first few.
   constexpr size_t kShownNames = 3;
   const ProfileFile::LeftOut leftOut = config_.NamesLeftOut(kIconsSection, kShownNames);
@@ -278,6 +278,10 @@ void Checker::CheckIcons() {
               std::to_string(leftOut.count) + " names " + past + " for them: " + names, line);
     }
   }
+}
+
+void Checker::CheckIcons() {
+  CheckIconsPastBlock();
   std::vector<std::string> names = config_.ReadSection(kIconsSection);
   auto fold = [](std::string name) {
     for (char& c : name) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
