@@ -70,10 +70,14 @@ std::vector<uint32_t> LaterSameNames(std::vector<KeyHash> hashes, const std::vec
   std::sort(hashes.begin(), hashes.end());
   std::vector<uint32_t> later;
   for (size_t run = 0, end = 0; run < hashes.size(); run = end) {
-    for (end = run + 1; end < hashes.size() && hashes[end].hash == hashes[run].hash;) ++end;
+    end = run + 1;
+    while (end < hashes.size() && hashes[end].hash == hashes[run].hash) ++end;
     if (end - run == 1) continue;
+    // By name, then by place: the first of each name is the one the others repeat.
     std::vector<std::pair<std::string, uint32_t>> keys;
-    for (size_t i = run; i < end; ++i) keys.emplace_back(InstallPathKey(entries[hashes[i].entry].name), hashes[i].entry);
+    for (size_t i = run; i < end; ++i) {
+      keys.emplace_back(InstallPathKey(entries[hashes[i].entry].name), hashes[i].entry);
+    }
     std::sort(keys.begin(), keys.end());
     for (size_t i = 1; i < keys.size(); ++i) {
       if (keys[i].first == keys[i - 1].first) later.push_back(keys[i].second);

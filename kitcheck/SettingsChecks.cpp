@@ -72,8 +72,9 @@ void Checker::CheckEncoding() {
     for (const ProfileSection& section : asAnsi_->Sections()) {
       if (section.line == 1) header = &section;
     }
-    const std::string mark = "saved as UTF-8 with a byte-order mark, which Setup reads in the ANSI code page as the text " +
-                             Quoted(std::string(kUtf8Mark));
+    const std::string mark =
+        "saved as UTF-8 with a byte-order mark, which Setup reads in the ANSI code page as the text " +
+        Quoted(std::string(kUtf8Mark));
     if (header != nullptr) {
       Setting(Severity::Error, "", "",
               mark + " before the header on line 1, so [" + Cp1252ToUtf8(header->name) +
@@ -106,8 +107,9 @@ void Checker::CheckUtf8Lines(const ProfileFile& asAnsi) {
       if (!value && !(icons && isUtf8(key.name))) continue;
       const std::string& text = value ? *key.value : key.name;
       Setting(Severity::Warning, name, Cp1252ToUtf8(key.name),
-              std::string(value ? "the value" : "the target") + " is UTF-8 text, " + reads(text) + ", which Setup reads in the ANSI code page as " +
-                  Quoted(text) + "; save the file in the ANSI code page",
+              std::string(value ? "the value" : "the target") + " is UTF-8 text, " + reads(text) +
+                  ", which Setup reads in the ANSI code page as " + Quoted(text) +
+                  "; save the file in the ANSI code page",
               key.line);
     }
   }
