@@ -29,6 +29,11 @@ class KitFolder {
   virtual std::optional<KitFile> FindFile(const std::string& relative) = 0;
   // The whole file; none, with the reason in *error, when it cannot be read.
   virtual std::optional<std::string> Read(const KitFile& file, std::string* error) = 0;
+  // The file to be read at offsets, for one of which only a few records are needed (the
+  // library's headers); null, with the reason in *error, when it cannot be opened.
+  virtual std::unique_ptr<unzip::ArchiveFile> Open(const KitFile& file, std::string* error) {
+    return Engine().OpenArchive(file.enginePath, error);
+  }
   // The platform's real file system, through which the engine opens archives.
   virtual unzip::FileSystem& Engine() = 0;
 };

@@ -179,11 +179,17 @@ std::optional<std::string> ProfileFile::FullValue(std::string_view section,
   return CopyEntry(*found->value, std::nullopt);
 }
 
-std::vector<std::string> ProfileFile::Listed(std::string_view section, bool keptOnly) const {
+std::vector<std::string> ProfileFile::Listed(std::string_view section, LeftOut* leftOut, size_t shown) const {
   // Listing compares the section's name as given, without trimming it.
   auto first = firstSection_.find(ProfileFold(section));
   const ProfileSection* found = first == firstSection_.end() ? nullptr : &sections_[first->second];
-  std::vector<std::string> kept, leftOut;
+  std::vector<std::string> kept;
+  LeftOut ignored;
+  LeftOut& out = leftOut != nullptr ? *leftOut : ignored;
+  auto leave = [&](const std::string& name) {
+    if (out.first.size() < shown) out.first.push_back(name);
+    ++out.count;
+  };
   if (found == nullptr) return {};
   // The block as the profile function fills it: each name cut to the room left and ended by
   // a zero; once fewer than two characters are left, the length reported stops two short of
@@ -215,24 +221,24 @@ std::vector<std::string> ProfileFile::Listed(std::string_view section, bool kept
     if (whole) {
       kept.push_back(name);
     } else if (!name.empty()) {
-      leftOut.push_back(name);
+      leave(name);
     }
   }
   // Listed names after the point where the block ran out.
   size_t index = 0;
   for (const ProfileKey& key : found->keys) {
     if (index++ < considered) continue;
-    if (key.value && !key.name.empty() && key.name.front() != ';') leftOut.push_back(key.name);
+    if (key.value && !key.name.empty() && key.name.front() != ';') leave(key.name);
   }
-  return keptOnly ? kept : leftOut;
+  return kept;
 }
 
-std::vector<std::string> ProfileFile::ReadSection(std::string_view section) const {
-  return Listed(section, true);
-}
+std::vector<std::string> ProfileFile::ReadSection(std::string_view section) const { return Listed(section); }
 
-std::vector<std::string> ProfileFile::NamesLeftOut(std::string_view section) const {
-  return Listed(section, false);
+ProfileFile::LeftOut ProfileFile::NamesLeftOut(std::string_view section, size_t shown) const {
+  LeftOut leftOut;
+  Listed(section, &leftOut, shown);
+  return leftOut;
 }
 
 std::vector<std::string> ProfileFile::ReadSectionValues(std::string_view section) const {

@@ -45,8 +45,13 @@ class ProfileFile {
   std::optional<std::string> FullValue(std::string_view section, std::string_view key) const;
   // The key names as TIniFile::ReadSection returns them, repeats included.
   std::vector<std::string> ReadSection(std::string_view section) const;
-  // The names listed in the section that the 8192-byte block leaves out.
-  std::vector<std::string> NamesLeftOut(std::string_view section) const;
+  // The names listed in the section that the 8192-byte block leaves out: how many, and the
+  // first `shown` of them in the file's order (a file may list a million).
+  struct LeftOut {
+    size_t count = 0;
+    std::vector<std::string> first;
+  };
+  LeftOut NamesLeftOut(std::string_view section, size_t shown) const;
   // The section as Key=Value lines, by the [Icons] list rules of TIniFile::ReadSectionValues.
   std::vector<std::string> ReadSectionValues(std::string_view section) const;
 
@@ -58,7 +63,8 @@ class ProfileFile {
   const ProfileKey* FindKey(std::string_view section, std::string_view key) const;
 
  private:
-  std::vector<std::string> Listed(std::string_view section, bool keptOnly) const;
+  // The names the block holds, or those it leaves out (into *leftOut, the first `shown`).
+  std::vector<std::string> Listed(std::string_view section, LeftOut* leftOut = nullptr, size_t shown = 0) const;
   std::vector<ProfileSection> sections_;
   // Each name's first section, and in each section each name's first line, by the name with
   // A-Z folded (a line's key starts with its section's number): a lookup costs the same

@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const kitcheck::ProfileSection& section : file.Sections()) {
     if (!section.name.empty()) Probe(file, section.name);
   }
-  file.NamesLeftOut("Icons");
+  file.NamesLeftOut("Icons", 3);
   return 0;
 }

@@ -112,6 +112,16 @@ TEST(KitCheckExe, BrokenKitsGiveTheNativeCommandsLines) {
   }
 }
 
+// The whole file would not fit in a 32-bit program's memory; the native command, judging the
+// same file, finds nothing wrong with it.
+TEST(KitCheckExe, ALibraryOfAGibibyteGivesTheNativeCommandsAnswer) {
+  testenv::TempDir dir;
+  kitfixture::Kit kit(dir / "kit", RealUnzDll());
+  kitfixture::GrowLibrary(kit);
+  EXPECT_EQ(RunKitCheck(Argument(kit.Folder().string()), dir),
+            std::make_pair(WindowsLines("no problems\n"), DWORD{0}));
+}
+
 TEST(KitCheckExe, NoSuchFolderCannotRun) {
   testenv::TempDir dir;
   EXPECT_EQ(RunKitCheck(Argument(dir / "absent"), dir).second, DWORD{3});

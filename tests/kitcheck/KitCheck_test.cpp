@@ -41,9 +41,10 @@ class KitCheckTest : public testing::Test {
     return lines;
   }
 
-  // Runs the kitcheck command; its output and exit status.
-  std::pair<std::string, int> Run(const std::string& arguments) {
-    std::string command = std::string(KITCHECK_PROGRAM) + " " + arguments + " 2>/dev/null";
+  // Runs the kitcheck command, after `limits` (shell commands) when given; its output and
+  // exit status.
+  std::pair<std::string, int> Run(const std::string& arguments, const std::string& limits = "") {
+    std::string command = limits + std::string(KITCHECK_PROGRAM) + " " + arguments + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -179,10 +180,10 @@ std::vector<BrokenKit> BrokenKits() {
        "warning: UNZDLL.DLL: the interface version that GetUnzDllVersion returns cannot be read from "
        "the file"},
       {"empty ZipName", [](const Kit& k) { k.EditConfig("ZipName=Payroll.zip", "ZipName="); },
-       "error: Setup.Cfg [Settings] ZipName: empty; Setup reports \"Could Not Locate Zip File\""},
+       "error: Setup.Cfg [Settings] ZipName: empty; Setup reports \"Could Not Locate Zip File\" (line 5)"},
       {"main archive missing", [](const Kit& k) { k.Remove("Payroll.zip"); },
        "error: Setup.Cfg [Settings] ZipName: \"Payroll.zip\" is not in the kit folder; Setup reports "
-       "\"Could Not Locate Zip File\""},
+       "\"Could Not Locate Zip File\" (line 5)"},
       {"main archive refused as a whole", [](const Kit& k) { k.Write("Payroll.zip", "not an archive"); },
        "error: Payroll.zip: refused as a whole (not a ZIP archive (no end of central directory "
        "record)); nothing is extracted"},
@@ -258,30 +259,73 @@ std::vector<BrokenKit> BrokenKits() {
        "error: Payroll.zip: CRC-32 mismatch in 2 of 6 entries: Data.bin, More.bin"},
       {"AppName a device", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=aux.txt"); },
        "error: Setup.Cfg [Settings] AppName: \"aux.txt\" is a device name; Setup refuses it before "
-       "installing, and the uninstaller would too"},
+       "installing, and the uninstaller would too (line 2)"},
       {"AppName with a folder", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=Acme\\Payroll"); },
        "error: Setup.Cfg [Settings] AppName: \"Acme\\Payroll\" holds \"\\\" or \"/\"; Setup refuses it "
-       "before installing, and the uninstaller would too"},
+       "before installing, and the uninstaller would too (line 2)"},
       {"AppName naming the StartUp folder", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=STARTUP."); },
        "error: Setup.Cfg [Settings] AppName: \"STARTUP.\" names the folder Startup that Windows keeps in "
-       "the Start-menu Programs folder; Setup refuses it before installing"},
+       "the Start-menu Programs folder; Setup refuses it before installing (line 2)"},
       {"AppName naming Administrative Tools",
        [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=administrative tools"); },
        "error: Setup.Cfg [Settings] AppName: \"administrative tools\" names the folder Administrative "
-       "Tools that Windows keeps in the Start-menu Programs folder; Setup refuses it before installing"},
+       "Tools that Windows keeps in the Start-menu Programs folder; Setup refuses it before installing (line 2)"},
       // Windows drops a trailing dot or blank: these are the names and files it reads.
       {"AppName with a trailing dot", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=Acme Inc."); },
        std::vector<std::string>{}},
       {"[Icons] target with a trailing dot and a \".\" part",
        [](const Kit& k) { k.EditConfig("Help\\Payroll.txt=", "Help.\\.\\Payroll.txt="); },
        std::vector<std::string>{}},
+      // The uninstaller takes the two names only as written, and any other text silently.
       {"RootKey in other letter case",
        [](const Kit& k) { k.EditConfig("RootKey=HKEY_CURRENT_USER", "RootKey=HKEY_Current_User"); },
-       "error: Setup.Cfg [UnRegistry] RootKey: \"HKEY_Current_User\" is neither \"HKEY_CURRENT_USER\" "
-       "nor \"HKEY_LOCAL_MACHINE\" (letter case counts)"},
+       "error: Setup.Cfg [UnRegistry] RootKey: \"HKEY_Current_User\" is HKEY_CURRENT_USER in other letter case, "
+       "which the uninstaller does not take: it deletes no registry value, says nothing of it, and goes on; "
+       "write \"HKEY_CURRENT_USER\" (line 14)"},
+      {"RootKey of the machine in other letter case",
+       [](const Kit& k) { k.EditConfig("RootKey=HKEY_CURRENT_USER", "RootKey=hkey_local_machine"); },
+       "error: Setup.Cfg [UnRegistry] RootKey: \"hkey_local_machine\" is HKEY_LOCAL_MACHINE in other letter "
+       "case, which the uninstaller does not take: it deletes no registry value, says nothing of it, and goes "
+       "on; write \"HKEY_LOCAL_MACHINE\" (line 14)"},
+      // Setup reads the file's bytes in the ANSI code page: UTF-8 beyond ASCII reads as other
+      // letters, and a byte-order mark as three characters at the start of line 1.
+      {"a value in UTF-8",
+       [](const Kit& k) { k.EditConfig("Version=2.1", "Version=2.1 Caf\xC3\xA9"); },
+       "warning: Setup.Cfg [Settings] Version: the value is UTF-8 text, \"2.1 Caf\u00E9\", which Setup reads in "
+       "the ANSI code page as \"2.1 Caf\u00C3\u00A9\"; save the file in the ANSI code page (line 3)"},
+      {"a value in the ANSI code page", [](const Kit& k) { k.EditConfig("Version=2.1", "Version=2.1 Caf\xE9"); },
+       std::vector<std::string>{}},
+      {"a shortcut's name and a target in UTF-8",
+       [](const Kit& k) {
+         k.EditConfig("=Payroll Help", "=Payroll Hilfe \xC3\xBC");
+         k.EditConfig("[UnRegistry]", "\xC3\x9C" "bersicht.txt=Overview\r\n[UnRegistry]");
+       },
+       std::vector<std::string>{
+           "warning: Setup.Cfg [Icons] Help\\Payroll.txt: the value is UTF-8 text, \"Payroll Hilfe \u00FC\", which "
+           "Setup reads in the ANSI code page as \"Payroll Hilfe \u00C3\u00BC\"; save the file in the ANSI code "
+           "page (line 12)",
+           "warning: Setup.Cfg [Icons] \u00C3\u0153bersicht.txt: the target is UTF-8 text, \"\u00DCbersicht.txt\", "
+           "which Setup reads in the ANSI code page as \"\u00C3\u0153bersicht.txt\"; save the file in the ANSI "
+           "code page (line 13)",
+           "warning: Setup.Cfg [Icons] \u00C3\u0153bersicht.txt: not a file in Payroll.zip (line 13)"}},
+      {"a byte-order mark before the first header",
+       [](const Kit& k) { k.EditConfig("[Settings]", "\xEF\xBB\xBF[Settings]"); },
+       "error: Setup.Cfg: saved as UTF-8 with a byte-order mark, which Setup reads in the ANSI code page as the "
+       "text \"\u00EF\u00BB\u00BF\" before the header on line 1, so [Settings] there is no section header and "
+       "its lines belong to no section; save the file in the ANSI code page (line 1)"},
+      {"a byte-order mark and a value in UTF-8",
+       [](const Kit& k) {
+         k.EditConfig("[Settings]", "\xEF\xBB\xBF; Payroll\r\n[Settings]");
+         k.EditConfig("AppName=Payroll", "AppName=Caf\xC3\xA9");
+       },
+       std::vector<std::string>{
+           "warning: Setup.Cfg: saved as UTF-8 with a byte-order mark, which Setup reads in the ANSI code page as "
+           "the text \"\u00EF\u00BB\u00BF\" at the start of line 1; save the file in the ANSI code page (line 1)",
+           "warning: Setup.Cfg [Settings] AppName: the value is UTF-8 text, \"Caf\u00E9\", which Setup reads in "
+           "the ANSI code page as \"Caf\u00C3\u00A9\"; save the file in the ANSI code page (line 3)"}},
       {"DontReplace missing", [](const Kit& k) { k.Remove("Data.zip"); },
        "error: Setup.Cfg [Settings] DontReplace: \"Data.zip\" is not in the kit folder; Setup reports "
-       "\"Error - no zip file specified!\""},
+       "\"Error - no zip file specified!\" (line 8)"},
       {"DontReplace2 refused", [](const Kit& k) { k.Write("Reports.zip", "PK"); },
        "error: Reports.zip: refused as a whole (not a ZIP archive (no end of central directory "
        "record)); nothing is extracted"},
@@ -304,9 +348,9 @@ std::vector<BrokenKit> BrokenKits() {
            "error: Payroll.zip: no Uninstall.Exe at the top of the archive, so the uninstall entry would start "
            "nothing; Setup refuses the kit when OK is pressed (unless started with \"network\"); every entry lies under the folder \"StockRoom\", so the archive was made from the "
            "folder above it: make it again from inside \"StockRoom\"",
-           "warning: Setup.Cfg [Icons] Payroll.exe: not a file in Payroll.zip; did you mean StockRoom\\Payroll.exe?",
+           "warning: Setup.Cfg [Icons] Payroll.exe: not a file in Payroll.zip; did you mean StockRoom\\Payroll.exe? (line 11)",
            "warning: Setup.Cfg [Icons] Help\\Payroll.txt: not a file in Payroll.zip; did you mean "
-           "StockRoom\\Help\\Payroll.txt?"}},
+           "StockRoom\\Help\\Payroll.txt? (line 12)"}},
       // What zip writes on a UTF-8 system: the name's UTF-8 bytes, no flag.
       {"UTF-8 names without the flag",
        [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("Help/\xC3\x9C" "bersicht.txt", "x"); })); },
@@ -325,15 +369,31 @@ std::vector<BrokenKit> BrokenKits() {
        std::vector<std::string>{}},
       {"shortcut to a file the archive lacks",
        [](const Kit& k) { k.EditConfig("[UnRegistry]", "Tools\\Report.exe=Reports\r\n[UnRegistry]"); },
-       "warning: Setup.Cfg [Icons] Tools\\Report.exe: not a file in Payroll.zip"},
+       "warning: Setup.Cfg [Icons] Tools\\Report.exe: not a file in Payroll.zip (line 13)"},
       {"shortcut to a misspelt file", [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Payrol.exe=Payroll"); },
-       "warning: Setup.Cfg [Icons] Payrol.exe: not a file in Payroll.zip; did you mean Payroll.exe?"},
+       "warning: Setup.Cfg [Icons] Payrol.exe: not a file in Payroll.zip; did you mean Payroll.exe? (line 11)"},
+      // Of files a slip away, the first by name, wherever it stands in the archive.
+      {"shortcut to a file as near to two others",
+       [](const Kit& k) {
+         k.WriteMain(MainWith([](auto& z) { z.AddFile("Payroll.exa", "x"); }));
+         k.EditConfig("Payroll.exe=Payroll", "Payroll.ex=Payroll");
+       },
+       "warning: Setup.Cfg [Icons] Payroll.ex: not a file in Payroll.zip; did you mean Payroll.exa? (line 11)"},
+      {"three entries of one name but for letter case",
+       [](const Kit& k) {
+         k.WriteMain(MainWith([](auto& z) { z.AddFile("HELP/payroll.txt", "x").AddFile("help/Payroll.TXT", "x"); }));
+       },
+       std::vector<std::string>{
+           "warning: Payroll.zip: HELP/payroll.txt: another entry has the same name but for letter case; on "
+           "Windows the later one replaces the earlier",
+           "warning: Payroll.zip: help/Payroll.TXT: another entry has the same name but for letter case; on "
+           "Windows the later one replaces the earlier"}},
       {"shortcut to a file two letters short", [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Payrl.exe=Payroll"); },
-       "warning: Setup.Cfg [Icons] Payrl.exe: not a file in Payroll.zip; did you mean Payroll.exe?"},
+       "warning: Setup.Cfg [Icons] Payrl.exe: not a file in Payroll.zip; did you mean Payroll.exe? (line 11)"},
       {"shortcut to a file two letters long", [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Paayroll.exee=Payroll"); },
-       "warning: Setup.Cfg [Icons] Paayroll.exee: not a file in Payroll.zip; did you mean Payroll.exe?"},
+       "warning: Setup.Cfg [Icons] Paayroll.exee: not a file in Payroll.zip; did you mean Payroll.exe? (line 11)"},
       {"ReadMe missing", [](const Kit& k) { k.Remove("ReadMe.txt"); },
-       "warning: Setup.Cfg [Settings] ReadMe: \"ReadMe.txt\" is not in the kit folder"},
+       "warning: Setup.Cfg [Settings] ReadMe: \"ReadMe.txt\" is not in the kit folder (line 7)"},
       // A path where a name belongs: Setup refuses the kit at OK rather than copy over a file
       // outside the install folder or open one outside the kit.
       {"ReadMe above the kit folder",
@@ -342,7 +402,7 @@ std::vector<BrokenKit> BrokenKits() {
          k.EditConfig("ReadMe=ReadMe.txt", "ReadMe=..\\ReadMe.txt");
        },
        "error: Setup.Cfg [Settings] ReadMe: \"..\\ReadMe.txt\" holds \"\\\" or \"/\", so it is not the name of "
-       "a file in the kit folder; Setup refuses the kit when OK is pressed"},
+       "a file in the kit folder; Setup refuses the kit when OK is pressed (line 7)"},
       {"RegFile leading out of the install folder",
        [](const Kit& k) {
          std::filesystem::create_directories(k.Folder() / "sub");
@@ -350,19 +410,19 @@ std::vector<BrokenKit> BrokenKits() {
          k.EditConfig("RegFile=Payroll.reg", "RegFile=sub/../../victim/evil.reg");
        },
        "error: Setup.Cfg [Settings] RegFile: \"sub/../../victim/evil.reg\" holds \"\\\" or \"/\", so it is not "
-       "the name of a file in the kit folder; Setup refuses the kit when OK is pressed"},
+       "the name of a file in the kit folder; Setup refuses the kit when OK is pressed (line 6)"},
       {"RegFile a device", [](const Kit& k) { k.EditConfig("RegFile=Payroll.reg", "RegFile=NUL.reg"); },
        "error: Setup.Cfg [Settings] RegFile: \"NUL.reg\" is a device name, so it is not the name of a file in "
-       "the kit folder; Setup refuses the kit when OK is pressed"},
+       "the kit folder; Setup refuses the kit when OK is pressed (line 6)"},
       {"shortcut target leading out of the install folder",
        [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "..\\..\\..\\windows\\notepad.exe=Notepad"); },
        "error: Setup.Cfg [Icons] ..\\..\\..\\windows\\notepad.exe: the target is not a file inside the install "
        "folder: it steps up with \"..\"; Setup refuses the kit when OK is pressed (unless started with "
-       "\"network\")"},
+       "\"network\") (line 11)"},
       {"shortcut target with a drive",
        [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "C:\\windows\\notepad.exe=Notepad"); },
        "error: Setup.Cfg [Icons] C:\\windows\\notepad.exe: the target is not a file inside the install folder: "
-       "it holds a drive; Setup refuses the kit when OK is pressed (unless started with \"network\")"},
+       "it holds a drive; Setup refuses the kit when OK is pressed (unless started with \"network\") (line 11)"},
       {"Uninstall.Exe in another letter case counts",
        [](const Kit& k) {
          testzip::ZipBuilder z;
@@ -371,88 +431,88 @@ std::vector<BrokenKit> BrokenKits() {
        },
        std::vector<std::string>{}},
       {"RegFile missing", [](const Kit& k) { k.Remove("Payroll.reg"); },
-       "warning: Setup.Cfg [Settings] RegFile: \"Payroll.reg\" is not in the kit folder"},
+       "warning: Setup.Cfg [Settings] RegFile: \"Payroll.reg\" is not in the kit folder (line 6)"},
       {"empty InstallPath", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath="); },
        "warning: Setup.Cfg [Settings] InstallPath: empty; Setup proposes the program-files folder itself, "
-       "which it refuses as the install folder when OK is pressed, so the user must type another"},
+       "which it refuses as the install folder when OK is pressed, so the user must type another (line 4)"},
       {"absolute InstallPath", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=C:\\Payroll"); },
        "warning: Setup.Cfg [Settings] InstallPath: \"C:\\Payroll\" is not relative; it is put after the "
-       "program-files folder and \"\\\", so Setup proposes \"C:\\Program Files\\C:\\Payroll\""},
+       "program-files folder and \"\\\", so Setup proposes \"C:\\Program Files\\C:\\Payroll\" (line 4)"},
       {"InstallPath that climbs", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=..\\Payroll"); },
        "warning: Setup.Cfg [Settings] InstallPath: \"..\\Payroll\" climbs with \"..\" out of the "
-       "program-files folder"},
+       "program-files folder (line 4)"},
       {"value cut at 1023 characters",
        [](const Kit& k) { k.EditConfig("Version=2.1", "Version=" + std::string(1100, '9')); },
-       "warning: Setup.Cfg [Settings] Version: the value has 1100 characters; only the first 1023 are read"},
+       "warning: Setup.Cfg [Settings] Version: the value has 1100 characters; only the first 1023 are read (line 3)"},
       {"value of 1024 characters",
        [](const Kit& k) { k.EditConfig("Version=2.1", "Version=" + std::string(1024, '9')); },
-       "warning: Setup.Cfg [Settings] Version: the value has 1024 characters; only the first 1023 are read"},
+       "warning: Setup.Cfg [Settings] Version: the value has 1024 characters; only the first 1023 are read (line 3)"},
       {"value of 1023 characters, all of it read",
        [](const Kit& k) { k.EditConfig("Version=2.1", "Version=" + std::string(1023, '9')); },
        std::vector<std::string>{}},
       {"repeated shortcut target",
        [](const Kit& k) { k.EditConfig("[UnRegistry]", "PAYROLL.EXE=Payroll again\r\n[UnRegistry]"); },
-       "warning: Setup.Cfg [Icons] PAYROLL.EXE: repeated; only its first line counts"},
+       "warning: Setup.Cfg [Icons] PAYROLL.EXE: repeated; only its first line counts (line 13)"},
       {"DontReplace2 filling another folder",
        [](const Kit& k) {
          k.EditConfig("DontReplace2=Reports.zip", "DontReplace2=Forms.zip");
          std::filesystem::rename(k.Folder() / "Reports.zip", k.Folder() / "Forms.zip");
        },
        "warning: Setup.Cfg [Settings] DontReplace2: the pass tests for and creates the folder \"Forms\" "
-       "but fills the folder Reports; name the archive Reports.zip"},
+       "but fills the folder Reports; name the archive Reports.zip (line 9)"},
       {"DontReplace filling another folder",
        [](const Kit& k) {
          k.EditConfig("DontReplace=Data.zip", "DontReplace=Common.zip");
          std::filesystem::rename(k.Folder() / "Data.zip", k.Folder() / "Common.zip");
        },
        "warning: Setup.Cfg [Settings] DontReplace: the pass tests for the folder Data but fills the "
-       "folder \"Common\"; name the archive Data.zip"},
+       "folder \"Common\"; name the archive Data.zip (line 8)"},
       // The folder named after a data archive ends at "/" as at "\\", so only the archive's
       // own name counts; an archive above the kit is outside what the checker can vouch for.
       {"DontReplace in a subfolder, with \\",
        [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "Sub\\Common.zip"); },
        "warning: Setup.Cfg [Settings] DontReplace: the pass tests for the folder Data but fills the "
-       "folder \"Common\"; name the archive Data.zip"},
+       "folder \"Common\"; name the archive Data.zip (line 8)"},
       {"DontReplace in a subfolder, with /",
        [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "Sub/Common.zip"); },
        "warning: Setup.Cfg [Settings] DontReplace: the pass tests for the folder Data but fills the "
-       "folder \"Common\"; name the archive Data.zip"},
+       "folder \"Common\"; name the archive Data.zip (line 8)"},
       {"DontReplace2 in a subfolder, with /",
        [](const Kit& k) { MoveDataArchive(k, "DontReplace2=Reports.zip", "Sub/Old/Forms.zip"); },
        "warning: Setup.Cfg [Settings] DontReplace2: the pass tests for and creates the folder \"Forms\" "
-       "but fills the folder Reports; name the archive Reports.zip"},
+       "but fills the folder Reports; name the archive Reports.zip (line 9)"},
       {"DontReplace beside the kit, with \\",
        [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "..\\Shared\\Data.zip"); },
        "warning: Setup.Cfg [Settings] DontReplace: \"..\\Shared\\Data.zip\" is outside the kit folder, "
        "where the checker does not look; Setup extracts it from there, or reports \"Error - no zip "
-       "file specified!\" when it is missing"},
+       "file specified!\" when it is missing (line 8)"},
       {"DontReplace beside the kit, with /",
        [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "../Shared/Data.zip"); },
        "warning: Setup.Cfg [Settings] DontReplace: \"../Shared/Data.zip\" is outside the kit folder, "
        "where the checker does not look; Setup extracts it from there, or reports \"Error - no zip "
-       "file specified!\" when it is missing"},
+       "file specified!\" when it is missing (line 8)"},
       {"DontReplace climbing through a subfolder, with /",
        [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "a/../../Data.zip"); },
        "warning: Setup.Cfg [Settings] DontReplace: \"a/../../Data.zip\" is outside the kit folder, "
        "where the checker does not look; Setup extracts it from there, or reports \"Error - no zip "
-       "file specified!\" when it is missing"},
+       "file specified!\" when it is missing (line 8)"},
       {"DontReplace whose folder is above the install folder",
        [](const Kit& k) { MoveDataArchive(k, "DontReplace=Data.zip", "...zip"); },
        "error: Setup.Cfg [Settings] DontReplace: the DontReplace setting \"...zip\" names the folder "
        "\"..\", which is made of dots only, so it is not a folder inside the install folder; Setup "
-       "refuses the kit when OK is pressed"},
+       "refuses the kit when OK is pressed (line 8)"},
       {"DontReplace2 whose folder Windows reads as the parent",
        [](const Kit& k) { MoveDataArchive(k, "DontReplace2=Reports.zip", ".. .zip"); },
        "error: Setup.Cfg [Settings] DontReplace2: the DontReplace2 setting \".. .zip\" names the folder "
        "\".. \", which is made of dots only, so it is not a folder inside the install folder; Setup "
-       "refuses the kit when OK is pressed"},
+       "refuses the kit when OK is pressed (line 9)"},
       {"DontReplace2 whose folder is above the install folder, with /",
        [](const Kit& k) { MoveDataArchive(k, "DontReplace2=Reports.zip", "Sub/...zip"); },
        "error: Setup.Cfg [Settings] DontReplace2: the DontReplace2 setting \"Sub/...zip\" names the "
        "folder \"..\", which is made of dots only, so it is not a folder inside the install folder; "
-       "Setup refuses the kit when OK is pressed"},
+       "Setup refuses the kit when OK is pressed (line 9)"},
       {"empty Version", [](const Kit& k) { k.EditConfig("Version=2.1", "Version="); },
-       "warning: Setup.Cfg [Settings] Version: empty; the splash window shows no version"},
+       "warning: Setup.Cfg [Settings] Version: empty; the splash window shows no version (line 3)"},
       {"a setting Setup does not read", [](const Kit& k) { k.EditConfig("ZipName=", "ZipFile=Payroll.zip\r\nZipName="); },
        "warning: Setup.Cfg [Settings] ZipFile: not a setting that Setup or the uninstaller reads (line 5)"},
       {"a misspelt section", [](const Kit& k) { k.EditConfig("[UnRegistry]", "[Setings]\r\nX=1\r\n[UnRegistry]"); },
@@ -470,10 +530,10 @@ std::vector<BrokenKit> BrokenKits() {
        "one are ignored (line 10)"},
       {"shortcut without a name", [](const Kit& k) { k.EditConfig("=Payroll Help", "="); },
        "warning: Setup.Cfg [Icons] Help\\Payroll.txt: no shortcut name after \"=\"; no shortcut is made "
-       "and the uninstaller keeps the file"},
+       "and the uninstaller keeps the file (line 12)"},
       {"shortcut name Windows cannot save", [](const Kit& k) { k.EditConfig("=Payroll Help", "=Payroll Help?"); },
        "warning: Setup.Cfg [Icons] Help\\Payroll.txt: the shortcut name \"Payroll Help?\" holds a "
-       "wildcard; the shortcut cannot be saved"},
+       "wildcard; the shortcut cannot be saved (line 12)"},
       {"setup.cfg inside the main archive",
        [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("SETUP.CFG", "[Settings]\r\n"); })); },
        "warning: Payroll.zip: holds setup.cfg at its top, which replaces the copy of Setup.Cfg that the "
@@ -485,13 +545,46 @@ std::vector<BrokenKit> BrokenKits() {
       {"registry value without a key",
        [](const Kit& k) { k.EditConfig("OpenKey=Software\\Payroll", "OpenKey="); },
        "warning: Setup.Cfg [UnRegistry] OpenKey: empty; the uninstaller deletes the value from "
-       "HKEY_CURRENT_USER itself"},
+       "HKEY_CURRENT_USER itself (line 15)"},
       {"registry default value", [](const Kit& k) { k.EditConfig("KeyValue=DataDir", "KeyValue="); },
        "warning: Setup.Cfg [UnRegistry] KeyValue: empty; the uninstaller deletes the key's unnamed "
-       "default value"},
+       "default value (line 16)"},
       {"lines before the first header", [](const Kit& k) { k.EditConfig("[Settings]", "AppName=Early\r\n[Settings]"); },
-       "warning: Setup.Cfg: lines before the first section header are not read by Setup or the uninstaller"},
+       "warning: Setup.Cfg: lines before the first section header are not read by Setup or the uninstaller (line 1)"},
   };
+}
+
+// [Icons] names past the 8192 bytes that are read, one line however many, with the first
+// few names and the line of the first.
+TEST_F(KitCheckTest, IconsPastTheNameBlockAreOneFinding) {
+  struct Case {
+    const char* name;
+    int targets;  // of 15 bytes each in the block, added after the clean kit's two
+    std::string line;
+  };
+  const Case cases[] = {
+      // 29 bytes and 544 names leave 3 bytes: the next name is cut, and so left out.
+      {"one name past the block", 545,
+       "warning: Setup.Cfg [Icons] Program544.exe: past the 8192 bytes of key names that are read; no shortcut is "
+       "made (line 557)"},
+      {"many names past the block", 600,
+       "warning: Setup.Cfg [Icons]: 56 names past the 8192 bytes of key names that are read; no shortcut is made "
+       "for them: Program544.exe, Program545.exe, Program546.exe and 53 more (line 557)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Kit kit = MakeKit(std::string("block") + std::to_string(c.targets));
+    std::string lines;
+    for (int i = 0; i < c.targets; ++i) {
+      lines += "Program" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + ".exe=P\r\n";
+    }
+    kit.EditConfig("[UnRegistry]", lines + "[UnRegistry]");
+    std::vector<std::string> past;
+    for (const std::string& line : Lines(kit)) {
+      if (line.find("past the 8192 bytes") != std::string::npos) past.push_back(line);
+    }
+    EXPECT_EQ(past, std::vector<std::string>{c.line});
+  }
 }
 
 TEST_F(KitCheckTest, CleanKitHasNoFindings) {
@@ -698,6 +791,10 @@ class ThrowingKitFolder : public kitcheck::KitFolder {
     if (file.path.ends_with(failing_)) throw std::bad_alloc();
     return real_->Read(file, error);
   }
+  std::unique_ptr<unzip::ArchiveFile> Open(const kitcheck::KitFile& file, std::string* error) override {
+    if (file.path.ends_with(failing_)) throw std::bad_alloc();
+    return real_->Open(file, error);
+  }
   unzip::FileSystem& Engine() override {
     if (failing_ == ".zip") throw std::bad_alloc();
     return real_->Engine();
@@ -713,7 +810,8 @@ TEST_F(KitCheckTest, AReadingThatThrowsIsAnErrorAndTheRestIsChecked) {
     const char* failing;
     std::vector<std::string> expected;
   };
-  const std::string version = "warning: Setup.Cfg [Settings] Version: empty; the splash window shows no version";
+  const std::string version =
+      "warning: Setup.Cfg [Settings] Version: empty; the splash window shows no version (line 3)";
   const std::string outOfMemory = ": cannot be checked (std::bad_alloc)";
   const Case cases[] = {
       {"UNZDLL.DLL", {"error: UNZDLL.DLL" + outOfMemory, version}},
@@ -762,6 +860,15 @@ TEST_F(KitCheckTest, CommandReportsEveryProblemAndExitsByTheWorst) {
   EXPECT_EQ(Run("'" + (root_ / "no such kit").string() + "'").second, 3);
 }
 
+// Run with less address space than the file's size, as a 32-bit KitCheck.exe has: reading
+// the whole library would fail there.
+TEST_F(KitCheckTest, ALibraryOfAGibibyteIsJudgedByItsHeaders) {
+  Kit kit = MakeKit("huge-library");
+  kitfixture::GrowLibrary(kit);
+  EXPECT_EQ(Run("'" + kit.Folder().string() + "'", "ulimit -v 1048576; "),
+            std::make_pair(std::string("no problems\n"), 0));
+}
+
 TEST_F(KitCheckTest, HelpAndUsageErrorsHaveTheirOwnStatus) {
   Kit kit = MakeKit("usage");
   const std::string folder = "'" + kit.Folder().string() + "'";
@@ -807,7 +914,7 @@ TEST_F(KitCheckTest, JsonCarriesTheSameFindings) {
        },
        libraryError +
        "  {\"severity\": \"warning\", \"file\": \"Setup.Cfg\", \"section\": \"Settings\", \"key\": "
-       "\"Version\", \"line\": null, \"entry\": \"\", \"entries\": [], "
+       "\"Version\", \"line\": 3, \"entry\": \"\", \"entries\": [], "
        "\"message\": \"empty; the splash window shows no version\"}\n"
        "], \"errors\": 1, \"warnings\": 1}\n"},
       // Counts that differ, and a line and an entry as fields of their own.

@@ -1,5 +1,6 @@
 #include "tests/kitcheck/KitFixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -91,6 +92,8 @@ std::string HostileReport() {
          "2 errors, 0 warnings\n";
 }
 
+void GrowLibrary(const Kit& kit) { std::filesystem::resize_file(kit.Folder() / "UNZDLL.DLL", uintmax_t{1} << 30); }
+
 void BreakSeveralWays(const Kit& kit) {
   kit.EditConfig("AppName=Payroll", "AppName=CON");
   kit.EditConfig("RootKey=HKEY_CURRENT_USER", "RootKey=HKCU");
@@ -105,15 +108,15 @@ void BreakSeveralWays(const Kit& kit) {
 
 std::string SeveralProblemsReport() {
   return "error: Setup.Cfg [Settings] AppName: \"CON\" is a device name; Setup refuses it before "
-         "installing, and the uninstaller would too\n"
-         "warning: Setup.Cfg [Settings] ReadMe: \"ReadMe.txt\" is not in the kit folder\n"
+         "installing, and the uninstaller would too (line 2)\n"
+         "warning: Setup.Cfg [Settings] ReadMe: \"ReadMe.txt\" is not in the kit folder (line 7)\n"
          "error: Payroll.zip: 1 of 2 entries is encrypted, which Setup cannot extract; rebuild the "
          "archive without a password: Help/Payroll.txt\n"
          "error: Payroll.zip: no Uninstall.Exe at the top of the archive, so the uninstall entry "
          "would start nothing; Setup refuses the kit when OK is pressed (unless started with "
          "\"network\")\n"
          "error: Setup.Cfg [UnRegistry] RootKey: \"HKCU\" is neither \"HKEY_CURRENT_USER\" nor "
-         "\"HKEY_LOCAL_MACHINE\" (letter case counts)\n"
+         "\"HKEY_LOCAL_MACHINE\" (letter case counts) (line 14)\n"
          "4 errors, 1 warning\n";
 }
 

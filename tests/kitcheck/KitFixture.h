@@ -37,6 +37,11 @@ std::string DeepestName();
 void MakeHostile(const Kit& kit);
 std::string HostileReport();
 
+// Grows the kit's UNZDLL.DLL to 1 GiB with zeros after its sections: a sparse file, which
+// costs no disk, and a library the checker must judge by its headers alone (a 32-bit
+// checker could not even hold it).
+void GrowLibrary(const Kit& kit);
+
 // Breaks the clean kit in several ways at once; the lines the checker must print for it,
 // summary included.
 void BreakSeveralWays(const Kit& kit);
