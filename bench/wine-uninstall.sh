@@ -6,41 +6,78 @@
 # through the handle) and with Wine's own "cmd /c rmdir /s /q", and prints the ratios to the
 # plain floor.
 #   bench/wine-uninstall.sh [FOLDER] [ROUNDS]      (default build/bench-wine, 3 rounds)
-# The tree: FILES files (default 20000) of 2 KB in 40 folders, every 25th file read-only;
-# and, when bench/make-corpora.sh has left its small tree in CORPUS (default build/bench),
-# that tree too. Before each timed command hyperfine rebuilds the tree from a copy outside
-# the prefix; the rounds alternate the commands. Results: FOLDER/removal.txt and hyperfine's
-# JSON beside it.
+# The trees: FILES files (default 20000) of 2 KB in each count of folders that FOLDERS lists
+# (default "40 280"), every 25th file read-only; a folder of 10 files; and, when
+# bench/make-corpora.sh has left its small tree in CORPUS (default build/bench), that tree
+# too. Before each timed command hyperfine rebuilds the tree from a copy outside the prefix
+# and writes it to disk (sync); the rounds alternate the commands. RMDIR=0 leaves out Wine's
+# rmdir, by far the slowest.
+# PREFIX=user runs in a prefix as a new user has it (wineboot's own settings, the profile
+# folders made real as the runner makes them) with a window manager on the display, as a
+# user's desktop has one; the default, PREFIX=tests, is the tests' prefix, in which Wine
+# places and hides its windows itself.
+# Results: FOLDER/removal-PREFIX.txt and hyperfine's JSON beside it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/bench-wine}
 runs=${2:-3}
 files=${FILES:-20000}
+shapes=${FOLDERS:-40 280}
+with_rmdir=${RMDIR:-1}
+kind=${PREFIX:-tests}
 corpus=${CORPUS:-$root/build/bench}
 win=${WIN_BUILD:-$root/build/win}
-command -v hyperfine >/dev/null || "$root/scripts/setup.sh" --bench
+case $kind in
+  tests) command -v hyperfine >/dev/null || "$root/scripts/setup.sh" --bench ;;
+  user) command -v hyperfine >/dev/null && command -v openbox >/dev/null ||
+          "$root/scripts/setup.sh" --bench ;;
+  *) echo "PREFIX is tests or user" >&2; exit 2 ;;
+esac
 
 (cd "$root" && cmake --preset win -B "$win" >/dev/null)
 cmake --build "$win" --target Uninstall removalfloor uninstalldriver >/dev/null
 
-state=$out/wine
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-state=$out/wine
+state=$out/wine-$kind
 wine_run="$root/tests/wine/run-wine.sh --drive y:$win $state"
-trap '"$root/tests/wine/stop-wine.sh" "$state"' EXIT
+wm_pid=
+stop() {
+  "$root/tests/wine/stop-wine.sh" "$state"
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+}
+trap stop EXIT
 
 # The first call makes the prefix; the trees live on its C: drive, their copies outside it.
+if [ "$kind" = user ] && [ ! -e "$state/wineprefix" ]; then
+  # The runner sets one thing beyond wineboot's own: that Wine places and hides its windows
+  # itself, for the tests' display, which has no window manager. A user's prefix keeps Wine's
+  # default, which leaves that to the window manager of the user's desktop.
+  mkdir -p "$state/wineprefix" && touch "$state/wineprefix/.unmanaged"
+fi
 $wine_run cmd /c exit 0 >/dev/null
+if [ "$kind" = user ]; then
+  # Without one, Wine waits 2 s for a window manager each time it hides a window: the
+  # question's box, the progress window.
+  read -r display _ < "$state/xvfb.display"
+  rm -f "$state/wm.ready"
+  DISPLAY=$display setsid openbox --startup "touch $state/wm.ready" >"$state/wm.log" 2>&1 &
+  wm_pid=$!
+  while [ ! -e "$state/wm.ready" ]; do
+    kill -0 "$wm_pid" 2>/dev/null || { echo "openbox ended: $(cat "$state/wm.log")" >&2; exit 1; }
+    sleep 0.1
+  done
+fi
 drive_c=$state/wineprefix/drive_c
 templates=$out/removal-trees
 tree=$drive_c/bench/tree
-if [ "$(cat "$templates/files" 2>/dev/null)" != "$files" ]; then
+if [ "$(cat "$templates/files" 2>/dev/null)" != "$files in $shapes" ]; then
   rm -rf "$templates" && mkdir -p "$templates"
-  python3 - "$templates/made" "$files" <<'PY'
+  for folders in $shapes; do
+    python3 - "$templates/$folders" "$files" "$folders" <<'PY'
 import os, sys
-top, files = sys.argv[1], int(sys.argv[2])
-per_folder = -(-files // 40)
+top, files, folders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+per_folder = -(-files // folders)
 for i in range(files):
     folder = os.path.join(top, f"d{i // per_folder}")
     os.makedirs(folder, exist_ok=True)
@@ -50,7 +87,10 @@ for i in range(files):
     if i % 25 == 0:
         os.chmod(path, 0o444)  # Wine shows a file without write permission as read-only
 PY
-  echo "$files" > "$templates/files"
+  done
+  mkdir -p "$templates/small"
+  for i in $(seq 10); do head -c 1024 /dev/urandom | od -An -tx1 > "$templates/small/file$i.dat"; done
+  echo "$files in $shapes" > "$templates/files"
 fi
 # Removal mode as relay mode leaves it: uninstall.exe beside an uninstall.cfg that names the
 # tree as the install folder. Not a relay folder's name, so nothing is left to the restart.
@@ -59,12 +99,21 @@ mkdir -p "$run"
 cp "$win/bin/Uninstall.exe" "$run/uninstall.exe"
 printf '[Settings]\r\nAppName=BenchRemoval\r\nAppPath=C:\\bench\\tree\r\n' > "$run/uninstall.cfg"
 
-rebuild() { printf 'rm -rf %q && cp -a %q %q' "$tree" "$1" "$tree"; }
+# The copy is written to disk before the command, as an installed application's files are.
+# On ext4 mounted with discard (this machine's disk) the unlink of a file written back frees
+# its blocks with a discard, which a file deleted before its write-back skips: without the
+# sync a command took half the time or twice it by whether the kernel had written the copy
+# back yet, which other work on the machine decides.
+rebuild() { printf 'rm -rf %q && cp -a %q %q && sync' "$tree" "$1" "$tree"; }
 # One round: each command once, on a tree rebuilt before it. The machine may be shared, and
 # load that comes and goes would fall on one command if hyperfine ran each command's runs in
 # a row, so the rounds alternate the commands and the medians over the rounds are reported.
 round() {
-  local name=$1 source=$2 json=$3
+  local name=$1 source=$2 json=$3 rmdir=()
+  if [ "$with_rmdir" != 0 ]; then
+    rmdir=(--prepare "$(rebuild "$source")" -n rmdir
+           "$wine_run cmd /c rmdir /s /q 'C:\\bench\\tree' && test ! -e $tree")
+  fi
   hyperfine --runs 1 --style none --export-json "$json" \
     --prepare "$(rebuild "$source")" -n floor \
     "$wine_run 'Y:\\bin\\removalfloor.exe' 'C:\\bench\\tree' plain >> $out/$name.floor.times" \
@@ -72,12 +121,12 @@ round() {
     "$wine_run 'Y:\\bin\\removalfloor.exe' 'C:\\bench\\tree' safe >> $out/$name.safe.times" \
     --prepare "$(rebuild "$source")" -n uninstall \
     "$wine_run 'Y:\\bin\\uninstalldriver.exe' 'C:\\bench\\run' >> $out/$name.uninstall.times" \
-    --prepare "$(rebuild "$source")" -n rmdir \
-    "$wine_run cmd /c rmdir /s /q 'C:\\bench\\tree' && test ! -e $tree" >/dev/null
+    "${rmdir[@]}" >/dev/null
 }
 time_tree() {
   local name=$1 source=$2
-  echo "== $name: $(find "$source" -type f | wc -l) files, $(find "$source" -mindepth 1 -type d | wc -l) folders"
+  echo "== $name: $(find "$source" -type f | wc -l) files," \
+    "$(find "$source" -mindepth 1 -type d | wc -l) folders, $kind prefix"
   rm -f "$out/$name".*.times "$out/$name".round*.json
   for r in $(seq "$runs"); do
     echo "round $r, load $(uptime | sed 's/.*load average: //')"
@@ -99,12 +148,14 @@ def inside(kind):
 floor, floor_inside = statistics.median(wall["floor"]), inside("floor")
 for name, kind in (("floor", "floor"), ("safe-floor", "safe"), ("uninstall", "uninstall"),
                    ("rmdir", None)):
+    if name not in wall:
+        continue
     times = wall[name]
     line = (f"{name:10} {statistics.median(times):7.2f} s ({min(times):.2f} to {max(times):.2f}),"
             f" {statistics.median(times) / floor:5.2f}x the floor")
     own = inside(kind) if kind else []
     if own:
-        line += f"; inside {statistics.median(own):.2f} s"
+        line += f"; inside {statistics.median(own):.3f} s"
         if floor_inside and len(own) == len(floor_inside):
             # Each round's own clock against the floor's in the same round: load that comes
             # and goes moves both, so these ratios hold better than the ratio of the medians.
@@ -118,7 +169,8 @@ PY
 {
   echo "$runs rounds, medians of hyperfine's wall times (each command starts its program through the"
   echo "Wine runner); 'inside': the program's own clock (uninstall: from Yes to the closing box)"
-  time_tree tree "$templates/made"
+  for folders in $shapes; do time_tree "tree$folders" "$templates/$folders"; done
+  time_tree small "$templates/small"
   [ -d "$corpus/small" ] && time_tree corpus "$corpus/small"
   rm -rf "$tree"
-} | tee "$out/removal.txt"
+} | tee "$out/removal-$kind.txt"

@@ -4,9 +4,9 @@
 // checking, renaming into place) it cannot make files faster than this in the same prefix.
 //   winefloor.exe FOLDER N [THREADS [engine]]
 // "engine" makes each file with the calls UNZDLL.DLL makes per file instead (a temporary
-// name, the time set and the file's index read through the handle, the rename through it into
-// place relative to the held folder), to tell the cost of those calls from the rest of an
-// extraction.
+// name, its byte-range lock and link count, the time set and the file's index read through
+// the handle, the rename through it into place relative to the held folder), to tell the cost
+// of those calls from the rest of an extraction.
 // Prints the seconds from the first file to the last one closed.
 #include <windows.h>
 #include <winternl.h>
@@ -52,6 +52,14 @@ bool RenameInto(HANDLE file, HANDLE folder, const std::wstring& name) {
                               FileRenameInformation) >= 0;
 }
 
+// Whether the open file still has a name, as the library asks after taking its lock.
+bool LinkedStill(HANDLE file) {
+  IO_STATUS_BLOCK io{};
+  FILE_STANDARD_INFORMATION standard{};
+  return NtQueryInformationFile(file, &io, &standard, sizeof standard, FileStandardInformation) >= 0 &&
+         standard.NumberOfLinks != 0;
+}
+
 std::wstring FolderOf(const Job& job, int index) {
   return job.folder + L"\\" + std::to_wstring(index / kPerFolder);
 }
@@ -72,6 +80,9 @@ unsigned __stdcall Write(void* argument) {
       continue;
     }
     if (!::WriteFile(file, job->data.data(), kFileSize, &written, nullptr) || written != kFileSize) {
+      ++job->failed;
+    }
+    if (job->engineCalls && (!::LockFile(file, 0, 0, 1, 0) || !LinkedStill(file))) {
       ++job->failed;
     }
     if (job->engineCalls) {

@@ -14,7 +14,7 @@ packages=(
 for option in "$@"; do
   case $option in
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    --bench) packages+=(zip unzip libarchive-tools hyperfine time python3) ;;
+    --bench) packages+=(zip unzip libarchive-tools hyperfine time python3 openbox) ;;
     *) echo "usage: scripts/setup.sh [--fuzz] [--bench]" >&2; exit 2 ;;
   esac
 done

@@ -130,10 +130,16 @@ uint32_t RequestSizeFor(uint32_t release) {
   return release >= kProgressRelease ? UNZDLL_REQUEST_SIZE_1 : UNZDLL_REQUEST_SIZE_0;
 }
 constexpr UINT kProgressMessage = WM_APP + 1;
+// Often enough for the bar to move smoothly.
+constexpr DWORD kRefresh = 40;
 
 // Carries the library's progress from its worker threads to the window thread: the workers
 // keep the highest counts in atomics and post one message to a message-only window when none
-// is waiting, which the window thread's dispatching (also a modal move loop's) delivers.
+// is waiting, which the window thread's dispatching (also a modal move loop's) delivers, at
+// most once in kRefresh ms: one that comes sooner is held back by a timer, and the workers post
+// nothing until it has been delivered. Under Wine each post, and each redraw of the bar, is a
+// few requests to the one wineserver that every file made waits for; posted and drawn for each
+// file, they were as many as the files' own.
 class ProgressRelay : public winlib::ui::BaseWindow {
  public:
   explicit ProgressRelay(const std::function<void(uint32_t, uint32_t)>& handler) : handler_(handler) {
@@ -155,12 +161,20 @@ class ProgressRelay : public winlib::ui::BaseWindow {
   // On the window thread: hands the latest counts to the handler.
   void Deliver() {
     posted_.store(false);
+    lastDelivered_ = ::GetTickCount();
     handler_(done_.load(), total_.load());
   }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == kProgressMessage) {
+      DWORD since = ::GetTickCount() - lastDelivered_;
+      if (since < kRefresh && ::SetTimer(Handle(), kTimer, kRefresh - since, nullptr)) return 0;
+      Deliver();
+      return 0;
+    }
+    if (message == WM_TIMER && wParam == kTimer) {
+      ::KillTimer(Handle(), kTimer);
       Deliver();
       return 0;
     }
@@ -172,6 +186,8 @@ class ProgressRelay : public winlib::ui::BaseWindow {
   std::atomic<uint32_t> done_{0};
   std::atomic<uint32_t> total_{0};
   std::atomic<bool> posted_{false};
+  static constexpr UINT_PTR kTimer = 1;
+  DWORD lastDelivered_ = ::GetTickCount() - kRefresh;  // the first counts go at once
 };
 
 }  // namespace

@@ -41,28 +41,65 @@ FILETIME ToFileTime(Ticks ticks) {
   return t;
 }
 
+// The native calls that read an open file and its information through its handle alone (those
+// relative to a folder's handle, and the status's Win32 code, are winlib's: InFolder.h). ntdll
+// is in every process; they are looked up there rather than imported, so that the library goes
+// on importing only what its callers' programs import.
+struct Native {
+  using Read = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK, PVOID,
+                                ULONG, PLARGE_INTEGER, PULONG);
+  using Information = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                       FILE_INFORMATION_CLASS);
+  Read readFile = nullptr;
+  Information queryInformationFile = nullptr;
+};
+const Native& NativeCalls() {
+  static const Native native = [] {
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    auto find = [ntdll](const char* name) {
+      return reinterpret_cast<void*>(::GetProcAddress(ntdll, name));
+    };
+    Native n;
+    n.readFile = reinterpret_cast<Native::Read>(find("NtReadFile"));
+    n.queryInformationFile = reinterpret_cast<Native::Information>(find("NtQueryInformationFile"));
+    return n;
+  }();
+  return native;
+}
+
+constexpr NTSTATUS kEndOfFile = static_cast<NTSTATUS>(0xC0000011);  // END_OF_FILE
+
+// A native call's failure as CallFailed words it.
+std::string NativeFailed(const char* call, const std::string& arg, NTSTATUS status) {
+  return CallFailed(call, arg, winlib::DosErrorOf(status));
+}
+
 class Win32ArchiveFile : public ArchiveFile {
  public:
   Win32ArchiveFile(winlib::FileHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
   uint64_t Size() const override { return size_; }
   std::optional<size_t> ReadAt(uint64_t offset, void* buffer, size_t size,
                                std::string* error) override {
+    // Read at an offset by the native call, which ReadFile with an OVERLAPPED is around: given
+    // the OVERLAPPED, ReadFile also names it as the completion's context, and Wine then tells
+    // wineserver of each read done, one round trip per entry read for nothing, as the handle
+    // has no completion port.
     size_t done = 0;
     while (done < size) {
-      OVERLAPPED at{};
-      uint64_t position = offset + done;
-      at.Offset = static_cast<DWORD>(position);
-      at.OffsetHigh = static_cast<DWORD>(position >> 32);
-      DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
-      DWORD got = 0;
-      if (!::ReadFile(file_.get(), static_cast<char*>(buffer) + done, want, &got, &at)) {
-        DWORD code = ::GetLastError();
-        if (code == ERROR_HANDLE_EOF) break;
-        *error = CallFailed("ReadFile", "archive", code);
+      LARGE_INTEGER at{};
+      at.QuadPart = static_cast<LONGLONG>(offset + done);
+      ULONG want = static_cast<ULONG>(std::min<size_t>(size - done, 1u << 30));
+      IO_STATUS_BLOCK io{};
+      NTSTATUS status = NativeCalls().readFile(file_.get(), nullptr, nullptr, nullptr, &io,
+                                               static_cast<char*>(buffer) + done, want, &at,
+                                               nullptr);
+      if (status == kEndOfFile) break;
+      if (status < 0) {
+        *error = NativeFailed("NtReadFile", "archive", status);
         return std::nullopt;
       }
-      if (got == 0) break;
-      done += got;
+      if (io.Information == 0) break;
+      done += io.Information;
     }
     return done;
   }
@@ -107,32 +144,6 @@ class Win32Folder : public Folder {
 const std::wstring& WideOf(Folder& folder) { return static_cast<Win32Folder&>(folder).wide(); }
 HANDLE HandleOf(Folder& folder) { return static_cast<Win32Folder&>(folder).handle(); }
 
-// The native call that reads an open file's information through its handle alone (those
-// relative to a folder's handle, and the status's Win32 code, are winlib's: InFolder.h). ntdll
-// is in every process; it is looked up there rather than imported, so that the library goes on
-// importing only what its callers' programs import.
-struct Native {
-  using Information = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
-                                       FILE_INFORMATION_CLASS);
-  Information queryInformationFile = nullptr;
-};
-const Native& NativeCalls() {
-  static const Native native = [] {
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    auto find = [ntdll](const char* name) {
-      return reinterpret_cast<void*>(::GetProcAddress(ntdll, name));
-    };
-    Native n;
-    n.queryInformationFile = reinterpret_cast<Native::Information>(find("NtQueryInformationFile"));
-    return n;
-  }();
-  return native;
-}
-
-// A native call's failure as CallFailed words it.
-std::string NativeFailed(const char* call, const std::string& arg, NTSTATUS status) {
-  return CallFailed(call, arg, winlib::DosErrorOf(status));
-}
 using winlib::kNameCollision;
 constexpr NTSTATUS kNotAFolder = static_cast<NTSTATUS>(0xC0000103);  // NOT_A_DIRECTORY
 
