@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "guards/ProtectedFolders.h"
 #include "kit/DataPasses.h"
 #include "kit/KitFiles.h"
 #include "pathtext/PathText.h"
@@ -24,7 +25,6 @@
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
 #include "winlib/Path.h"
-#include "winlib/ProtectedFolders.h"
 #include "winlib/Wide.h"
 #include "winlib/Writing.h"
 #include "winlib/ui/Dialogs.h"

@@ -8,11 +8,11 @@
 
 #include <string>
 
+#include "guards/Guards.h"
 #include "setup/InstallOutcome.h"
 #include "setup/PassProgress.h"
 #include "setup/SetupSettings.h"
 #include "setup/ZipMaster.h"
-#include "winlib/Guards.h"
 
 class TInstallServices {
  public:

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "guards/Guards.h"
 #include "setup/SetupSettings.h"
-#include "winlib/Guards.h"
 
 // The kit's files that Setup reads by path through the ANSI calls (Setup.Cfg, UNZDLL.DLL, the
 // archives, RegFile, ReadMe, the copy of the configuration), when one of them is longer than those

@@ -2,15 +2,15 @@
 
 #include <optional>
 
+#include "guards/Guards.h"
+#include "guards/ProtectedFolders.h"
 #include "kit/ConfigKeys.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
 #include "kit/NameRules.h"
 #include "setup/ShellEntries.h"
-#include "winlib/Guards.h"
 #include "winlib/IniFile.h"
 #include "winlib/Path.h"
-#include "winlib/ProtectedFolders.h"
 #include "winlib/ShellFolders.h"
 
 void TQuietServices::ShowMessage(const std::string& text) { log_.Line("Box: " + text); }

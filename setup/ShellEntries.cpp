@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "guards/Guards.h"
+#include "guards/ProtectedFolders.h"
 #include "kit/ConfigKeys.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
@@ -12,9 +14,7 @@
 #include "setup/SetupSettings.h"
 #include "setup/ShellLink.h"
 #include "setup/UninstallEntry.h"
-#include "winlib/Guards.h"
 #include "winlib/IniFile.h"
-#include "winlib/ProtectedFolders.h"
 #include "winlib/Registry.h"
 #include "winlib/ui/Dialogs.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "winlib/Guards.h"
-#include "winlib/ProtectedFolders.h"
+#include "guards/Guards.h"
+#include "guards/ProtectedFolders.h"
 #include "winlib/ShellFolders.h"
 
 using winlib::kUninstallKey;

@@ -1,7 +1,7 @@
 #include "uninstall/DeleteFolder.h"
 
-#include "winlib/Guards.h"
-#include "winlib/ProtectedFolders.h"
+#include "guards/Guards.h"
+#include "guards/ProtectedFolders.h"
 #include "winlib/Deletion.h"
 #include "winlib/Wide.h"
 

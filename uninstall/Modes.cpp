@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "guards/Guards.h"
+#include "guards/ProtectedFolders.h"
 #include "kit/ConfigKeys.h"
 #include "kit/KitFiles.h"
 #include "uninstall/DeleteFolder.h"
@@ -22,11 +24,9 @@
 #include "uninstall/UninstallSettings.h"
 #include "uninstall/Vbasic32.h"
 #include "winlib/Error.h"
-#include "winlib/Guards.h"
 #include "winlib/IniFile.h"
 #include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
-#include "winlib/ProtectedFolders.h"
 #include "winlib/Registry.h"
 #include "winlib/Wide.h"
 #include "winlib/Writing.h"

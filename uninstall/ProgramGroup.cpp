@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "guards/Guards.h"
 #include "uninstall/DeleteFolder.h"
 #include "uninstall/FolderKept.h"
 #include "uninstall/UninstallSettings.h"
-#include "winlib/Guards.h"
 #include "winlib/ShellFolders.h"
 
 std::string RemoveProgramGroup() {

@@ -1,18 +1,18 @@
 // The decisions on what the uninstaller may delete, called directly with the paths and names
 // a configuration could hold.
-#include "winlib/Guards.h"
+#include "guards/Guards.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include "guards/ProtectedFolders.h"
 #include "kit/NameRules.h"
 #include "tests/common/CreateFileRecorder.h"
 #include "tests/common/FolderLink.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestRegistry.h"
-#include "winlib/ProtectedFolders.h"
 #include "winlib/Wide.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "winlib/Guards.h"
+#include "guards/Guards.h"
 
 #include "kit/NameRules.h"
 #include "pathtext/PathText.h"

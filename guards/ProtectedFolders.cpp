@@ -1,4 +1,4 @@
-#include "winlib/ProtectedFolders.h"
+#include "guards/ProtectedFolders.h"
 
 #include <windows.h>
 #include <knownfolders.h>

@@ -7,7 +7,7 @@
 // and "User Shell Folders" (of the user and of the machine), and the Programs folder the
 // registry names.
 
-#include "winlib/Guards.h"
+#include "guards/Guards.h"
 
 // Collected once per run at the first call, so that every deletion of a run is judged by
 // the same set.
