@@ -4,8 +4,8 @@
 // device, a ":" after the drive names a stream, and ".." leads out. A trailing dot or blank
 // is accepted and read as Windows reads it, dropped ("Acme Inc." names the folder "Acme Inc"),
 // so the rest must still be a name ("CON." is the device CON). Portable (no Windows headers), so the kit checker applies the same rules as the
-// programs; the rule for one name is the archive engine's (unzip/EntryName.h), so entry names
-// and configured names are judged alike. Each function returns nullptr when the text is
+// programs; the rule for one name is the one the archive engine judges entry names by
+// (pathtext/WindowsName.h), so entry names and configured names are judged alike. Each function returns nullptr when the text is
 // acceptable, else a short reason.
 
 #include <string_view>

@@ -514,7 +514,7 @@ class Checker {
     if (!archive) return contents;
     for (const unzip::Entry& entry : index.entries) {
       unzip::EntryPath path;
-      bool safe = unzip::CheckEntryName(entry.name, &path) == unzip::NameFault::None;
+      bool safe = unzip::CheckEntryName(entry.name, &path) == pathtext::NameFault::None;
       if (safe) {
         bool folder = path.parts.size() > 1 || path.directory;
         contents.tops.insert(FoldUtf8(path.parts.front()) + (folder ? "/" : ""));
