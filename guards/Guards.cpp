@@ -8,7 +8,11 @@
 #include "winlib/ShellFolders.h"
 #include "winlib/Wide.h"
 
+namespace guards {
 namespace {
+
+using winlib::FileIdentity;
+using winlib::IdentityOf;
 
 using pathtext::IsSeparator;
 
@@ -86,7 +90,7 @@ const std::string* ProtectedSet::Windows(const FileIdentity& identity) const {
 }
 
 std::optional<std::string> FullPath(const std::string& path) {
-  if (FolderPathProblem(path) != nullptr) return std::nullopt;
+  if (kit::FolderPathProblem(path) != nullptr) return std::nullopt;
   std::optional<std::string> full = winlib::FullPathName(path);
   if (!full) return std::nullopt;
   while (full->size() > 3 && full->back() == '\\') full->pop_back();
@@ -94,7 +98,7 @@ std::optional<std::string> FullPath(const std::string& path) {
 }
 
 FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept) {
-  if (const char* problem = FolderPathProblem(path)) return {{}, problem};
+  if (const char* problem = kit::FolderPathProblem(path)) return {{}, problem};
   std::optional<std::string> full = FullPath(path);
   if (!full) return {{}, "it is not a full path"};
   if (IsRoot(*full)) return {{}, "it is the root of a drive or a share"};
@@ -152,7 +156,7 @@ FolderVerdict FolderToInstall(const std::string& path, const ProtectedSet& kept)
 
 std::optional<std::string> ProgramGroupFolder(const std::string& programs,
                                               const std::string& appName) {
-  if (AppNameProblem(appName) != nullptr) return std::nullopt;
+  if (kit::AppNameProblem(appName) != nullptr) return std::nullopt;
   std::optional<std::string> folder = FullPath(programs);
   if (!folder || programs.empty()) return std::nullopt;
   if (folder->back() != '\\') *folder += '\\';
@@ -160,12 +164,12 @@ std::optional<std::string> ProgramGroupFolder(const std::string& programs,
 }
 
 std::optional<std::string> UninstallEntryKey(const std::string& appName) {
-  if (AppNameProblem(appName) != nullptr) return std::nullopt;
+  if (kit::AppNameProblem(appName) != nullptr) return std::nullopt;
   return winlib::kUninstallKey + appName;
 }
 
 std::optional<std::string> IconTargetPath(const std::string& appPath, const std::string& target) {
-  if (RelativePathProblem(target) != nullptr) return std::nullopt;
+  if (kit::RelativePathProblem(target) != nullptr) return std::nullopt;
   std::optional<std::string> base = FullPath(appPath);
   if (!base) return std::nullopt;
   // The folders from AppPath down, each without a trailing "\" (with one, the system looks
@@ -190,3 +194,5 @@ std::optional<std::string> IconTargetPath(const std::string& appPath, const std:
   }
   return file;
 }
+
+}  // namespace guards

@@ -11,6 +11,7 @@
 #include "winlib/ShellFolders.h"
 #include "winlib/Wide.h"
 
+namespace guards {
 namespace {
 
 using Paths = std::vector<std::wstring>;
@@ -165,3 +166,5 @@ const ProtectedSet& ProtectedFolders() {
   static const ProtectedSet folders = CollectProtectedFolders();
   return folders;
 }
+
+}  // namespace guards

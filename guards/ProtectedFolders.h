@@ -9,6 +9,8 @@
 
 #include "guards/Guards.h"
 
+namespace guards {
+
 // Collected once per run at the first call, so that every deletion of a run is judged by
 // the same set.
 const ProtectedSet& ProtectedFolders();
@@ -16,3 +18,4 @@ const ProtectedSet& ProtectedFolders();
 // The same set, collected afresh.
 ProtectedSet CollectProtectedFolders();
 
+}  // namespace guards

@@ -3,6 +3,7 @@
 #include "pathtext/PathText.h"
 #include "pathtext/WindowsName.h"
 
+namespace kit {
 namespace {
 
 using pathtext::IsSeparator;
@@ -142,3 +143,5 @@ const char* RelativePathProblem(std::string_view path) {
   if (last == ".") return "it names a folder";
   return PartsProblem(path, 0, false);
 }
+
+}  // namespace kit

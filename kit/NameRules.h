@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+namespace kit {
+
 // AppName, which names one folder inside the Programs folder and one key below the Uninstall
 // key: not empty, no "\" or "/", not made of dots and blanks only, and one acceptable name.
 // The reason is said of the name, to follow it in a sentence: "is a device name".
@@ -44,3 +46,5 @@ std::string_view NameAsWindowsReadsIt(std::string_view name);
 // by what it is on disk (Guards.h), on the workstation; this is what the kit checker, which
 // sees no workstation, can say ahead of them.
 const char* ShellKeptGroup(std::string_view appName);
+
+}  // namespace kit

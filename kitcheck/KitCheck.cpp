@@ -31,9 +31,14 @@
 namespace kitcheck {
 namespace {
 
+using kit::AppNameProblem;
 using kit::kIconsSection;
 using kit::kSettingsSection;
 using kit::kUnRegistrySection;
+using kit::KitFileNameProblem;
+using kit::NameAsWindowsReadsIt;
+using kit::RelativePathProblem;
+using kit::ShellKeptGroup;
 constexpr size_t kValueLimit = 1023;
 
 // What Setup does with a kit it refuses when OK is pressed; "network" makes no shortcuts and

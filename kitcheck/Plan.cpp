@@ -17,6 +17,12 @@
 namespace kitcheck {
 namespace {
 
+using kit::AppNameProblem;
+using kit::FolderPathProblem;
+using kit::KitFileNameProblem;
+using kit::RelativePathProblem;
+using kit::ShellKeptGroup;
+
 // The file entries and their declared sizes; unreadable leaves the pass without counts.
 void CountArchive(KitFolder& kit, PlannedPass& pass) {
   std::optional<KitFile> file = kit.FindFile(pass.archive);

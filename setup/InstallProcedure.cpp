@@ -360,8 +360,8 @@ class TFormServices : public TInstallServices {
   }
   // Collected once for the OK that this object serves (it takes Wine seconds): the program
   // group, the install folder and the shell step after pass 1 are judged by the same set.
-  const ProtectedSet& KeptFolders() override {
-    if (!kept_) kept_ = CollectProtectedFolders();
+  const guards::ProtectedSet& KeptFolders() override {
+    if (!kept_) kept_ = guards::CollectProtectedFolders();
     return *kept_;
   }
   bool InstallShellEntries() override {
@@ -381,7 +381,7 @@ class TFormServices : public TInstallServices {
  private:
   TForm1& form_;
   std::string programs_;
-  std::optional<ProtectedSet> kept_;
+  std::optional<guards::ProtectedSet> kept_;
   TInstalledSize size_;
 };
 

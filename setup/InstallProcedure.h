@@ -32,7 +32,7 @@ class TInstallServices {
   virtual std::string ShellEntriesRefusal() = 0;
   // The folders Windows and its users keep, which the install folder is judged against as the
   // uninstaller will judge it: one set for the whole run, asked after ShellEntriesRefusal.
-  virtual const ProtectedSet& KeptFolders() = 0;
+  virtual const guards::ProtectedSet& KeptFolders() = 0;
   // The Start-menu shortcuts and the uninstall entry; raises what the shell step raises.
   // False when the shell step refused the settings and has told the user why.
   virtual bool InstallShellEntries() = 0;

@@ -22,7 +22,7 @@ std::string KitFileRefusal(const TSetupSettings& settings);
 // that its Uninstall.Exe is a path the ANSI calls take, the drive or
 // share it is on must exist, and the uninstaller's own guards (FolderToInstall against
 // Kept) must let it go again.
-std::string InstallFolderRefusal(const std::string& installDir, const ProtectedSet& kept);
+std::string InstallFolderRefusal(const std::string& installDir, const guards::ProtectedSet& kept);
 
 // The main archive must hold Uninstall.Exe at its top, which the uninstall entry runs. An
 // archive whose directory cannot be read is no refusal here: its extraction says why.

@@ -40,8 +40,8 @@ std::string TQuietServices::ShellEntriesRefusal() {
 }
 
 // Collected once for the run, as the window's side does for each OK.
-const ProtectedSet& TQuietServices::KeptFolders() {
-  if (!kept_) kept_ = CollectProtectedFolders();
+const guards::ProtectedSet& TQuietServices::KeptFolders() {
+  if (!kept_) kept_ = guards::CollectProtectedFolders();
   return *kept_;
 }
 
@@ -66,12 +66,12 @@ void TQuietServices::OpenDocument(const std::string& path) {
 }
 
 void TQuietServices::LogShortcuts() {
-  std::optional<std::string> group = ProgramGroupFolder(programs_, settings_.AppName);
+  std::optional<std::string> group = guards::ProgramGroupFolder(programs_, settings_.AppName);
   if (!group) return;
   const winlib::TIniFile config(settings_.SourceDir + kit::kSetupCfg);
   for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
     const auto [target, name] = winlib::SplitEntry(line);
-    if (RelativePathProblem(name) != nullptr) continue;
+    if (kit::RelativePathProblem(name) != nullptr) continue;
     std::string file = kit::ShortcutFile(*group, name);
     log_.Line((winlib::IsFile(file) ? "Shortcut: " : "Shortcut not saved: ") + file + " -> " +
               kit::ShortcutTarget(settings_.InstallDir, target));

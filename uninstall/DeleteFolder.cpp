@@ -8,7 +8,7 @@
 FolderRemoval DeleteFolder(const std::string& Path, winlib::DeletionProgress* progress) {
   FolderRemoval result;
   if (Path.empty()) return result;
-  FolderVerdict verdict = FolderToDelete(Path, ProtectedFolders());
+  guards::FolderVerdict verdict = guards::FolderToDelete(Path, guards::ProtectedFolders());
   if (!verdict.allowed()) {
     result.refusal = verdict.refusal;
     return result;

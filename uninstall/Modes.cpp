@@ -53,7 +53,7 @@ void DeleteRegistryValue() {
 }
 
 void DeleteUninstallEntry() {
-  std::optional<std::string> key = UninstallEntryKey(UninstallSettings.AppName);
+  std::optional<std::string> key = guards::UninstallEntryKey(UninstallSettings.AppName);
   if (!key) return;
   winlib::TRegistry registry(KEY_ALL_ACCESS);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -63,7 +63,7 @@ void DeleteUninstallEntry() {
 void DeleteIconTargets(const TExInifile& ini) {
   for (const std::string& entry : ini.ReadSectionValues(kit::kIconsSection)) {
     std::optional<std::string> file =
-        IconTargetPath(UninstallSettings.AppPath, winlib::SplitEntry(entry).first);
+        guards::IconTargetPath(UninstallSettings.AppPath, winlib::SplitEntry(entry).first);
     if (file) DeleteFileItself(*file);
   }
 }
@@ -77,7 +77,7 @@ void DeleteIconTargets(const TExInifile& ini) {
 std::string RemoveInstallFolder(const TExInifile& ini, bool* installationRunning) {
   const std::string& appPath = UninstallSettings.AppPath;
   if (appPath.empty()) return {};
-  FolderVerdict verdict = FolderToDelete(appPath, ProtectedFolders());
+  guards::FolderVerdict verdict = guards::FolderToDelete(appPath, guards::ProtectedFolders());
   if (!verdict.allowed()) {
     FolderRemoval untouched;
     untouched.refusal = verdict.refusal;

@@ -10,7 +10,7 @@
 
 std::string RemoveProgramGroup() {
   std::optional<std::string> group =
-      ProgramGroupFolder(winlib::ProgramsFolder(), UninstallSettings.AppName);
+      guards::ProgramGroupFolder(winlib::ProgramsFolder(), UninstallSettings.AppName);
   if (!group) return {};
   return FolderKeptText(*group, DeleteFolder(*group));
 }

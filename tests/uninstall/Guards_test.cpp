@@ -17,6 +17,15 @@
 
 namespace {
 
+using guards::CollectProtectedFolders;
+using guards::FolderToDelete;
+using guards::FolderVerdict;
+using guards::IconTargetPath;
+using guards::ProgramGroupFolder;
+using guards::ProtectedFolders;
+using guards::ProtectedSet;
+using guards::UninstallEntryKey;
+using kit::FolderPathProblem;
 using Maybe = std::optional<std::string>;
 const Maybe kNone = std::nullopt;
 
