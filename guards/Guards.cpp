@@ -1,5 +1,6 @@
 #include "guards/Guards.h"
 
+#include "kit/InstallNames.h"
 #include "kit/NameRules.h"
 #include "pathtext/PathText.h"
 #include "winlib/Error.h"
@@ -165,7 +166,7 @@ std::optional<std::string> ProgramGroupFolder(const std::string& programs,
 
 std::optional<std::string> UninstallEntryKey(const std::string& appName) {
   if (kit::AppNameProblem(appName) != nullptr) return std::nullopt;
-  return winlib::kUninstallKey + appName;
+  return kit::kUninstallKey + appName;
 }
 
 std::optional<std::string> IconTargetPath(const std::string& appPath, const std::string& target) {

@@ -11,8 +11,6 @@
 #include "kit/MainArchive.h"
 #include "kit/NameRules.h"
 #include "unzip/ZipReader.h"
-#include "winlib/IniFile.h"
-#include "winlib/ShellFolders.h"
 
 namespace kitcheck {
 namespace {
@@ -73,7 +71,7 @@ std::string RefusalOf(const Plan& plan, const ProfileFile& config, bool network)
     return "the main archive " + plan.passes.front().archive + " holds no " + kit::kUninstallExe + " at its top";
   }
   for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
-    const std::string target = winlib::SplitEntry(line).first;
+    const std::string target = kit::SplitEntry(line).first;
     if (const char* problem = RelativePathProblem(target)) {
       return "the [Icons] target " + Quoted(target) + " is not a file inside the install folder: " + problem;
     }
@@ -93,7 +91,7 @@ kit::UninstallEntryFacts PlannedEntry(const Plan& plan, const ProfileFile& confi
   facts.version = plan.version;
   facts.publisher = config.ReadString(kit::kSettingsSection, kit::kPublisherKey);
   std::vector<std::string> icons = config.ReadSectionValues(kit::kIconsSection);
-  if (!icons.empty()) facts.firstIconTarget = winlib::SplitEntry(icons.front()).first;
+  if (!icons.empty()) facts.firstIconTarget = kit::SplitEntry(icons.front()).first;
   uint64_t bytes = 0;
   for (const PlannedPass& pass : plan.passes) bytes += pass.bytes;
   facts.bytesWritten = bytes;
@@ -148,13 +146,13 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
     if (!workstation.programsFolder.empty()) {
       plan.groupFolder = kit::ProgramGroupIn(workstation.programsFolder, plan.appName);
       for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
-        const auto [target, name] = winlib::SplitEntry(line);
+        const auto [target, name] = kit::SplitEntry(line);
         if (RelativePathProblem(name) != nullptr) continue;
         std::string targetPath = kit::ShortcutTarget(dir, target);
         plan.shortcuts.push_back({name, kit::ShortcutFile(plan.groupFolder, name), targetPath, kit::ExtractFilePath(targetPath)});
       }
     }
-    plan.uninstallKey = std::string(winlib::kUninstallKey) + plan.appName;
+    plan.uninstallKey = std::string(kit::kUninstallKey) + plan.appName;
     plan.uninstallValues = kit::UninstallEntryValues(PlannedEntry(plan, config));
   }
 

@@ -80,7 +80,7 @@ std::string UninstallerRefusal(const std::string& zipFile) {
 std::string IconTargetRefusal(const std::string& config, const std::string& installDir) {
   const winlib::TIniFile profile(config);
   for (const std::string& line : profile.ReadSectionValues(kit::kIconsSection)) {
-    const std::string target = winlib::SplitEntry(line).first;
+    const std::string target = kit::SplitEntry(line).first;
     if (guards::IconTargetPath(installDir, target)) continue;
     const char* problem = kit::RelativePathProblem(target);
     return std::string(kNothingInstalled) + "the [Icons] target \"" + target +

@@ -70,7 +70,7 @@ void TQuietServices::LogShortcuts() {
   if (!group) return;
   const winlib::TIniFile config(settings_.SourceDir + kit::kSetupCfg);
   for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
-    const auto [target, name] = winlib::SplitEntry(line);
+    const auto [target, name] = kit::SplitEntry(line);
     if (kit::RelativePathProblem(name) != nullptr) continue;
     std::string file = kit::ShortcutFile(*group, name);
     log_.Line((winlib::IsFile(file) ? "Shortcut: " : "Shortcut not saved: ") + file + " -> " +
@@ -79,7 +79,7 @@ void TQuietServices::LogShortcuts() {
 }
 
 void TQuietServices::LogUninstallEntry() {
-  log_.Line(std::string("Uninstall entry: HKEY_LOCAL_MACHINE\\") + winlib::kUninstallKey + settings_.AppName);
+  log_.Line(std::string("Uninstall entry: HKEY_LOCAL_MACHINE\\") + kit::kUninstallKey + settings_.AppName);
   for (const kit::UninstallEntryValue& value :
        kit::UninstallEntryValues(UninstallEntryFactsFor(settings_, std::nullopt))) {
     log_.Line(std::string("Uninstall entry: ") + value.name + " = " + value.text);

@@ -77,7 +77,7 @@ bool InstallShellEntries(const std::string& programs, const guards::ProtectedSet
     ::CreateDirectoryA(groupFolder.c_str(), nullptr);
     const winlib::TIniFile config(SetupSettings.SourceDir + kit::kSetupCfg);
     for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
-      const auto [target, name] = winlib::SplitEntry(line);
+      const auto [target, name] = kit::SplitEntry(line);
       // A name may lead into a subfolder of the group, never out of it ("..\..\x") nor into
       // a stream or a device.
       if (kit::RelativePathProblem(name) != nullptr) continue;
@@ -91,7 +91,7 @@ bool InstallShellEntries(const std::string& programs, const guards::ProtectedSet
   winlib::TRegistry registry(KEY_ALL_ACCESS);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   // A key that cannot be created surfaces as the first write's error.
-  registry.OpenKey(std::string(kUninstallKey) + SetupSettings.AppName, true);
+  registry.OpenKey(std::string(kit::kUninstallKey) + SetupSettings.AppName, true);
   WriteUninstallEntry(registry, UninstallEntryFactsFor(SetupSettings, std::nullopt));
   return true;
 }

@@ -9,8 +9,6 @@
 #include "guards/ProtectedFolders.h"
 #include "winlib/ShellFolders.h"
 
-using winlib::kUninstallKey;
-
 // Why the shell step must not run for this Programs folder and AppName, as the text of the
 // box that says so, or empty when it may. It refuses what the uninstaller would refuse to
 // remove again: an AppName that is empty, holds "\" or "/", is made of dots, or is not a name

@@ -63,7 +63,7 @@ void DeleteUninstallEntry() {
 void DeleteIconTargets(const TExInifile& ini) {
   for (const std::string& entry : ini.ReadSectionValues(kit::kIconsSection)) {
     std::optional<std::string> file =
-        guards::IconTargetPath(UninstallSettings.AppPath, winlib::SplitEntry(entry).first);
+        guards::IconTargetPath(UninstallSettings.AppPath, kit::SplitEntry(entry).first);
     if (file) DeleteFileItself(*file);
   }
 }

@@ -48,14 +48,6 @@ std::vector<std::string> BuildValueList(const std::vector<std::string>& names, L
 template <typename Lookup>
 std::vector<std::string> BuildValueList(const std::vector<std::string>& names, Lookup valueOf);
 
-// Splits an entry at its first "=": {text before, text after}. No "=" gives {entry, ""}.
-// Inline, so that the kit checker splits [Icons] lines as Setup does without the Windows side.
-inline std::pair<std::string, std::string> SplitEntry(const std::string& entry) {
-  size_t equals = entry.find('=');
-  if (equals == std::string::npos) return {entry, ""};
-  return {entry.substr(0, equals), entry.substr(equals + 1)};
-}
-
 // Decimal with an optional sign, or hexadecimal after "0x", "0X" or "$"; anything else,
 // including empty text and trailing characters, gives Default.
 int ParseInteger(const std::string& text, int defaultValue);
