@@ -15,33 +15,32 @@ namespace {
 using winlib::FileIdentity;
 using winlib::IdentityOf;
 
-using pathtext::IsSeparator;
-
 // The folders above Full (a path as GetFullPathName gives it), nearest first, down to the
 // drive or share root: C:\a\b gives C:\a and C:\; \\server\share\a gives \\server\share.
-std::vector<std::wstring> FoldersAbove(std::wstring full) {
+std::vector<std::wstring> FoldersAbove(const std::wstring& full) {
   std::vector<std::wstring> above;
-  while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
-  size_t rootEnd = 3;  // C:\ keeps its separator
-  if (pathtext::IsUncForm(full)) {
-    size_t server = full.find_first_of(L"\\/", 2);
-    size_t share = server == std::wstring::npos ? server : full.find_first_of(L"\\/", server + 1);
-    if (share == std::wstring::npos) return above;
-    rootEnd = share;
-  }
-  while (full.size() > rootEnd) {
-    size_t cut = full.find_last_of(L"\\/");
-    if (cut == std::wstring::npos || cut < rootEnd - 1) break;
-    full.resize(cut < rootEnd ? rootEnd : cut);
-    above.push_back(full);
+  std::wstring folder = pathtext::WithoutTrailingSeparators(full);
+  for (std::wstring next = pathtext::FolderAbove(folder); next.size() < folder.size();
+       next = pathtext::FolderAbove(folder)) {
+    above.push_back(next);
+    folder = std::move(next);
   }
   return above;
 }
 
-std::wstring FullWide(const std::wstring& path) {
-  std::wstring full = winlib::FullPathName(path).value_or(std::wstring());
-  while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
-  return full;
+// Path made full by the system, without trailing separators; empty when it has no full form.
+std::wstring FullFolder(const std::wstring& path) {
+  return pathtext::WithoutTrailingSeparators(winlib::FullPathName(path).value_or(std::wstring()));
+}
+
+// A configured folder as the system resolves it (GetFullPathName: "/" becomes "\"), without a
+// trailing "\" except at a drive root. Nothing unless Path passes FolderPathProblem
+// (NameRules.h), so nothing the text refuses is resolved.
+std::optional<std::string> ConfiguredFolder(const std::string& path) {
+  if (kit::FolderPathProblem(path) != nullptr) return std::nullopt;
+  std::optional<std::string> full = winlib::FullPathName(path);
+  if (!full) return std::nullopt;
+  return pathtext::WithoutTrailingSeparators(*full);
 }
 
 const std::string* Find(const std::vector<std::pair<FileIdentity, std::string>>& list,
@@ -60,8 +59,7 @@ void AddIdentity(std::vector<std::pair<FileIdentity, std::string>>& list, const 
 }
 
 bool IsRoot(const std::string& full) {
-  std::wstring wide = winlib::ToWide(full);
-  return FoldersAbove(wide).empty();
+  return pathtext::WithoutTrailingSeparators(full).size() <= pathtext::RootLength(full);
 }
 
 DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(winlib::ToWide(path).c_str()); }
@@ -71,13 +69,13 @@ DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(winlib::
 ProtectedSet::ProtectedSet(const std::vector<std::wstring>& folders,
                            const std::vector<std::wstring>& windows) {
   for (const std::wstring& folder : folders) {
-    std::wstring full = FullWide(folder);
+    std::wstring full = FullFolder(folder);
     if (full.empty()) continue;
     AddIdentity(kept_, full, full);
     for (const std::wstring& above : FoldersAbove(full)) AddIdentity(kept_, above, full);
   }
   for (const std::wstring& folder : windows) {
-    std::wstring full = FullWide(folder);
+    std::wstring full = FullFolder(folder);
     if (!full.empty()) AddIdentity(windows_, full, full);
   }
 }
@@ -90,17 +88,9 @@ const std::string* ProtectedSet::Windows(const FileIdentity& identity) const {
   return Find(windows_, identity);
 }
 
-std::optional<std::string> FullPath(const std::string& path) {
-  if (kit::FolderPathProblem(path) != nullptr) return std::nullopt;
-  std::optional<std::string> full = winlib::FullPathName(path);
-  if (!full) return std::nullopt;
-  while (full->size() > 3 && full->back() == '\\') full->pop_back();
-  return full;
-}
-
 FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept) {
   if (const char* problem = kit::FolderPathProblem(path)) return {{}, problem};
-  std::optional<std::string> full = FullPath(path);
+  std::optional<std::string> full = ConfiguredFolder(path);
   if (!full) return {{}, "it is not a full path"};
   if (IsRoot(*full)) return {{}, "it is the root of a drive or a share"};
 
@@ -158,7 +148,7 @@ FolderVerdict FolderToInstall(const std::string& path, const ProtectedSet& kept)
 std::optional<std::string> ProgramGroupFolder(const std::string& programs,
                                               const std::string& appName) {
   if (kit::AppNameProblem(appName) != nullptr) return std::nullopt;
-  std::optional<std::string> folder = FullPath(programs);
+  std::optional<std::string> folder = ConfiguredFolder(programs);
   if (!folder || programs.empty()) return std::nullopt;
   if (folder->back() != '\\') *folder += '\\';
   return *folder + appName;
@@ -171,7 +161,7 @@ std::optional<std::string> UninstallEntryKey(const std::string& appName) {
 
 std::optional<std::string> IconTargetPath(const std::string& appPath, const std::string& target) {
   if (kit::RelativePathProblem(target) != nullptr) return std::nullopt;
-  std::optional<std::string> base = FullPath(appPath);
+  std::optional<std::string> base = ConfiguredFolder(appPath);
   if (!base) return std::nullopt;
   // The folders from AppPath down, each without a trailing "\" (with one, the system looks
   // at what a link leads to): a link among them would lead the deletion elsewhere.

@@ -42,10 +42,6 @@ class ProtectedSet {
   std::vector<std::pair<winlib::FileIdentity, std::string>> windows_;
 };
 
-// Path as the system resolves it (GetFullPathNameA: "/" becomes "\"), without a trailing "\"
-// except at a drive root. Nothing unless Path passes FolderPathProblem (NameRules.h).
-std::optional<std::string> FullPath(const std::string& path);
-
 // What DeleteFolder may do with a folder: Folder is the full path to remove when Refusal is
 // empty; else Refusal says why it stays, as a phrase ("it is a link to another place").
 struct FolderVerdict {

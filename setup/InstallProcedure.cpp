@@ -32,7 +32,6 @@
 
 using namespace winlib::ui;
 using winlib::DirectoryExists;
-using winlib::ExcludeTrailingBackslash;
 
 namespace {
 
@@ -60,10 +59,10 @@ std::string MakeAbsolute(const std::string& start, const std::string& folder) {
   } else if (pathtext::HasDrive(joined)) {
     // Drive-relative: against Start when it is on that drive, else the drive's own folder.
     if (startHasDrive && pathtext::AsciiLower(joined[0]) == pathtext::AsciiLower(start[0])) {
-      joined = ExcludeTrailingBackslash(start) + "\\" + joined.substr(2);
+      joined = pathtext::WithoutTrailingSeparators(start) + "\\" + joined.substr(2);
     }
   } else {
-    joined = ExcludeTrailingBackslash(start) + "\\" + joined;
+    joined = pathtext::WithoutTrailingSeparators(start) + "\\" + joined;
   }
   return winlib::FullPathName(joined).value_or(folder);
 }
@@ -167,7 +166,7 @@ bool DataPass(TInstallServices& services, TPassProgress& progress, int index,
   if (const std::string* climbing = pass.Climbing()) {
     services.ShowMessage(RefusedPass(archive, installDir + *climbing,
                                      "would not be inside the install folder " +
-                                         ExcludeTrailingBackslash(installDir)));
+                                         pathtext::WithoutTrailingSeparators(installDir)));
     return false;
   }
   if (DirectoryExists(installDir + "\\" + pass.tested)) {
