@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "kitcheck/AnsiText.h"
+#include "kit/ValueList.h"
 #include "pathtext/PathText.h"
-#include "winlib/IniFile.h"
 
 namespace kitcheck {
 namespace {
@@ -236,7 +236,7 @@ std::vector<std::string> ProfileFile::NamesLeftOut(std::string_view section) con
 }
 
 std::vector<std::string> ProfileFile::ReadSectionValues(std::string_view section) const {
-  return winlib::BuildValueList(
+  return kit::BuildValueList(
       ReadSection(section), [&](const std::string& name) { return ReadString(section, name); },
       [](const std::string& a, const std::string& b) { return SameName(a, b); });
 }
