@@ -38,9 +38,9 @@ std::wstring FullFolder(const std::wstring& path) {
 // (NameRules.h), so nothing the text refuses is resolved.
 std::optional<std::string> ConfiguredFolder(const std::string& path) {
   if (kit::FolderPathProblem(path) != nullptr) return std::nullopt;
-  std::optional<std::string> full = winlib::FullPathName(path);
-  if (!full) return std::nullopt;
-  return pathtext::WithoutTrailingSeparators(*full);
+  std::wstring full = FullFolder(winlib::ToWide(path));
+  if (full.empty()) return std::nullopt;
+  return winlib::FromWide(full);
 }
 
 const std::string* Find(const std::vector<std::pair<FileIdentity, std::string>>& list,
@@ -58,7 +58,7 @@ void AddIdentity(std::vector<std::pair<FileIdentity, std::string>>& list, const 
   if (identity && !Find(list, *identity)) list.emplace_back(*identity, winlib::FromWide(kept));
 }
 
-bool IsRoot(const std::string& full) {
+bool IsRoot(const std::wstring& full) {
   return pathtext::WithoutTrailingSeparators(full).size() <= pathtext::RootLength(full);
 }
 
@@ -88,17 +88,24 @@ const std::string* ProtectedSet::Windows(const FileIdentity& identity) const {
   return Find(windows_, identity);
 }
 
-FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept) {
-  if (const char* problem = kit::FolderPathProblem(path)) return {{}, problem};
-  std::optional<std::string> full = ConfiguredFolder(path);
-  if (!full) return {{}, "it is not a full path"};
-  if (IsRoot(*full)) return {{}, "it is the root of a drive or a share"};
+namespace {
 
-  const std::wstring wide = winlib::ToWide(*full);
+// FolderToDelete's verdict; Wide gets the full path it judged, as the system resolved it. The
+// text is widened once, after the name rules judged it: the system resolves, examines and
+// opens the wide form, and the narrow one is only given back.
+FolderVerdict JudgeForDeletion(const std::string& path, const ProtectedSet& kept,
+                               std::wstring& wide) {
+  if (const char* problem = kit::FolderPathProblem(path)) return {{}, problem};
+  wide = FullFolder(winlib::ToWide(path));
+  if (wide.empty()) return {{}, "it is not a full path"};
+  if (IsRoot(wide)) return {{}, "it is the root of a drive or a share"};
+
   DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {*full, {}};
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return {winlib::FromWide(wide), {}};
+    }
     return {{}, "it cannot be examined: " + winlib::SystemMessage(error)};
   }
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -125,13 +132,20 @@ FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept) 
       return {{}, "it lies inside the Windows folder " + *windows};
     }
   }
-  return {*full, {}};
+  return {winlib::FromWide(wide), {}};
+}
+
+}  // namespace
+
+FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept) {
+  std::wstring wide;
+  return JudgeForDeletion(path, kept, wide);
 }
 
 FolderVerdict FolderToInstall(const std::string& path, const ProtectedSet& kept) {
-  FolderVerdict verdict = FolderToDelete(path, kept);
+  std::wstring wide;
+  FolderVerdict verdict = JudgeForDeletion(path, kept, wide);
   if (!verdict.allowed()) return verdict;
-  const std::wstring wide = winlib::ToWide(verdict.folder);
   if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return verdict;
   // Not there yet: FolderToDelete had nothing to look at. What the folders above it are decides
   // where it will be made, so the uninstaller's test of them is asked now.
