@@ -1,10 +1,11 @@
 #pragma once
 // Path text as Windows reads it, the same for narrow text (ANSI, UTF-8) and wide text: the
-// separators, the ASCII letter case, and the forms that make a path absolute. Portable and
-// header only, below every library: the archive engine judges entry names with it, the name
-// rules and the guards judge configured paths with it, the programs and the kit checker fold
-// names with it. These tests decide what may be deleted and where an entry may land, so each
-// is written once, here.
+// separators, the ASCII letter case, the forms that make a path absolute, the root a path
+// stands on, its trailing separators and the folder above it. Portable and header only, below
+// every library: the archive engine judges entry names with it, the name rules and the guards
+// judge configured paths with it, the programs, the deletion and the kit checker cut and
+// fold paths with it. These tests decide what may be deleted and where an entry may land, so
+// each is written once, here.
 //
 // Only the bytes and units 0x00-0x7F are looked at. A byte of a code page's upper half or of
 // a UTF-8 sequence is never taken for a letter or a separator, whatever the code page.
