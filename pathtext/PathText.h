@@ -84,19 +84,33 @@ constexpr bool IsEntryName(std::basic_string_view<Char> name) {
   return !dotsAlone;
 }
 
+// The end of a UNC root whose server name starts at Server: the share's end, or the text's
+// end when no share follows.
+template <typename Char>
+constexpr size_t UncRootEnd(std::basic_string_view<Char> path, size_t server) {
+  while (server < path.size() && !IsSeparator(path[server])) ++server;
+  if (server == path.size()) return server;
+  size_t share = server + 1;
+  while (share < path.size() && !IsSeparator(path[share])) ++share;
+  return share;
+}
+
 template <typename Char>
 constexpr size_t RootLength(std::basic_string_view<Char> path) {
   if (IsDriveRooted(path)) return 3;
   if (HasDrive(path)) return 2;
-  if (IsUncForm(path)) {
-    size_t server = 2;
-    while (server < path.size() && !IsSeparator(path[server])) ++server;
-    if (server == path.size()) return server;
-    size_t share = server + 1;
-    while (share < path.size() && !IsSeparator(path[share])) ++share;
-    return share;
+  if (!IsUncForm(path)) return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+  // "\\?\C:\x" and "\\?\UNC\server\share\x" stand on the drive or share they name.
+  if (path.size() >= 4 && path[2] == Char('?') && IsSeparator(path[3])) {
+    std::basic_string_view<Char> rest = path.substr(4);
+    if (IsDriveRooted(rest)) return 7;
+    if (HasDrive(rest)) return 6;
+    if (rest.size() >= 4 && AsciiUpper(rest[0]) == Char('U') && AsciiUpper(rest[1]) == Char('N') &&
+        AsciiUpper(rest[2]) == Char('C') && IsSeparator(rest[3])) {
+      return UncRootEnd(path, 8);
+    }
   }
-  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+  return UncRootEnd(path, 2);
 }
 
 template <typename Char>
@@ -168,6 +182,8 @@ constexpr bool IsEntryName(std::wstring_view name) { return detail::IsEntryName(
 // 3 for "C:\x" ("C:\"), 2 for "C:x" ("C:", the drive's current folder), 1 for "\x" (the
 // current drive's root), and of a UNC path "\\server\share" up to the share's end (the
 // separator after it adds nothing), or all of it when it names no share; 0 for a relative path.
+// A path in the "\\?\" form stands on the root it names: "\\?\C:\" (7), or
+// "\\?\UNC\server\share".
 constexpr size_t RootLength(std::string_view path) { return detail::RootLength(path); }
 constexpr size_t RootLength(std::wstring_view path) { return detail::RootLength(path); }
 
@@ -195,9 +211,10 @@ inline std::string_view RootOf(std::string_view path) {
   if (detail::IsDriveRooted(path)) return path.substr(0, 3);
   if (!detail::IsUncForm(path)) return {};
   size_t server = path.find_first_of("\\/", 2);
-  size_t share = RootLength(path);
-  if (server == 2 || server == std::string_view::npos || server + 1 >= share) return {};
-  return path.substr(0, share < path.size() ? share + 1 : share);
+  size_t end = RootLength(path);
+  if (server == 2 || server == std::string_view::npos || server + 1 >= end) return {};
+  if (end < path.size() && IsSeparator(path[end])) ++end;
+  return path.substr(0, end);
 }
 
 // The form in which the wide file calls take a full path unparsed, past MAX_PATH and up to

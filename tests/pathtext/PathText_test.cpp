@@ -260,6 +260,10 @@ TEST(PathTextTest, RootsTrailingSeparatorsAndTheFolderAbove) {
       {"relative", "Apps\\Books\\", 0, "Apps\\Books", "Apps"},
       {"one relative name", "Apps", 0, "Apps", "Apps"},
       {"dot parts are names", "C:\\Apps\\..", 3, "C:\\Apps\\..", "C:\\Apps"},
+      {"extended drive", "\\\\?\\C:\\Apps\\", 7, "\\\\?\\C:\\Apps", "\\\\?\\C:\\"},
+      {"extended drive root", "\\\\?\\C:\\", 7, "\\\\?\\C:\\", "\\\\?\\C:\\"},
+      {"extended share", "\\\\?\\UNC\\server\\share\\Apps", 20, "\\\\?\\UNC\\server\\share\\Apps",
+       "\\\\?\\UNC\\server\\share"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

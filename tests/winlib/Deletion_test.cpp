@@ -497,6 +497,13 @@ TEST_F(DeletionTest, OneFileAtTheRootOfADriveGoesAndALinkThereStays) {
   EXPECT_FALSE(FileExists(folder + "\\file.txt"));
   EXPECT_TRUE(FileExists(folder + "\\other.txt"));
 
+  // The same in the "\\?\" form, which stands on the drive it names.
+  testenv::WriteFile(folder + "\\extended.txt", "x");
+  report = winlib::DeleteOneFile(L"\\\\?\\" + ToWide(drive.Drive() + "\\extended.txt"));
+  EXPECT_EQ(report.removed, 1u) << winlib::FromWide(report.firstRemaining) << ": " << report.firstReason;
+  EXPECT_FALSE(FileExists(folder + "\\extended.txt"));
+  EXPECT_TRUE(FileExists(folder + "\\other.txt"));
+
   report = winlib::DeleteOneFile(ToWide(drive.Drive() + "\\linked.txt"));
   EXPECT_EQ(report.removed, 0u);
   EXPECT_EQ(report.remaining, 1u);
