@@ -3,6 +3,9 @@
 // (uninstall.cfg) and writes AppPath into, and the kit checker judges. The profile functions
 // match them without regard to letter case; the checker's findings name them as spelled here.
 
+#include <string>
+#include <utility>
+
 namespace kit {
 
 inline constexpr char kSettingsSection[] = "Settings";
@@ -36,5 +39,13 @@ inline constexpr const char* kSettingsKeys[] = {
     kAppNameKey,  kVersionKey,     kInstallPathKey,  kZipNameKey,   kRegFileKey,
     kReadMeKey,   kDontReplaceKey, kDontReplace2Key, kCopySetupKey, kAppPathKey,
     kPublisherKey};
+
+// Splits an entry at its first "=": {text before, text after}. No "=" gives {entry, ""}.
+// Setup, the uninstaller and the kit checker split [Icons] lines Target=Name so.
+inline std::pair<std::string, std::string> SplitEntry(const std::string& entry) {
+  size_t equals = entry.find('=');
+  if (equals == std::string::npos) return {entry, ""};
+  return {entry.substr(0, equals), entry.substr(equals + 1)};
+}
 
 }  // namespace kit

@@ -30,6 +30,10 @@ std::string ProgramGroupIn(const std::string& programsFolder, const std::string&
 std::string ShortcutTarget(const std::string& installDir, const std::string& target);
 std::string ShortcutFile(const std::string& groupFolder, const std::string& name);
 
+// Below HKEY_LOCAL_MACHINE, where the system lists removable programs; the uninstall entry is
+// this followed by AppName.
+inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
 // The uninstall entry's two values; the system runs the second as a command line.
 inline constexpr const char* kDisplayNameValue = "DisplayName";
 inline constexpr const char* kUninstallStringValue = "UninstallString";

@@ -2,14 +2,14 @@
 
 #include "kit/KitFiles.h"
 #include "pathtext/PathText.h"
-#include "unzip/EntryName.h"
 
 namespace kit {
 
 bool IsTopUninstaller(std::string_view entryName) {
-  unzip::EntryPath path;
-  if (unzip::CheckEntryName(entryName, &path) != unzip::NameFault::None || path.directory) return false;
-  return path.parts.size() == 1 && pathtext::SameIgnoringAsciiCase(path.parts.front(), kUninstallExe);
+  // Uninstall.Exe in any ASCII letter case is one name with no separator in it, no trailing
+  // dot or blank and no device, which the engine writes as a file directly in the target
+  // folder: the text alone decides.
+  return pathtext::SameIgnoringAsciiCase(entryName, kUninstallExe);
 }
 
 }  // namespace kit

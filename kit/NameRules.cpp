@@ -1,8 +1,9 @@
 #include "kit/NameRules.h"
 
 #include "pathtext/PathText.h"
-#include "unzip/EntryName.h"
+#include "pathtext/WindowsName.h"
 
+namespace kit {
 namespace {
 
 using pathtext::IsSeparator;
@@ -31,18 +32,18 @@ const PartReason* PartProblemOf(std::string_view part) {
                                      "a name in it holds a character Windows does not allow in names"};
   static const PartReason kColon{"holds \":\"", "a name in it holds \":\", which names a stream"};
   static const PartReason kDevice{"is a device name", "a name in it is a device name"};
-  switch (unzip::CheckNamePart(part)) {
-    case unzip::NameFault::None:
+  switch (pathtext::CheckNamePart(part)) {
+    case pathtext::NameFault::None:
       return nullptr;
-    case unzip::NameFault::EmptyPart:
+    case pathtext::NameFault::EmptyPart:
       return &kEmpty;
-    case unzip::NameFault::DotDot:
+    case pathtext::NameFault::DotDot:
       return &kDotDot;
-    case unzip::NameFault::ReservedCharacter:
+    case pathtext::NameFault::ReservedCharacter:
       return part.find_first_of("*?") != std::string_view::npos ? &kWildcard : &kCharacter;
-    case unzip::NameFault::Colon:
+    case pathtext::NameFault::Colon:
       return &kColon;
-    case unzip::NameFault::ReservedDevice:
+    case pathtext::NameFault::ReservedDevice:
       return &kDevice;
     default:
       return &kCharacter;
@@ -148,3 +149,5 @@ const char* RelativePathProblem(std::string_view path) {
   if (last == ".") return "it names a folder";
   return PartsProblem(path, 0, false);
 }
+
+}  // namespace kit

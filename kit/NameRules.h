@@ -4,11 +4,13 @@
 // device, a ":" after the drive names a stream, and ".." leads out. A trailing dot or blank
 // is accepted and read as Windows reads it, dropped ("Acme Inc." names the folder "Acme Inc"),
 // so the rest must still be a name ("CON." is the device CON). Portable (no Windows headers), so the kit checker applies the same rules as the
-// programs; the rule for one name is the archive engine's (unzip/EntryName.h), so entry names
-// and configured names are judged alike. Each function returns nullptr when the text is
+// programs; the rule for one name is the one the archive engine judges entry names by
+// (pathtext/WindowsName.h), so entry names and configured names are judged alike. Each function returns nullptr when the text is
 // acceptable, else a short reason.
 
 #include <string_view>
+
+namespace kit {
 
 // AppName, which names one folder inside the Programs folder and one key below the Uninstall
 // key: not empty, no "\" or "/", not made of dots and blanks only, and one acceptable name.
@@ -56,3 +58,5 @@ std::string_view NameAsWindowsReadsIt(std::string_view name);
 // by what it is on disk (Guards.h), on the workstation; this is what the kit checker, which
 // sees no workstation, can say ahead of them.
 const char* ShellKeptGroup(std::string_view appName);
+
+}  // namespace kit

@@ -237,7 +237,7 @@ ArchiveContents Checker::ReadArchive(const std::string& name, const KitFile& fil
   for (uint32_t i = 0; i < index.entries.size(); ++i) {
     const unzip::Entry& entry = index.entries[i];
     unzip::EntryPath path;
-    if (unzip::CheckEntryName(entry.name, &path) == unzip::NameFault::None) {
+    if (unzip::CheckEntryName(entry.name, &path) == pathtext::NameFault::None) {
       bool folder = path.parts.size() > 1 || path.directory;
       std::string here = FoldUtf8(path.parts.front()) + (folder ? "/" : "");
       if (!top) top = here;

@@ -24,7 +24,7 @@ std::string FoldUtf8(std::string_view text) { return pathtext::AsciiLowered(text
 std::string InstallPathKey(const std::string& utf8) {
   std::string key;
   for (const std::string& part : PathParts(utf8)) {
-    std::string_view name = NameAsWindowsReadsIt(part);
+    std::string_view name = kit::NameAsWindowsReadsIt(part);
     if (name.empty() || name == ".") continue;
     if (!key.empty()) key += '/';
     key += name;

@@ -11,8 +11,6 @@
 #include "kit/MainArchive.h"
 #include "kit/NameRules.h"
 #include "unzip/ZipReader.h"
-#include "winlib/IniFile.h"
-#include "winlib/ShellFolders.h"
 
 namespace kitcheck {
 namespace {
@@ -42,16 +40,16 @@ std::string Quoted(const std::string& ansi) { return "\"" + ansi + "\""; }
 std::string RefusalOf(const Plan& plan, const ProfileFile& config, bool network) {
   auto setting = [&](const char* key) { return config.ReadString(kit::kSettingsSection, key); };
   if (!network) {
-    if (const char* problem = AppNameProblem(plan.appName)) {
+    if (const char* problem = kit::AppNameProblem(plan.appName)) {
       return "the application name " + Quoted(plan.appName) + " " + problem;
     }
-    if (const char* kept = ShellKeptGroup(plan.appName)) {
+    if (const char* kept = kit::ShellKeptGroup(plan.appName)) {
       return "the Start-menu folder would be " + std::string(kept) + ", which Windows keeps";
     }
   }
   for (const char* key : {kit::kRegFileKey, kit::kReadMeKey}) {
     std::string name = setting(key);
-    if (const char* problem = name.empty() ? nullptr : KitFileNameProblem(name)) {
+    if (const char* problem = name.empty() ? nullptr : kit::KitFileNameProblem(name)) {
       return "the " + std::string(key) + " setting " + Quoted(name) + " " + problem +
              ", so it is not the name of a file in the kit folder";
     }
@@ -60,7 +58,7 @@ std::string RefusalOf(const Plan& plan, const ProfileFile& config, bool network)
                                     kit::DontReplace2Pass(setting(kit::kDontReplace2Key))}) {
     if (std::string refusal = pass.Refusal(); !refusal.empty()) return refusal;
   }
-  if (const char* problem = FolderPathProblem(plan.installDir)) {
+  if (const char* problem = kit::FolderPathProblem(plan.installDir)) {
     return "the install folder " + plan.installDir + " cannot be made: " + problem;
   }
   if (setting(kit::kInstallPathKey).empty()) {
@@ -71,8 +69,8 @@ std::string RefusalOf(const Plan& plan, const ProfileFile& config, bool network)
     return "the main archive " + plan.passes.front().archive + " holds no " + kit::kUninstallExe + " at its top";
   }
   for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
-    const std::string target = winlib::SplitEntry(line).first;
-    if (const char* problem = RelativePathProblem(target)) {
+    const std::string target = kit::SplitEntry(line).first;
+    if (const char* problem = kit::RelativePathProblem(target)) {
       return "the [Icons] target " + Quoted(target) + " is not a file inside the install folder: " + problem;
     }
   }
@@ -83,7 +81,7 @@ std::string RefusalOf(const Plan& plan, const ProfileFile& config, bool network)
 std::string NotSaved(const std::string& name, const char* problem) {
   const std::string named = "the name " + Quoted(name) + " ";
   if (name.find_first_of("\\/") == std::string::npos) return named + problem;
-  if (const char* out = RelativePathProblem(name)) return named + "does not stay in the program group: " + out;
+  if (const char* out = kit::RelativePathProblem(name)) return named + "does not stay in the program group: " + out;
   return named + "names a subfolder of the program group, which Setup does not make";
 }
 
@@ -99,7 +97,7 @@ kit::UninstallEntryFacts PlannedEntry(const Plan& plan, const ProfileFile& confi
   facts.version = plan.version;
   facts.publisher = config.ReadString(kit::kSettingsSection, kit::kPublisherKey);
   std::vector<std::string> icons = config.ReadSectionValues(kit::kIconsSection);
-  if (!icons.empty()) facts.firstIconTarget = winlib::SplitEntry(icons.front()).first;
+  if (!icons.empty()) facts.firstIconTarget = kit::SplitEntry(icons.front()).first;
   uint64_t bytes = 0;
   for (const PlannedPass& pass : plan.passes) bytes += pass.bytes;
   facts.bytesWritten = bytes;
@@ -149,22 +147,22 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
   for (PlannedPass& pass : plan.passes) CountArchive(kit, pass);
 
   // The shell step makes nothing for an AppName the uninstaller could not remove again.
-  if (AppNameProblem(plan.appName) == nullptr) {
+  if (kit::AppNameProblem(plan.appName) == nullptr) {
     if (!workstation.programsFolder.empty()) {
       plan.groupFolder = kit::ProgramGroupIn(workstation.programsFolder, plan.appName);
       for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
-        const auto [target, name] = winlib::SplitEntry(line);
+        const auto [target, name] = kit::SplitEntry(line);
         std::string targetPath = kit::ShortcutTarget(dir, target);
         PlannedShortcut shortcut{name, kit::ShortcutFile(plan.groupFolder, name), targetPath,
                                  kit::ExtractFilePath(targetPath), {}};
-        if (const char* problem = ShortcutNameProblem(name)) {
+        if (const char* problem = kit::ShortcutNameProblem(name)) {
           shortcut.file.clear();
           shortcut.notSaved = NotSaved(name, problem);
         }
         plan.shortcuts.push_back(shortcut);
       }
     }
-    plan.uninstallKey = std::string(winlib::kUninstallKey) + plan.appName;
+    plan.uninstallKey = std::string(kit::kUninstallKey) + plan.appName;
     plan.uninstallValues = kit::UninstallEntryValues(PlannedEntry(plan, config));
   }
 

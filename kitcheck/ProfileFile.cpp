@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "kitcheck/AnsiText.h"
+#include "kit/ValueList.h"
 #include "pathtext/PathText.h"
-#include "winlib/IniFile.h"
 
 namespace kitcheck {
 namespace {
@@ -242,7 +242,7 @@ ProfileFile::LeftOut ProfileFile::NamesLeftOut(std::string_view section, size_t 
 }
 
 std::vector<std::string> ProfileFile::ReadSectionValues(std::string_view section) const {
-  return winlib::BuildValueList(
+  return kit::BuildValueList(
       ReadSection(section), [&](const std::string& name) { return ReadString(section, name); },
       [](const std::string& a, const std::string& b) { return SameName(a, b); });
 }

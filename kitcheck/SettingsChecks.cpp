@@ -180,11 +180,11 @@ void Checker::CheckSettings() {
     }
   }
   std::string appName = Read(kSettingsSection, kit::kAppNameKey);
-  if (const char* problem = AppNameProblem(appName)) {
+  if (const char* problem = kit::AppNameProblem(appName)) {
     Setting(Severity::Error, kSettingsSection, kit::kAppNameKey,
             (appName.empty() ? std::string("the name") : Quoted(appName)) + " " + problem +
                 "; Setup refuses it before installing, and the uninstaller would too");
-  } else if (const char* kept = ShellKeptGroup(appName)) {
+  } else if (const char* kept = kit::ShellKeptGroup(appName)) {
     Setting(Severity::Error, kSettingsSection, kit::kAppNameKey,
             Quoted(appName) + " names the folder " + kept +
                 " that Windows keeps in the Start-menu Programs folder; Setup refuses it before "
@@ -197,7 +197,7 @@ void Checker::CheckSettings() {
   for (const char* key : {kit::kRegFileKey, kit::kReadMeKey}) {
     std::string name = Read(kSettingsSection, key);
     if (name.empty()) continue;
-    if (const char* problem = KitFileNameProblem(name)) {
+    if (const char* problem = kit::KitFileNameProblem(name)) {
       Setting(Severity::Error, kSettingsSection, key,
               Quoted(name) + " " + problem + ", so it is not the name of a file in the kit folder; " +
                   kRefusedAtOk);
@@ -317,14 +317,14 @@ void Checker::CheckIcons() {
       continue;
     }
     // The uninstaller would not delete such a target, so Setup makes no shortcut to it.
-    if (const char* problem = RelativePathProblem(name)) {
+    if (const char* problem = kit::RelativePathProblem(name)) {
       Setting(Severity::Error, kIconsSection, Cp1252ToUtf8(name),
               std::string("the target is not a file inside the install folder: ") + problem + "; " +
                   kRefusedAtOk + kUnlessNetwork,
               line);
       continue;
     }
-    if (const char* problem = ShortcutNameProblem(shortcut)) {
+    if (const char* problem = kit::ShortcutNameProblem(shortcut)) {
       Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
               "the shortcut name " + Quoted(shortcut) + " " + problem + "; the shortcut cannot be saved", line);
     }

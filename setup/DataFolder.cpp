@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "pathtext/PathText.h"
 #include "winlib/EntryItself.h"
 #include "winlib/Error.h"
 #include "winlib/FileIdentity.h"
@@ -15,7 +16,7 @@ using winlib::IdentityOf;
 
 TDataFolder::TDataFolder(const std::string& installDir, const std::string& name)
     : path_(installDir + name) {
-  std::string install = winlib::ExcludeTrailingBackslash(installDir);
+  std::string install = pathtext::WithoutTrailingSeparators(installDir);
   std::optional<FileIdentity> installIdentity = IdentityOf(winlib::ToWide(install), true);
   if (!installIdentity) {
     refusal_ = "cannot be judged: the install folder " + install + " cannot be opened: " +
@@ -43,7 +44,7 @@ TDataFolder::TDataFolder(const std::string& installDir, const std::string& name)
   // Listed by path only once the folder is open: it cannot be renamed from now on. The listing
   // gives the name as the disk spells it, whatever letter case the configuration wrote.
   WIN32_FIND_DATAW listed;
-  std::wstring entry = winlib::ToWide(winlib::ExcludeTrailingBackslash(path_));
+  std::wstring entry = winlib::ToWide(pathtext::WithoutTrailingSeparators(path_));
   winlib::FindHandle find(::FindFirstFileW(entry.c_str(), &listed));
   if (!find) {
     refusal_ = "cannot be examined: " + winlib::SystemMessage(::GetLastError());

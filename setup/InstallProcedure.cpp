@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "guards/ProtectedFolders.h"
 #include "kit/DataPasses.h"
 #include "kit/KitFiles.h"
 #include "pathtext/PathText.h"
@@ -24,7 +25,6 @@
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
 #include "winlib/Path.h"
-#include "winlib/ProtectedFolders.h"
 #include "winlib/Wide.h"
 #include "winlib/Writing.h"
 #include "winlib/ui/Dialogs.h"
@@ -32,7 +32,6 @@
 
 using namespace winlib::ui;
 using winlib::DirectoryExists;
-using winlib::ExcludeTrailingBackslash;
 
 namespace {
 
@@ -60,10 +59,10 @@ std::string MakeAbsolute(const std::string& start, const std::string& folder) {
   } else if (pathtext::HasDrive(joined)) {
     // Drive-relative: against Start when it is on that drive, else the drive's own folder.
     if (startHasDrive && pathtext::AsciiLower(joined[0]) == pathtext::AsciiLower(start[0])) {
-      joined = ExcludeTrailingBackslash(start) + "\\" + joined.substr(2);
+      joined = pathtext::WithoutTrailingSeparators(start) + "\\" + joined.substr(2);
     }
   } else {
-    joined = ExcludeTrailingBackslash(start) + "\\" + joined;
+    joined = pathtext::WithoutTrailingSeparators(start) + "\\" + joined;
   }
   return winlib::FullPathName(joined).value_or(folder);
 }
@@ -364,8 +363,8 @@ class TFormServices : public TInstallServices {
   }
   // Collected once for the OK that this object serves (it takes Wine seconds): the program
   // group, the install folder and the shell step after pass 1 are judged by the same set.
-  const ProtectedSet& KeptFolders() override {
-    if (!kept_) kept_ = CollectProtectedFolders();
+  const guards::ProtectedSet& KeptFolders() override {
+    if (!kept_) kept_ = guards::CollectProtectedFolders();
     return *kept_;
   }
   bool InstallShellEntries() override {
@@ -385,7 +384,7 @@ class TFormServices : public TInstallServices {
  private:
   TForm1& form_;
   std::string programs_;
-  std::optional<ProtectedSet> kept_;
+  std::optional<guards::ProtectedSet> kept_;
   TInstalledSize size_;
 };
 

@@ -8,11 +8,11 @@
 
 #include <string>
 
+#include "guards/Guards.h"
 #include "setup/InstallOutcome.h"
 #include "setup/PassProgress.h"
 #include "setup/SetupSettings.h"
 #include "setup/ZipMaster.h"
-#include "winlib/Guards.h"
 
 class TInstallServices {
  public:
@@ -32,7 +32,7 @@ class TInstallServices {
   virtual std::string ShellEntriesRefusal() = 0;
   // The folders Windows and its users keep, which the install folder is judged against as the
   // uninstaller will judge it: one set for the whole run, asked after ShellEntriesRefusal.
-  virtual const ProtectedSet& KeptFolders() = 0;
+  virtual const guards::ProtectedSet& KeptFolders() = 0;
   // The Start-menu shortcuts and the uninstall entry; raises what the shell step raises.
   // False when the shell step refused the settings and has told the user why.
   virtual bool InstallShellEntries() = 0;

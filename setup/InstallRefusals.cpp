@@ -42,7 +42,7 @@ std::string KitFileRefusal(const TSetupSettings& settings) {
   for (const auto& [key, value] : {std::pair{kit::kRegFileKey, &settings.RegFile},
                                    std::pair{kit::kReadMeKey, &settings.ReadMe}}) {
     if (value->empty()) continue;
-    if (const char* problem = KitFileNameProblem(*value)) {
+    if (const char* problem = kit::KitFileNameProblem(*value)) {
       return std::string(kNothingInstalled) + "the " + key + " setting \"" + *value + "\" " + problem +
              ", so it is not the name of a file in the kit folder.";
     }
@@ -58,9 +58,9 @@ std::string DataPassRefusal(const TSetupSettings& settings) {
   return {};
 }
 
-std::string InstallFolderRefusal(const std::string& installDir, const ProtectedSet& kept) {
+std::string InstallFolderRefusal(const std::string& installDir, const guards::ProtectedSet& kept) {
   const std::string cannotBeMade = std::string(kNothingInstalled) + "the install folder " + installDir + " cannot be made: ";
-  if (const char* problem = FolderPathProblem(installDir)) return cannotBeMade + problem + ".";
+  if (const char* problem = kit::FolderPathProblem(installDir)) return cannotBeMade + problem + ".";
   // The uninstall entry starts the uninstaller by this path, and the uninstaller reads its
   // configuration beside itself through the ANSI calls.
   if (std::string tooLong = kit::PathTooLong(installDir + kit::kUninstallExe); !tooLong.empty()) {
@@ -73,7 +73,7 @@ std::string InstallFolderRefusal(const std::string& installDir, const ProtectedS
   if (!winlib::DirectoryExists(root)) {
     return cannotBeMade + (pathtext::IsUncForm(root) ? "the share " : "the drive ") + root + " does not exist.";
   }
-  FolderVerdict verdict = FolderToInstall(installDir, kept);
+  guards::FolderVerdict verdict = guards::FolderToInstall(installDir, kept);
   if (verdict.allowed()) return {};
   return std::string(kNothingInstalled) + "the install folder " + installDir +
          " cannot be the application's own: " + verdict.refusal + ".";
@@ -89,9 +89,9 @@ std::string UninstallerRefusal(const std::string& zipFile) {
 std::string IconTargetRefusal(const std::string& config, const std::string& installDir) {
   const winlib::TIniFile profile(config);
   for (const std::string& line : profile.ReadSectionValues(kit::kIconsSection)) {
-    const std::string target = winlib::SplitEntry(line).first;
-    if (IconTargetPath(installDir, target)) continue;
-    const char* problem = RelativePathProblem(target);
+    const std::string target = kit::SplitEntry(line).first;
+    if (guards::IconTargetPath(installDir, target)) continue;
+    const char* problem = kit::RelativePathProblem(target);
     return std::string(kNothingInstalled) + "the [Icons] target \"" + target +
            "\" is not a file inside the install folder: " +
            (problem ? problem : "a folder on the way to it, or the file itself, is a link or a folder") + ".";

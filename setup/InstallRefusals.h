@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "guards/Guards.h"
 #include "setup/SetupSettings.h"
-#include "winlib/Guards.h"
 
 // The kit's files that Setup reads by path through the ANSI calls (Setup.Cfg, UNZDLL.DLL, the
 // archives, RegFile, ReadMe, the copy of the configuration), when one of them is longer than those
@@ -28,7 +28,7 @@ std::string DataPassRefusal(const TSetupSettings& settings);
 // that its Uninstall.Exe is a path the ANSI calls take, the drive or
 // share it is on must exist, and the uninstaller's own guards (FolderToInstall against
 // Kept) must let it go again.
-std::string InstallFolderRefusal(const std::string& installDir, const ProtectedSet& kept);
+std::string InstallFolderRefusal(const std::string& installDir, const guards::ProtectedSet& kept);
 
 // The main archive must hold Uninstall.Exe at its top, which the uninstall entry runs. An
 // archive whose directory cannot be read is no refusal here: its extraction says why.

@@ -2,15 +2,15 @@
 
 #include <optional>
 
+#include "guards/Guards.h"
+#include "guards/ProtectedFolders.h"
 #include "kit/ConfigKeys.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
 #include "kit/NameRules.h"
 #include "setup/ShellEntries.h"
-#include "winlib/Guards.h"
 #include "winlib/IniFile.h"
 #include "winlib/Path.h"
-#include "winlib/ProtectedFolders.h"
 #include "winlib/ShellFolders.h"
 
 void TQuietServices::ShowMessage(const std::string& text) { log_.Line("Box: " + text); }
@@ -40,8 +40,8 @@ std::string TQuietServices::ShellEntriesRefusal() {
 }
 
 // Collected once for the run, as the window's side does for each OK.
-const ProtectedSet& TQuietServices::KeptFolders() {
-  if (!kept_) kept_ = CollectProtectedFolders();
+const guards::ProtectedSet& TQuietServices::KeptFolders() {
+  if (!kept_) kept_ = guards::CollectProtectedFolders();
   return *kept_;
 }
 
@@ -66,23 +66,23 @@ void TQuietServices::OpenDocument(const std::string& path) {
 }
 
 void TQuietServices::LogShortcuts() {
-  std::optional<std::string> group = ProgramGroupFolder(programs_, settings_.AppName);
+  std::optional<std::string> group = guards::ProgramGroupFolder(programs_, settings_.AppName);
   if (!group) return;
   const winlib::TIniFile config(settings_.SourceDir + kit::kSetupCfg);
   for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
-    const auto [target, name] = winlib::SplitEntry(line);
-    if (RelativePathProblem(name) != nullptr) continue;
+    const auto [target, name] = kit::SplitEntry(line);
+    if (kit::RelativePathProblem(name) != nullptr) continue;
     std::string file = kit::ShortcutFile(*group, name);
     // A name with "\" names a subfolder of the group, which is not made: whatever is there
     // was not saved by this run.
-    bool saved = ShortcutNameProblem(name) == nullptr && winlib::IsFile(file);
+    bool saved = kit::ShortcutNameProblem(name) == nullptr && winlib::IsFile(file);
     log_.Line((saved ? "Shortcut: " : "Shortcut not saved: ") + file + " -> " +
               kit::ShortcutTarget(settings_.InstallDir, target));
   }
 }
 
 void TQuietServices::LogUninstallEntry() {
-  log_.Line(std::string("Uninstall entry: HKEY_LOCAL_MACHINE\\") + winlib::kUninstallKey + settings_.AppName);
+  log_.Line(std::string("Uninstall entry: HKEY_LOCAL_MACHINE\\") + kit::kUninstallKey + settings_.AppName);
   for (const kit::UninstallEntryValue& value :
        kit::UninstallEntryValues(UninstallEntryFactsFor(settings_, std::nullopt))) {
     log_.Line(std::string("Uninstall entry: ") + value.name + " = " + value.text);

@@ -22,7 +22,7 @@ class TQuietServices : public TInstallServices {
   bool Extract(const std::string& archive, const std::string& target, ExtrOption mode,
                int* filesWritten) override;
   std::string ShellEntriesRefusal() override;
-  const ProtectedSet& KeptFolders() override;
+  const guards::ProtectedSet& KeptFolders() override;
   bool InstallShellEntries() override;
   void StartsWriting() override { writing_ = true; }
   void PassesDone() override;
@@ -41,6 +41,6 @@ class TQuietServices : public TInstallServices {
   TZipMaster zip_;
   TInstalledSize size_;
   std::string programs_;
-  std::optional<ProtectedSet> kept_;
+  std::optional<guards::ProtectedSet> kept_;
   bool writing_ = false;
 };

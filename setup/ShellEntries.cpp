@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "guards/Guards.h"
+#include "guards/ProtectedFolders.h"
 #include "kit/ConfigKeys.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
@@ -12,9 +14,7 @@
 #include "setup/SetupSettings.h"
 #include "setup/ShellLink.h"
 #include "setup/UninstallEntry.h"
-#include "winlib/Guards.h"
 #include "winlib/IniFile.h"
-#include "winlib/ProtectedFolders.h"
 #include "winlib/Registry.h"
 #include "winlib/ui/Dialogs.h"
 
@@ -25,12 +25,12 @@ const char* kNothingInstalled = "Nothing was installed: ";
 }  // namespace
 
 std::string ShellEntriesRefusal(const std::string& programsFolder, const std::string& appName,
-                                const ProtectedSet& kept) {
-  if (const char* problem = AppNameProblem(appName)) {
+                                const guards::ProtectedSet& kept) {
+  if (const char* problem = kit::AppNameProblem(appName)) {
     return std::string(kNothingInstalled) + "the application name \"" + appName + "\" " + problem +
            ", so it cannot name the Start-menu folder and the uninstall entry.";
   }
-  std::optional<std::string> group = ProgramGroupFolder(programsFolder, appName);
+  std::optional<std::string> group = guards::ProgramGroupFolder(programsFolder, appName);
   if (!group) return {};
   // The group and its shortcuts are made through the ANSI calls.
   if (std::string tooLong = kit::PathTooLong(*group); !tooLong.empty()) {
@@ -39,14 +39,14 @@ std::string ShellEntriesRefusal(const std::string& programsFolder, const std::st
   // Judged as the uninstaller will judge it, by what the folder is on disk: a group that is
   // the user's StartUp folder would run the shortcuts at every logon and could never be
   // removed again.
-  FolderVerdict verdict = FolderToDelete(*group, kept);
+  guards::FolderVerdict verdict = guards::FolderToDelete(*group, kept);
   if (verdict.allowed()) return {};
   return std::string(kNothingInstalled) + "the Start-menu folder " + *group +
          " cannot be the application's own: " + verdict.refusal + ".";
 }
 
 std::string ShortcutsSkipped(const std::string& programsFolder, const std::string& appName) {
-  if (ProgramGroupFolder(programsFolder, appName)) return {};
+  if (guards::ProgramGroupFolder(programsFolder, appName)) return {};
   const char* why = programsFolder.empty() ? "the registry names no Start-menu Programs folder."
                                            : "the registry's Start-menu Programs folder is not a full path.";
   return std::string("No Start-menu shortcuts were made: ") + why;
@@ -55,10 +55,10 @@ std::string ShortcutsSkipped(const std::string& programsFolder, const std::strin
 bool InstallShellEntries() {
   // Read before the folders Windows keeps are collected, which makes Wine's shell rewrite it.
   const std::string programs = winlib::ProgramsFolder();
-  return InstallShellEntries(programs, ProtectedFolders());
+  return InstallShellEntries(programs, guards::ProtectedFolders());
 }
 
-bool InstallShellEntries(const std::string& programs, const ProtectedSet& kept) {
+bool InstallShellEntries(const std::string& programs, const guards::ProtectedSet& kept) {
   // What the uninstaller could not remove again is not made: an AppName of "..", "*" or ""
   // would name the Programs folder, every group or the Uninstall key itself. The procedure
   // asked this before writing; the Programs value may have changed since.
@@ -71,21 +71,21 @@ bool InstallShellEntries(const std::string& programs, const ProtectedSet& kept) 
   if (std::string skipped = ShortcutsSkipped(programs, SetupSettings.AppName); !skipped.empty()) {
     winlib::ui::ShowMessage(skipped);
   } else {
-    const std::string groupFolder = *ProgramGroupFolder(programs, SetupSettings.AppName);
+    const std::string groupFolder = *guards::ProgramGroupFolder(programs, SetupSettings.AppName);
     // An existing folder is fine, and a missing parent means the shortcuts will quietly fail
     // to save: neither stops the uninstall entry from being written.
     ::CreateDirectoryA(groupFolder.c_str(), nullptr);
     const winlib::TIniFile config(SetupSettings.SourceDir + kit::kSetupCfg);
     for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
-      const auto [target, name] = winlib::SplitEntry(line);
+      const auto [target, name] = kit::SplitEntry(line);
       // A name is one file in the group: "Tools\Run" would need a subfolder, which is not
       // made (the uninstaller and the group's other users expect one flat folder), and
       // "..\..\x" would leave the group. Such a shortcut is not saved, whatever the group
       // already holds, and the next line is made as usual.
-      if (ShortcutNameProblem(name) != nullptr) continue;
+      if (kit::ShortcutNameProblem(name) != nullptr) continue;
       // OK refused a target the uninstaller would not delete again; one that has become so
       // since (a link put on its way) gets no shortcut either.
-      if (!IconTargetPath(SetupSettings.InstallDir, target)) continue;
+      if (!guards::IconTargetPath(SetupSettings.InstallDir, target)) continue;
       CreateShellLink(kit::ShortcutTarget(SetupSettings.InstallDir, target), name, "", groupFolder);
     }
   }
@@ -93,7 +93,7 @@ bool InstallShellEntries(const std::string& programs, const ProtectedSet& kept) 
   winlib::TRegistry registry(KEY_ALL_ACCESS);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   // A key that cannot be created surfaces as the first write's error.
-  registry.OpenKey(std::string(kUninstallKey) + SetupSettings.AppName, true);
+  registry.OpenKey(std::string(kit::kUninstallKey) + SetupSettings.AppName, true);
   WriteUninstallEntry(registry, UninstallEntryFactsFor(SetupSettings, std::nullopt));
   return true;
 }

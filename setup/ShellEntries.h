@@ -5,11 +5,9 @@
 
 #include <string>
 
-#include "winlib/Guards.h"
-#include "winlib/ProtectedFolders.h"
+#include "guards/Guards.h"
+#include "guards/ProtectedFolders.h"
 #include "winlib/ShellFolders.h"
-
-using winlib::kUninstallKey;
 
 // Why the shell step must not run for this Programs folder and AppName, as the text of the
 // box that says so, or empty when it may. It refuses what the uninstaller would refuse to
@@ -19,7 +17,7 @@ using winlib::kUninstallKey;
 // or a link). An empty Programs folder is no refusal (ShortcutsSkipped). Kept is the set the
 // group is judged against.
 std::string ShellEntriesRefusal(const std::string& programsFolder, const std::string& appName,
-                                const ProtectedSet& kept = ProtectedFolders());
+                                const guards::ProtectedSet& kept = guards::ProtectedFolders());
 
 // Why no shortcuts can be made although the uninstall entry can: the Programs folder is empty
 // or not a full path, so there is no program group folder the uninstaller would find again.
@@ -45,4 +43,4 @@ std::string ShortcutsSkipped(const std::string& programsFolder, const std::strin
 bool InstallShellEntries();
 // The same with the Programs folder as read before: an installation reads the value once, when
 // OK is pressed, and judges and makes the same group against the folders collected then.
-bool InstallShellEntries(const std::string& programs, const ProtectedSet& kept = ProtectedFolders());
+bool InstallShellEntries(const std::string& programs, const guards::ProtectedSet& kept = guards::ProtectedFolders());

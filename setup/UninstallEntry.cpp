@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "kit/ConfigKeys.h"
+#include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
 #include "winlib/Error.h"
 #include "winlib/IniFile.h"
@@ -17,7 +18,7 @@ kit::UninstallEntryFacts UninstallEntryFactsFor(const TSetupSettings& settings,
   facts.publisher = settings.Publisher;
   const winlib::TIniFile config(settings.SourceDir + kit::kSetupCfg);
   std::vector<std::string> icons = config.ReadSectionValues(kit::kIconsSection);
-  if (!icons.empty()) facts.firstIconTarget = winlib::SplitEntry(icons.front()).first;
+  if (!icons.empty()) facts.firstIconTarget = kit::SplitEntry(icons.front()).first;
   facts.bytesWritten = bytesWritten;
   return facts;
 }
@@ -43,7 +44,7 @@ std::optional<uint32_t> TInstalledSize::Record(const std::string& appName) const
   try {
     winlib::TRegistry registry(KEY_ALL_ACCESS);
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (!registry.OpenKey(std::string(winlib::kUninstallKey) + appName, false)) return std::nullopt;
+    if (!registry.OpenKey(std::string(kit::kUninstallKey) + appName, false)) return std::nullopt;
     registry.WriteInteger(kit::kEstimatedSizeValue, kilobytes);
   } catch (const winlib::Error&) {
     return std::nullopt;

@@ -1,14 +1,14 @@
 #include "uninstall/DeleteFolder.h"
 
-#include "winlib/Guards.h"
-#include "winlib/ProtectedFolders.h"
+#include "guards/Guards.h"
+#include "guards/ProtectedFolders.h"
 #include "winlib/Deletion.h"
 #include "winlib/Wide.h"
 
 FolderRemoval DeleteFolder(const std::string& Path, winlib::DeletionProgress* progress) {
   FolderRemoval result;
   if (Path.empty()) return result;
-  FolderVerdict verdict = FolderToDelete(Path, ProtectedFolders());
+  guards::FolderVerdict verdict = guards::FolderToDelete(Path, guards::ProtectedFolders());
   if (!verdict.allowed()) {
     result.refusal = verdict.refusal;
     return result;

@@ -7,8 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "guards/Guards.h"
+#include "guards/ProtectedFolders.h"
 #include "kit/ConfigKeys.h"
 #include "kit/KitFiles.h"
+#include "pathtext/PathText.h"
 #include "uninstall/DeleteFolder.h"
 #include "uninstall/ExIni.h"
 #include "uninstall/FolderKept.h"
@@ -22,11 +25,9 @@
 #include "uninstall/UninstallSettings.h"
 #include "uninstall/Vbasic32.h"
 #include "winlib/Error.h"
-#include "winlib/Guards.h"
 #include "winlib/IniFile.h"
 #include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
-#include "winlib/ProtectedFolders.h"
 #include "winlib/Registry.h"
 #include "winlib/Wide.h"
 #include "winlib/Writing.h"
@@ -53,7 +54,7 @@ void DeleteRegistryValue() {
 }
 
 void DeleteUninstallEntry() {
-  std::optional<std::string> key = UninstallEntryKey(UninstallSettings.AppName);
+  std::optional<std::string> key = guards::UninstallEntryKey(UninstallSettings.AppName);
   if (!key) return;
   winlib::TRegistry registry(KEY_ALL_ACCESS);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -63,7 +64,7 @@ void DeleteUninstallEntry() {
 void DeleteIconTargets(const TExInifile& ini) {
   for (const std::string& entry : ini.ReadSectionValues(kit::kIconsSection)) {
     std::optional<std::string> file =
-        IconTargetPath(UninstallSettings.AppPath, winlib::SplitEntry(entry).first);
+        guards::IconTargetPath(UninstallSettings.AppPath, kit::SplitEntry(entry).first);
     if (file) DeleteFileItself(*file);
   }
 }
@@ -77,7 +78,7 @@ void DeleteIconTargets(const TExInifile& ini) {
 std::string RemoveInstallFolder(const TExInifile& ini, bool* installationRunning) {
   const std::string& appPath = UninstallSettings.AppPath;
   if (appPath.empty()) return {};
-  FolderVerdict verdict = FolderToDelete(appPath, ProtectedFolders());
+  guards::FolderVerdict verdict = guards::FolderToDelete(appPath, guards::ProtectedFolders());
   if (!verdict.allowed()) {
     FolderRemoval untouched;
     untouched.refusal = verdict.refusal;
@@ -141,7 +142,7 @@ int RelayMode(const std::string& ownFolder) {
     copy(winlib::ProgramFile(), kRelayProgram);
     copy(ownFolder + kit::kInstalledSetupCfg, kit::kUninstallCfg);
   } catch (const winlib::Error& error) {
-    const std::string where = temp.empty() ? std::string("the temporary folder") : "the temporary folder " + winlib::ExcludeTrailingBackslash(temp);
+    const std::string where = temp.empty() ? std::string("the temporary folder") : "the temporary folder " + pathtext::WithoutTrailingSeparators(temp);
     throw winlib::Error(winlib::WithSystemReason(
         "The uninstaller could not make its copy in " + where +
             ", from which it removes the application, so nothing was removed. Make sure the temporary "

@@ -2,15 +2,15 @@
 
 #include <optional>
 
+#include "guards/Guards.h"
 #include "uninstall/DeleteFolder.h"
 #include "uninstall/FolderKept.h"
 #include "uninstall/UninstallSettings.h"
-#include "winlib/Guards.h"
 #include "winlib/ShellFolders.h"
 
 std::string RemoveProgramGroup() {
   std::optional<std::string> group =
-      ProgramGroupFolder(winlib::ProgramsFolder(), UninstallSettings.AppName);
+      guards::ProgramGroupFolder(winlib::ProgramsFolder(), UninstallSettings.AppName);
   if (!group) return {};
   return FolderKeptText(*group, DeleteFolder(*group));
 }

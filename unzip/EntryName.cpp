@@ -4,9 +4,12 @@
 #include <cstdint>
 
 #include "pathtext/PathText.h"
+#include "pathtext/WindowsName.h"
 
 namespace unzip {
 namespace {
+
+using pathtext::NameFault;
 
 // Code points of CP437's upper half (0x80..0xFF).
 constexpr std::array<char32_t, 128> kCp437High = {
@@ -36,30 +39,6 @@ size_t Utf16Length(std::string_view utf8) {
   return units;
 }
 
-// Windows opens the device, not a file, for these names whatever extension follows them
-// and whatever blanks stand before the extension.
-bool IsReservedDeviceName(std::string_view part) {
-  std::string_view stem = part.substr(0, part.find('.'));
-  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  std::string upper;
-  for (char c : stem) upper += pathtext::AsciiUpper(c);
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" ||
-      upper == "CONIN$" || upper == "CONOUT$") {
-    return true;
-  }
-  if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-      upper[3] >= '0' && upper[3] <= '9') {
-    return true;
-  }
-  // COM¹, COM², COM³ and the LPT forms are devices too.
-  if (upper.size() == 5 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-      static_cast<unsigned char>(upper[3]) == 0xC2) {
-    auto last = static_cast<unsigned char>(upper[4]);
-    return last == 0xB9 || last == 0xB2 || last == 0xB3;
-  }
-  return false;
-}
-
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -73,22 +52,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
-}
-
-NameFault CheckNamePart(std::string_view part) {
-  if (part.empty()) return NameFault::EmptyPart;
-  if (part == "..") return NameFault::DotDot;
-  for (char ch : part) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) return NameFault::ControlCharacter;
-    if (c == ':') return NameFault::Colon;
-    if (c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*') {
-      return NameFault::ReservedCharacter;
-    }
-  }
-  if (part.back() == '.' || part.back() == ' ') return NameFault::TrailingDotOrBlank;
-  if (IsReservedDeviceName(part)) return NameFault::ReservedDevice;
-  return NameFault::None;
 }
 
 bool IsValidUtf8(std::string_view text) {
@@ -177,7 +140,7 @@ NameFault CheckEntryName(std::string_view name, EntryPath* path) {
     size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
     std::string_view part = name.substr(start, end - start);
-    if (NameFault fault = CheckNamePart(part); fault != NameFault::None) return fault;
+    if (NameFault fault = pathtext::CheckNamePart(part); fault != NameFault::None) return fault;
     result.parts.emplace_back(part);
     if (end == name.size()) break;
     start = end + 1;

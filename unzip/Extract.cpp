@@ -37,19 +37,14 @@ const char* Describe(ProblemKind kind) {
 
 namespace {
 
-using pathtext::IsSeparator;
-
-// Makes `path` and whichever of its parents are missing.
+// Makes `path` and whichever of its parents are missing; a root is never made.
 bool MakeFolderTree(FileSystem& fs, const std::string& path, std::string* error) {
   if (fs.MakeDirectory(path, error)) return true;
-  size_t end = path.size();
-  while (end > 0 && IsSeparator(path[end - 1])) --end;
-  size_t cut = end;
-  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
-  while (cut > 0 && IsSeparator(path[cut - 1])) --cut;
-  if (cut == 0) return false;
-  MakeFolderTree(fs, path.substr(0, cut), error);
-  return fs.MakeDirectory(path.substr(0, end), error);
+  std::string folder = pathtext::WithoutTrailingSeparators(path);
+  std::string parent = pathtext::FolderAbove(folder);
+  if (parent.size() >= folder.size() || parent.size() <= pathtext::RootLength(parent)) return false;
+  MakeFolderTree(fs, parent, error);
+  return fs.MakeDirectory(folder, error);
 }
 
 // More threads than this only add buffers: the disk is the limit long before.

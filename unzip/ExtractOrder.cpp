@@ -60,7 +60,7 @@ ExtractOrder::ExtractOrder(const std::vector<Entry>& entries, bool directoryName
   for (uint32_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     EntryPath path;
-    bool touchesDisk = e.nameValid && CheckEntryName(e.name, &path) == NameFault::None;
+    bool touchesDisk = e.nameValid && CheckEntryName(e.name, &path) == pathtext::NameFault::None;
     bool directory = e.IsDirectory() || path.directory;
     if (touchesDisk && directory && !directoryNames) touchesDisk = false;  // skipped, flat
     if (!touchesDisk) continue;

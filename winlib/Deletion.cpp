@@ -139,19 +139,17 @@ FileOutcome DeleteListed(const HeldFolder& in, const std::wstring& name, DWORD l
   return {FileOutcome::kRemoved, 0};
 }
 
-// Splits Path at its last separator into the folder that holds it and its name; nothing for a
-// root (of a drive or a share), which no folder lists.
-std::optional<std::pair<std::wstring, std::wstring>> SplitPath(std::wstring path) {
-  if (path.size() > 1 && pathtext::IsSeparator(path.back())) path.pop_back();
-  std::size_t cut = path.find_last_of(L"\\/");
-  if (cut == std::wstring::npos || cut == 0) return std::nullopt;
-  std::wstring name = path.substr(cut + 1);
-  std::wstring parent = path.substr(0, cut);
-  bool server = pathtext::IsUncForm(parent) &&
-                parent.find_first_of(L"\\/", 2) == std::wstring::npos;
-  if (server) return std::nullopt;
-  if (parent.back() == L':') parent += L'\\';
-  return std::make_pair(parent, name);
+// Splits Path into the folder that holds it and its name; nothing for a root (of a drive or a
+// share), which no folder lists, for a name with no folder before it, and for a name in a root
+// that is not one of a drive or a share ("\x", "C:x": whichever drive or folder is current).
+std::optional<std::pair<std::wstring, std::wstring>> SplitPath(const std::wstring& path) {
+  std::wstring entry = pathtext::WithoutTrailingSeparators(path);
+  std::wstring parent = pathtext::FolderAbove(entry);
+  if (parent.size() >= entry.size()) return std::nullopt;
+  if (!pathtext::IsAbsolute(parent) && parent.size() == pathtext::RootLength(parent)) {
+    return std::nullopt;
+  }
+  return std::make_pair(parent, entry.substr(entry.find_last_of(L"\\/") + 1));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "kit/ValueList.h"
 #include "winlib/Error.h"
 
 namespace winlib {
@@ -55,9 +56,9 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 }
 
 std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section) const {
-  return BuildValueList(ReadSection(section), [&](const std::string& name) {
-    return ReadString(section, name, "");
-  });
+  return kit::BuildValueList(
+      ReadSection(section), [&](const std::string& name) { return ReadString(section, name, ""); },
+      [](const std::string& a, const std::string& b) { return SameName(a, b); });
 }
 
 int ParseInteger(const std::string& text, int defaultValue) {

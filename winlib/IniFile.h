@@ -30,31 +30,12 @@ class TIniFile {
   // The key names of a section in file order, repeats included, from one block of at most
   // 8192 bytes: names that do not fit are left out.
   std::vector<std::string> ReadSection(const std::string& section) const;
-  // The section as Key=Value lines (see BuildValueList).
+  // The section as Key=Value lines (kit::BuildValueList, names compared by SameName).
   std::vector<std::string> ReadSectionValues(const std::string& section) const;
 
  private:
   std::string fileName_;
 };
-
-// Builds the list of Key=Value lines from the section's key names in file order and a lookup
-// of each name's value. A repeated name (compared without regard to case) keeps the place and
-// value of its first line and takes the letter case of its last one; a name whose value is
-// empty gives no line. `same` compares two names; without it, SameName does (the portable
-// reader of the kit checker gives its own).
-template <typename Lookup, typename Same>
-std::vector<std::string> BuildValueList(const std::vector<std::string>& names, Lookup valueOf,
-                                        Same same);
-template <typename Lookup>
-std::vector<std::string> BuildValueList(const std::vector<std::string>& names, Lookup valueOf);
-
-// Splits an entry at its first "=": {text before, text after}. No "=" gives {entry, ""}.
-// Inline, so that the kit checker splits [Icons] lines as Setup does without the Windows side.
-inline std::pair<std::string, std::string> SplitEntry(const std::string& entry) {
-  size_t equals = entry.find('=');
-  if (equals == std::string::npos) return {entry, ""};
-  return {entry.substr(0, equals), entry.substr(equals + 1)};
-}
 
 // Decimal with an optional sign, or hexadecimal after "0x", "0X" or "$"; anything else,
 // including empty text and trailing characters, gives Default.
@@ -62,36 +43,5 @@ int ParseInteger(const std::string& text, int defaultValue);
 
 // Case-insensitive comparison of two names as the profile functions compare them (ANSI).
 bool SameName(const std::string& a, const std::string& b);
-
-template <typename Lookup, typename Same>
-std::vector<std::string> BuildValueList(const std::vector<std::string>& names, Lookup valueOf,
-                                        Same same) {
-  std::vector<std::string> lines;
-  std::vector<std::string> lineNames;
-  for (const std::string& name : names) {
-    std::string value = valueOf(name);
-    size_t found = 0;
-    while (found < lineNames.size() && !same(lineNames[found], name)) ++found;
-    if (value.empty()) {
-      if (found < lines.size()) {
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(found));
-        lineNames.erase(lineNames.begin() + static_cast<std::ptrdiff_t>(found));
-      }
-    } else if (found < lines.size()) {
-      lines[found] = name + "=" + value;
-      lineNames[found] = name;
-    } else {
-      lines.push_back(name + "=" + value);
-      lineNames.push_back(name);
-    }
-  }
-  return lines;
-}
-
-template <typename Lookup>
-std::vector<std::string> BuildValueList(const std::vector<std::string>& names, Lookup valueOf) {
-  return BuildValueList(names, valueOf,
-                        [](const std::string& a, const std::string& b) { return SameName(a, b); });
-}
 
 }  // namespace winlib

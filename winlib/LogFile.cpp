@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "pathtext/PathText.h"
 #include "winlib/Error.h"
 #include "winlib/FileIdentity.h"
 #include "winlib/HandleDeletion.h"
@@ -27,7 +28,7 @@ bool Inside(const std::string& folder, const FileIdentity& kept) {
   std::string at = folder;
   for (;;) {
     if (FolderIdentity(at) == kept) return true;
-    std::string parent = ParentFolder(at);
+    std::string parent = pathtext::FolderAbove(at);
     if (parent == at || parent.empty()) return false;
     at = parent;
   }

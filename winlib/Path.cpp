@@ -8,14 +8,6 @@
 #include "winlib/Wide.h"
 
 namespace winlib {
-namespace {
-
-bool IsRoot(const std::string& path) {
-  return (path.size() == 3 && path[1] == ':' && path[2] == '\\') || path == "\\" ||
-         (path.size() == 2 && path[1] == ':');
-}
-
-}  // namespace
 
 bool IsFile(const std::string& path) {
   if (path.empty()) return false;
@@ -58,10 +50,10 @@ std::wstring LongPathForm(const std::wstring& path) {
 }
 
 bool ForceDirectories(const std::string& path, std::vector<std::string>* made) {
-  std::string folder = ExcludeTrailingBackslash(path);
+  std::string folder = pathtext::WithoutTrailingSeparators(path);
   if (folder.empty()) return false;
   if (DirectoryExists(folder)) return true;
-  std::string parent = ParentFolder(folder);
+  std::string parent = pathtext::FolderAbove(folder);
   if (parent != folder && !ForceDirectories(parent, made)) return false;
   if (::CreateDirectoryA(folder.c_str(), nullptr)) {
     if (made) made->push_back(folder);
@@ -72,21 +64,6 @@ bool ForceDirectories(const std::string& path, std::vector<std::string>* made) {
   if (DirectoryExists(folder)) return true;
   ::SetLastError(error);
   return false;
-}
-
-std::string ExcludeTrailingBackslash(const std::string& path) {
-  std::string result = path;
-  while (result.size() > 1 && result.back() == '\\' && !IsRoot(result)) result.pop_back();
-  return result;
-}
-
-std::string ParentFolder(const std::string& path) {
-  std::string folder = ExcludeTrailingBackslash(path);
-  if (IsRoot(folder)) return folder;
-  size_t last = folder.find_last_of('\\');
-  if (last == std::string::npos) return folder;
-  std::string parent = folder.substr(0, last + 1);
-  return ExcludeTrailingBackslash(parent);
 }
 
 std::string CurrentDirectory() {

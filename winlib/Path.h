@@ -27,10 +27,6 @@ std::wstring LongPathForm(const std::wstring& path);
 // GetLastError tells why the folder that failed could not be made. Made, when given, gets
 // each folder this call created, the top one first.
 bool ForceDirectories(const std::string& path, std::vector<std::string>* made = nullptr);
-// The path without trailing "\", except for a drive root ("C:\") or a bare "\".
-std::string ExcludeTrailingBackslash(const std::string& path);
-// The folder that holds Path; Path itself for a root.
-std::string ParentFolder(const std::string& path);
 // The process's current folder; empty when the system cannot tell.
 std::string CurrentDirectory();
 // The temporary folder as GetTempPathW gives it, whatever its length, ending with "\". Empty

@@ -21,6 +21,7 @@
 #include "winlib/Owner.h"
 #include "winlib/Wide.h"
 
+using guards::ProtectedSet;
 using testenv::FileExists;
 using testenv::FolderExists;
 using testenv::LockHolder;

@@ -9,6 +9,11 @@
 
 namespace {
 
+using kit::AppNameProblem;
+using kit::FolderPathProblem;
+using kit::KitFileNameProblem;
+using kit::RelativePathProblem;
+
 struct NameCase {
   const char* name;
   const char* text;

@@ -232,6 +232,50 @@ TEST(PathTextTest, TheRootAPathStandsOn) {
   }
 }
 
+// The root, the trailing separators and the folder above, by the text alone: a root is never
+// cut, a drive's keeps its separator, a share's needs none.
+TEST(PathTextTest, RootsTrailingSeparatorsAndTheFolderAbove) {
+  struct Case {
+    const char* name;
+    const char* path;
+    size_t root;
+    const char* trimmed;
+    const char* above;
+  };
+  const Case cases[] = {
+      {"folder", "C:\\Apps\\", 3, "C:\\Apps", "C:\\"},
+      {"several", "C:\\Apps\\\\", 3, "C:\\Apps", "C:\\"},
+      {"none", "C:\\Apps", 3, "C:\\Apps", "C:\\"},
+      {"two levels", "C:\\Apps\\Books", 3, "C:\\Apps\\Books", "C:\\Apps"},
+      {"two levels and a trailing backslash", "C:\\Apps\\Books\\", 3, "C:\\Apps\\Books", "C:\\Apps"},
+      {"slashes", "C:/Apps/Books/", 3, "C:/Apps/Books", "C:/Apps"},
+      {"drive root", "C:\\", 3, "C:\\", "C:\\"},
+      {"drive root, twice the separator", "C:\\\\", 3, "C:\\", "C:\\"},
+      {"drive-relative", "C:Apps\\", 2, "C:Apps", "C:"},
+      {"root of current drive", "\\", 1, "\\", "\\"},
+      {"on the current drive's root", "\\Apps\\", 1, "\\Apps", "\\"},
+      {"share", "\\\\server\\share\\", 14, "\\\\server\\share", "\\\\server\\share"},
+      {"in a share", "\\\\server\\share\\Apps", 14, "\\\\server\\share\\Apps", "\\\\server\\share"},
+      {"server alone", "\\\\server\\", 9, "\\\\server\\", "\\\\server\\"},
+      {"relative", "Apps\\Books\\", 0, "Apps\\Books", "Apps"},
+      {"one relative name", "Apps", 0, "Apps", "Apps"},
+      {"dot parts are names", "C:\\Apps\\..", 3, "C:\\Apps\\..", "C:\\Apps"},
+      {"extended drive", "\\\\?\\C:\\Apps\\", 7, "\\\\?\\C:\\Apps", "\\\\?\\C:\\"},
+      {"extended drive root", "\\\\?\\C:\\", 7, "\\\\?\\C:\\", "\\\\?\\C:\\"},
+      {"extended share", "\\\\?\\UNC\\server\\share\\Apps", 20, "\\\\?\\UNC\\server\\share\\Apps",
+       "\\\\?\\UNC\\server\\share"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pathtext::RootLength(c.path), c.root);
+    EXPECT_EQ(pathtext::WithoutTrailingSeparators(c.path), c.trimmed);
+    EXPECT_EQ(pathtext::FolderAbove(c.path), c.above);
+    EXPECT_EQ(pathtext::RootLength(Widened(c.path)), c.root);
+    EXPECT_EQ(pathtext::WithoutTrailingSeparators(Widened(c.path)), Widened(c.trimmed));
+    EXPECT_EQ(pathtext::FolderAbove(Widened(c.path)), Widened(c.above));
+  }
+}
+
 // The form in which the wide calls take a path past MAX_PATH: a drive's path and a share's
 // get their lead, a path already in a raw or device form and one that is not full stay.
 TEST(PathTextTest, TheExtendedLengthFormOfAFullPath) {

@@ -1,22 +1,31 @@
 // The decisions on what the uninstaller may delete, called directly with the paths and names
 // a configuration could hold.
-#include "winlib/Guards.h"
+#include "guards/Guards.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include "guards/ProtectedFolders.h"
 #include "kit/NameRules.h"
 #include "tests/common/CreateFileRecorder.h"
 #include "tests/common/FolderLink.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestRegistry.h"
-#include "winlib/ProtectedFolders.h"
 #include "winlib/Wide.h"
 
 namespace {
 
+using guards::CollectProtectedFolders;
+using guards::FolderToDelete;
+using guards::FolderVerdict;
+using guards::IconTargetPath;
+using guards::ProgramGroupFolder;
+using guards::ProtectedFolders;
+using guards::ProtectedSet;
+using guards::UninstallEntryKey;
+using kit::FolderPathProblem;
 using Maybe = std::optional<std::string>;
 const Maybe kNone = std::nullopt;
 
@@ -209,7 +218,7 @@ TEST(FolderGuardTest, OpensTheFolderAsItselfAndFollowsTheFoldersAboveIt) {
 
 TEST(FolderGuardTest, ComparesIdentitiesOfKeptFoldersAndTheFoldersAboveThem) {
   testenv::TempDir dir("identity");
-  for (const char* folder : {"Keep\\Inner\\App", "Keep\\Inner2", "Win\\Sub", "Other"}) {
+  for (const char* folder : {"Keep\\Inner\\App", "Keep\\Inner2", "Win\\Sub\\Deep", "Other"}) {
     testenv::MakeFolders(dir / folder);
   }
   ProtectedSet kept({winlib::ToWide(dir / "Keep\\Inner")}, {winlib::ToWide(dir / "Win")});
@@ -221,11 +230,13 @@ TEST(FolderGuardTest, ComparesIdentitiesOfKeptFoldersAndTheFoldersAboveThem) {
   };
   const Case cases[] = {
       {"above a kept folder", dir / "Keep", false},
+      {"two above a kept folder", dir.Path(), false},
       {"kept folder in other case", Lower(dir / "Keep\\INNER"), false},
       {"inside a kept folder", dir / "Keep\\Inner\\App", true},
       {"beside a kept folder", dir / "Keep\\Inner2", true},
       {"Windows folder", dir / "Win", false},
       {"inside the Windows folder", dir / "Win\\Sub", false},
+      {"two deep inside the Windows folder", dir / "Win\\Sub\\Deep", false},
       {"a link", dir / "Other\\ToKeep", false},
       {"kept folder through a link", dir / "Other\\ToKeep\\Inner", false},
       {"the folder holding a link", dir / "Other", true},

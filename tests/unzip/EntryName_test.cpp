@@ -7,7 +7,7 @@
 
 namespace {
 
-using unzip::NameFault;
+using pathtext::NameFault;
 
 struct NameCase {
   std::string name;

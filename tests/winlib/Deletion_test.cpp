@@ -17,6 +17,7 @@
 #include "tests/common/HeldHelpers.h"
 #include "tests/common/TestEnv.h"
 #include "winlib/Error.h"
+#include "winlib/Path.h"
 #include "winlib/Wide.h"
 
 using testenv::FileExists;
@@ -496,12 +497,39 @@ TEST_F(DeletionTest, OneFileAtTheRootOfADriveGoesAndALinkThereStays) {
   EXPECT_FALSE(FileExists(folder + "\\file.txt"));
   EXPECT_TRUE(FileExists(folder + "\\other.txt"));
 
+  // The same in the "\\?\" form, which stands on the drive it names.
+  testenv::WriteFile(folder + "\\extended.txt", "x");
+  report = winlib::DeleteOneFile(L"\\\\?\\" + ToWide(drive.Drive() + "\\extended.txt"));
+  EXPECT_EQ(report.removed, 1u) << winlib::FromWide(report.firstRemaining) << ": " << report.firstReason;
+  EXPECT_FALSE(FileExists(folder + "\\extended.txt"));
+  EXPECT_TRUE(FileExists(folder + "\\other.txt"));
+
   report = winlib::DeleteOneFile(ToWide(drive.Drive() + "\\linked.txt"));
   EXPECT_EQ(report.removed, 0u);
   EXPECT_EQ(report.remaining, 1u);
   EXPECT_EQ(report.firstReason, kLinkReason);
   ExpectCanariesIntact();
   links.clear();
+}
+
+// A path whose root names no drive or share ("\x" on whichever drive is current, "M:x" in
+// that drive's current folder) is not one the deletion takes: the file there stays.
+TEST_F(DeletionTest, OneFileOnARootThePathDoesNotNameStays) {
+  const std::string folder = root / "Current";
+  testenv::MakeFolders(folder);
+  testenv::DriveLink drive(folder);
+  ASSERT_FALSE(drive.Drive().empty());
+  testenv::WriteFile(folder + "\\file.txt", "stays");
+  const std::string before = winlib::CurrentDirectory();
+  ASSERT_TRUE(::SetCurrentDirectoryA((drive.Drive() + "\\").c_str()));
+  for (const std::string& path : {std::string("\\file.txt"), drive.Drive() + "file.txt"}) {
+    SCOPED_TRACE(path);
+    winlib::DeletionReport report = winlib::DeleteOneFile(ToWide(path));
+    EXPECT_EQ(report.removed, 0u);
+    EXPECT_EQ(report.remaining, 1u);
+    EXPECT_TRUE(FileExists(folder + "\\file.txt"));
+  }
+  ::SetCurrentDirectoryA(before.c_str());
 }
 
 }  // namespace

@@ -39,12 +39,6 @@ TEST(IniFile, IconsListFollowsTheProfileRules) {
   }
 }
 
-TEST(IniFile, SplitEntryAtFirstEquals) {
-  EXPECT_EQ(winlib::SplitEntry("Tools\\Run.exe=Run = fast"),
-            std::make_pair(std::string("Tools\\Run.exe"), std::string("Run = fast")));
-  EXPECT_EQ(winlib::SplitEntry("A=B=C").second, "B=C");
-}
-
 TEST(IniFile, MissingFileReadsAsEmpty) {
   testenv::TempDir dir;
   TIniFile ini(dir / "none.cfg");

@@ -1,5 +1,4 @@
-// Paths as text and on disk: trailing "\" and parent rules, the system's full form of a
-// name, what a name is on disk, folders made with their parents, and the temporary folder.
+// Paths on disk: the system's full form of a name, what a name is on disk, folders made with their parents, and the temporary folder.
 
 #include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
@@ -21,34 +20,6 @@ struct TextCase {
   const char* input;
   const char* expected;
 };
-
-TEST(PathText, ExcludeTrailingBackslashKeepsRoots) {
-  const TextCase cases[] = {
-      {"folder", "C:\\Apps\\", "C:\\Apps"},
-      {"several", "C:\\Apps\\\\", "C:\\Apps"},
-      {"none", "C:\\Apps", "C:\\Apps"},
-      {"drive root", "C:\\", "C:\\"},
-      {"root of current drive", "\\", "\\"},
-      {"share", "\\\\server\\share\\", "\\\\server\\share"},
-  };
-  for (const TextCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ExcludeTrailingBackslash(c.input), c.expected);
-  }
-}
-
-TEST(PathText, ParentFolderStopsAtTheRoot) {
-  const TextCase cases[] = {
-      {"two levels", "C:\\Apps\\Books", "C:\\Apps"},
-      {"trailing backslash", "C:\\Apps\\Books\\", "C:\\Apps"},
-      {"below the root", "C:\\Apps", "C:\\"},
-      {"root", "C:\\", "C:\\"},
-  };
-  for (const TextCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ParentFolder(c.input), c.expected);
-  }
-}
 
 TEST(PathText, FullPathNameTakesTheSystemsForm) {
   const TextCase cases[] = {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pathtext/WindowsName.h"
 #include "testsupport/MemoryFileSystem.h"
 #include "testsupport/ZipBuilder.h"
 #include "unzip/EntryName.h"
@@ -57,12 +58,12 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 // What the check says of one decoded name, held against what the name is.
 void CheckName(const std::string& name) {
   unzip::EntryPath path;
-  unzip::NameFault fault = unzip::CheckEntryName(name, &path);
-  if (fault != unzip::NameFault::None) return;
+  pathtext::NameFault fault = unzip::CheckEntryName(name, &path);
+  if (fault != pathtext::NameFault::None) return;
   Require(!path.parts.empty());
   std::string joined;
   for (const std::string& part : path.parts) {
-    Require(unzip::CheckNamePart(part) == unzip::NameFault::None);
+    Require(pathtext::CheckNamePart(part) == pathtext::NameFault::None);
     for (char c : part) Require(!IsSeparator(c));
     if (&part != &path.parts.front()) joined += '/';
     joined += part;
@@ -110,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Name& name : names) {
     std::optional<std::string> decoded = unzip::DecodeEntryName(name.bytes, name.utf8, std::nullopt);
     unzip::EntryPath path;
-    refused.push_back(!decoded || unzip::CheckEntryName(*decoded, &path) != unzip::NameFault::None);
+    refused.push_back(!decoded || unzip::CheckEntryName(*decoded, &path) != pathtext::NameFault::None);
     if (decoded) CheckName(*decoded);
     testzip::EntryOptions options;
     options.utf8 = name.utf8;

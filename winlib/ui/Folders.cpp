@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "pathtext/PathText.h"
 #include "winlib/Owner.h"
 
 namespace winlib::ui {
@@ -11,14 +12,14 @@ namespace winlib::ui {
 std::string ResolveFolder(const std::string& base, const std::string& typed) {
   std::string joined = typed;
   bool absolute = (typed.size() >= 2 && typed[1] == ':') || (!typed.empty() && typed[0] == '\\');
-  if (!absolute) joined = ExcludeTrailingBackslash(base) + "\\" + typed;
-  return ExcludeTrailingBackslash(FullPathName(joined).value_or(joined));
+  if (!absolute) joined = pathtext::WithoutTrailingSeparators(base) + "\\" + typed;
+  return pathtext::WithoutTrailingSeparators(FullPathName(joined).value_or(joined));
 }
 
 std::vector<std::string> SubFolders(const std::string& path) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
-  FindHandle find(::FindFirstFileA((ExcludeTrailingBackslash(path) + "\\*").c_str(), &data));
+  FindHandle find(::FindFirstFileA((pathtext::WithoutTrailingSeparators(path) + "\\*").c_str(), &data));
   if (!find) return names;
   do {
     std::string name = data.cFileName;

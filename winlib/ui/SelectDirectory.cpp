@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "pathtext/PathText.h"
 #include "winlib/Error.h"
 #include "winlib/Path.h"
 #include "winlib/ui/Dialogs.h"
@@ -47,10 +48,10 @@ TSelectDirDlg::TSelectDirDlg(HWND owner, const std::string& start, TSelectDirOpt
 }
 
 void TSelectDirDlg::ShowFolder(const std::string& folder) {
-  current_ = ExcludeTrailingBackslash(folder);
+  current_ = pathtext::WithoutTrailingSeparators(folder);
   edtName.SetText(current_);
   lstFolders.Clear();
-  if (ParentFolder(current_) != current_) lstFolders.Add("..");
+  if (pathtext::FolderAbove(current_) != current_) lstFolders.Add("..");
   for (const std::string& name : SubFolders(current_)) lstFolders.Add(name);
 }
 

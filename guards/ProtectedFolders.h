@@ -7,7 +7,9 @@
 // and "User Shell Folders" (of the user and of the machine), and the Programs folder the
 // registry names.
 
-#include "winlib/Guards.h"
+#include "guards/Guards.h"
+
+namespace guards {
 
 // Collected once per run at the first call, so that every deletion of a run is judged by
 // the same set.
@@ -16,3 +18,4 @@ const ProtectedSet& ProtectedFolders();
 // The same set, collected afresh.
 ProtectedSet CollectProtectedFolders();
 
+}  // namespace guards

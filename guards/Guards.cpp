@@ -1,5 +1,6 @@
-#include "winlib/Guards.h"
+#include "guards/Guards.h"
 
+#include "kit/InstallNames.h"
 #include "kit/NameRules.h"
 #include "pathtext/PathText.h"
 #include "winlib/Error.h"
@@ -8,35 +9,38 @@
 #include "winlib/ShellFolders.h"
 #include "winlib/Wide.h"
 
+namespace guards {
 namespace {
 
-using pathtext::IsSeparator;
+using winlib::FileIdentity;
+using winlib::IdentityOf;
 
 // The folders above Full (a path as GetFullPathName gives it), nearest first, down to the
 // drive or share root: C:\a\b gives C:\a and C:\; \\server\share\a gives \\server\share.
-std::vector<std::wstring> FoldersAbove(std::wstring full) {
+std::vector<std::wstring> FoldersAbove(const std::wstring& full) {
   std::vector<std::wstring> above;
-  while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
-  size_t rootEnd = 3;  // C:\ keeps its separator
-  if (pathtext::IsUncForm(full)) {
-    size_t server = full.find_first_of(L"\\/", 2);
-    size_t share = server == std::wstring::npos ? server : full.find_first_of(L"\\/", server + 1);
-    if (share == std::wstring::npos) return above;
-    rootEnd = share;
-  }
-  while (full.size() > rootEnd) {
-    size_t cut = full.find_last_of(L"\\/");
-    if (cut == std::wstring::npos || cut < rootEnd - 1) break;
-    full.resize(cut < rootEnd ? rootEnd : cut);
-    above.push_back(full);
+  std::wstring folder = pathtext::WithoutTrailingSeparators(full);
+  for (std::wstring next = pathtext::FolderAbove(folder); next.size() < folder.size();
+       next = pathtext::FolderAbove(folder)) {
+    above.push_back(next);
+    folder = std::move(next);
   }
   return above;
 }
 
-std::wstring FullWide(const std::wstring& path) {
-  std::wstring full = winlib::FullPathName(path).value_or(std::wstring());
-  while (full.size() > 3 && IsSeparator(full.back())) full.pop_back();
-  return full;
+// Path made full by the system, without trailing separators; empty when it has no full form.
+std::wstring FullFolder(const std::wstring& path) {
+  return pathtext::WithoutTrailingSeparators(winlib::FullPathName(path).value_or(std::wstring()));
+}
+
+// A configured folder as the system resolves it (GetFullPathName: "/" becomes "\"), without a
+// trailing "\" except at a drive root. Nothing unless Path passes FolderPathProblem
+// (NameRules.h), so nothing the text refuses is resolved.
+std::optional<std::string> ConfiguredFolder(const std::string& path) {
+  if (kit::FolderPathProblem(path) != nullptr) return std::nullopt;
+  std::wstring full = FullFolder(winlib::ToWide(path));
+  if (full.empty()) return std::nullopt;
+  return winlib::FromWide(full);
 }
 
 const std::string* Find(const std::vector<std::pair<FileIdentity, std::string>>& list,
@@ -54,9 +58,8 @@ void AddIdentity(std::vector<std::pair<FileIdentity, std::string>>& list, const 
   if (identity && !Find(list, *identity)) list.emplace_back(*identity, winlib::FromWide(kept));
 }
 
-bool IsRoot(const std::string& full) {
-  std::wstring wide = winlib::ToWide(full);
-  return FoldersAbove(wide).empty();
+bool IsRoot(const std::wstring& full) {
+  return pathtext::WithoutTrailingSeparators(full).size() <= pathtext::RootLength(full);
 }
 
 DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(winlib::ToWide(path).c_str()); }
@@ -66,13 +69,13 @@ DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(winlib::
 ProtectedSet::ProtectedSet(const std::vector<std::wstring>& folders,
                            const std::vector<std::wstring>& windows) {
   for (const std::wstring& folder : folders) {
-    std::wstring full = FullWide(folder);
+    std::wstring full = FullFolder(folder);
     if (full.empty()) continue;
     AddIdentity(kept_, full, full);
     for (const std::wstring& above : FoldersAbove(full)) AddIdentity(kept_, above, full);
   }
   for (const std::wstring& folder : windows) {
-    std::wstring full = FullWide(folder);
+    std::wstring full = FullFolder(folder);
     if (!full.empty()) AddIdentity(windows_, full, full);
   }
 }
@@ -85,25 +88,24 @@ const std::string* ProtectedSet::Windows(const FileIdentity& identity) const {
   return Find(windows_, identity);
 }
 
-std::optional<std::string> FullPath(const std::string& path) {
-  if (FolderPathProblem(path) != nullptr) return std::nullopt;
-  std::optional<std::string> full = winlib::FullPathName(path);
-  if (!full) return std::nullopt;
-  while (full->size() > 3 && full->back() == '\\') full->pop_back();
-  return full;
-}
+namespace {
 
-FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept) {
-  if (const char* problem = FolderPathProblem(path)) return {{}, problem};
-  std::optional<std::string> full = FullPath(path);
-  if (!full) return {{}, "it is not a full path"};
-  if (IsRoot(*full)) return {{}, "it is the root of a drive or a share"};
+// FolderToDelete's verdict; Wide gets the full path it judged, as the system resolved it. The
+// text is widened once, after the name rules judged it: the system resolves, examines and
+// opens the wide form, and the narrow one is only given back.
+FolderVerdict JudgeForDeletion(const std::string& path, const ProtectedSet& kept,
+                               std::wstring& wide) {
+  if (const char* problem = kit::FolderPathProblem(path)) return {{}, problem};
+  wide = FullFolder(winlib::ToWide(path));
+  if (wide.empty()) return {{}, "it is not a full path"};
+  if (IsRoot(wide)) return {{}, "it is the root of a drive or a share"};
 
-  const std::wstring wide = winlib::ToWide(*full);
   DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {*full, {}};
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return {winlib::FromWide(wide), {}};
+    }
     return {{}, "it cannot be examined: " + winlib::SystemMessage(error)};
   }
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -130,13 +132,20 @@ FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept) 
       return {{}, "it lies inside the Windows folder " + *windows};
     }
   }
-  return {*full, {}};
+  return {winlib::FromWide(wide), {}};
+}
+
+}  // namespace
+
+FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept) {
+  std::wstring wide;
+  return JudgeForDeletion(path, kept, wide);
 }
 
 FolderVerdict FolderToInstall(const std::string& path, const ProtectedSet& kept) {
-  FolderVerdict verdict = FolderToDelete(path, kept);
+  std::wstring wide;
+  FolderVerdict verdict = JudgeForDeletion(path, kept, wide);
   if (!verdict.allowed()) return verdict;
-  const std::wstring wide = winlib::ToWide(verdict.folder);
   if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return verdict;
   // Not there yet: FolderToDelete had nothing to look at. What the folders above it are decides
   // where it will be made, so the uninstaller's test of them is asked now.
@@ -152,21 +161,21 @@ FolderVerdict FolderToInstall(const std::string& path, const ProtectedSet& kept)
 
 std::optional<std::string> ProgramGroupFolder(const std::string& programs,
                                               const std::string& appName) {
-  if (AppNameProblem(appName) != nullptr) return std::nullopt;
-  std::optional<std::string> folder = FullPath(programs);
+  if (kit::AppNameProblem(appName) != nullptr) return std::nullopt;
+  std::optional<std::string> folder = ConfiguredFolder(programs);
   if (!folder || programs.empty()) return std::nullopt;
   if (folder->back() != '\\') *folder += '\\';
   return *folder + appName;
 }
 
 std::optional<std::string> UninstallEntryKey(const std::string& appName) {
-  if (AppNameProblem(appName) != nullptr) return std::nullopt;
-  return winlib::kUninstallKey + appName;
+  if (kit::AppNameProblem(appName) != nullptr) return std::nullopt;
+  return kit::kUninstallKey + appName;
 }
 
 std::optional<std::string> IconTargetPath(const std::string& appPath, const std::string& target) {
-  if (RelativePathProblem(target) != nullptr) return std::nullopt;
-  std::optional<std::string> base = FullPath(appPath);
+  if (kit::RelativePathProblem(target) != nullptr) return std::nullopt;
+  std::optional<std::string> base = ConfiguredFolder(appPath);
   if (!base) return std::nullopt;
   // The folders from AppPath down, each without a trailing "\" (with one, the system looks
   // at what a link leads to): a link among them would lead the deletion elsewhere.
@@ -190,3 +199,5 @@ std::optional<std::string> IconTargetPath(const std::string& appPath, const std:
   }
   return file;
 }
+
+}  // namespace guards

@@ -1,4 +1,4 @@
-#include "winlib/ProtectedFolders.h"
+#include "guards/ProtectedFolders.h"
 
 #include <windows.h>
 #include <knownfolders.h>
@@ -11,6 +11,7 @@
 #include "winlib/ShellFolders.h"
 #include "winlib/Wide.h"
 
+namespace guards {
 namespace {
 
 using Paths = std::vector<std::wstring>;
@@ -165,3 +166,5 @@ const ProtectedSet& ProtectedFolders() {
   static const ProtectedSet folders = CollectProtectedFolders();
   return folders;
 }
+
+}  // namespace guards

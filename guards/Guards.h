@@ -19,8 +19,7 @@
 
 #include "winlib/FileIdentity.h"
 
-using winlib::FileIdentity;
-using winlib::IdentityOf;
+namespace guards {
 
 // The folders a deletion must leave alone, by identity.
 class ProtectedSet {
@@ -34,18 +33,14 @@ class ProtectedSet {
 
   // The path of the kept folder that has this identity (a folder itself or one above it),
   // or nullptr.
-  const std::string* Kept(const FileIdentity& identity) const;
+  const std::string* Kept(const winlib::FileIdentity& identity) const;
   // The path of the Windows folder with this identity, or nullptr.
-  const std::string* Windows(const FileIdentity& identity) const;
+  const std::string* Windows(const winlib::FileIdentity& identity) const;
 
  private:
-  std::vector<std::pair<FileIdentity, std::string>> kept_;
-  std::vector<std::pair<FileIdentity, std::string>> windows_;
+  std::vector<std::pair<winlib::FileIdentity, std::string>> kept_;
+  std::vector<std::pair<winlib::FileIdentity, std::string>> windows_;
 };
-
-// Path as the system resolves it (GetFullPathNameA: "/" becomes "\"), without a trailing "\"
-// except at a drive root. Nothing unless Path passes FolderPathProblem (NameRules.h).
-std::optional<std::string> FullPath(const std::string& path);
 
 // What DeleteFolder may do with a folder: Folder is the full path to remove when Refusal is
 // empty; else Refusal says why it stays, as a phrase ("it is a link to another place").
@@ -84,3 +79,5 @@ std::optional<std::string> UninstallEntryKey(const std::string& appName);
 // text), and neither a folder on the way from AppPath down to it nor the file itself is a
 // link or a folder.
 std::optional<std::string> IconTargetPath(const std::string& appPath, const std::string& target);
+
+}  // namespace guards
