@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/DataPasses.h"
+#include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
 #include "pathtext/PathText.h"
 #include "setup/ArchiveEntries.h"
@@ -16,7 +17,6 @@
 #include "setup/InstallLock.h"
 #include "setup/InstallProcedure.h"
 #include "setup/InstallRefusals.h"
-#include "setup/RightStr.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellEntries.h"
 #include "setup/UninstallEntry.h"
@@ -208,8 +208,7 @@ std::string Refusal(const TSetupSettings& settings, const TInstallRequest& reque
 
 TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& request,
                                     TInstallServices& services) {
-  settings.InstallDir = MakeAbsolute(request.startFolder, request.typedFolder);
-  if (RightStr(settings.InstallDir, 1) != "\\") settings.InstallDir += "\\";
+  settings.InstallDir = kit::InstallDirFor(MakeAbsolute(request.startFolder, request.typedFolder));
   const std::string& installDir = settings.InstallDir;
 
   // Past the length the ANSI calls take, the archive would look missing.

@@ -1,5 +1,6 @@
 #include "winlib/Guards.h"
 
+#include "kit/InstallNames.h"
 #include "kit/NameRules.h"
 #include "pathtext/PathText.h"
 #include "winlib/Error.h"
@@ -155,8 +156,7 @@ std::optional<std::string> ProgramGroupFolder(const std::string& programs,
   if (AppNameProblem(appName) != nullptr) return std::nullopt;
   std::optional<std::string> folder = FullPath(programs);
   if (!folder || programs.empty()) return std::nullopt;
-  if (folder->back() != '\\') *folder += '\\';
-  return *folder + appName;
+  return kit::ProgramGroupIn(*folder, appName);
 }
 
 std::optional<std::string> UninstallEntryKey(const std::string& appName) {
