@@ -22,6 +22,8 @@
 #include "kit/KitFiles.h"
 #include "kit/MainArchive.h"
 #include "kit/NameRules.h"
+#include "kit/ProfileLimits.h"
+#include "kit/SetupMessages.h"
 #include "pathtext/PathText.h"
 #include "unzip/EntryName.h"
 #include "unzip/Extract.h"
@@ -34,7 +36,7 @@ namespace {
 using kit::kIconsSection;
 using kit::kSettingsSection;
 using kit::kUnRegistrySection;
-constexpr size_t kValueLimit = 1023;
+using kit::kLongestProfileValue;
 
 // What Setup does with a kit it refuses when OK is pressed; "network" makes no shortcuts and
 // no uninstall entry, so what only those need is not judged then.
@@ -238,7 +240,8 @@ class Checker {
     std::optional<KitFile> file = FindKitFile(kit::kUnzDll);
     if (!file) {
       Add(Severity::Error, kit::kUnzDll, "", "",
-          "not in the kit folder; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
+          "not in the kit folder; Setup reports " + Quoted(kit::kUnzDllNotFound) +
+              " and extracts nothing");
       return;
     }
     std::string error;
@@ -255,11 +258,12 @@ class Checker {
       if (kit_.FindFile(dll)) continue;
       Add(Severity::Warning, kit::kUnzDll, "", "",
           "imports " + dll + ", which is not in the kit folder; where a workstation lacks it, Setup "
-          "reports \"UNZDLL.DLL not found!\"");
+          "reports " + Quoted(kit::kUnzDllNotFound));
     }
     if (!facts.problem.empty()) {
       Add(Severity::Error, kit::kUnzDll, "", "",
-          facts.problem + "; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
+          facts.problem + "; Setup reports " + Quoted(kit::kUnzDllNotFound) +
+              " and extracts nothing");
     } else if (!facts.version) {
       Add(Severity::Warning, kit::kUnzDll, "", "",
           "the interface version that GetUnzDllVersion returns cannot be read from the file");
@@ -267,7 +271,7 @@ class Checker {
       Add(Severity::Error, kit::kUnzDll, "", "",
           "interface version " + std::to_string(*facts.version >> 16) + ", Setup needs " +
               std::to_string(UNZDLL_INTERFACE_VERSION) +
-              "; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
+              "; Setup reports " + Quoted(kit::kUnzDllNotFound) + " and extracts nothing");
     }
   }
 
@@ -330,10 +334,11 @@ class Checker {
     std::set<std::string> reported;
     for (const ProfileKey& key : found->keys) {
       std::optional<std::string> full = config_.FullValue(section, key.name);
-      if (!full || full->size() <= kValueLimit || !reported.insert(FoldUtf8(key.name)).second) continue;
+      if (!full || full->size() <= kLongestProfileValue) continue;
+      if (!reported.insert(FoldUtf8(key.name)).second) continue;
       Setting(Severity::Warning, section, Cp1252ToUtf8(key.name),
               "the value has " + std::to_string(full->size()) + " characters; only the first " +
-                  std::to_string(kValueLimit) + " are read");
+                  std::to_string(kLongestProfileValue) + " are read");
     }
   }
 
@@ -555,13 +560,15 @@ class Checker {
   void CheckMainArchive() {
     std::string zipName = Read(kSettingsSection, kit::kZipNameKey);
     if (zipName.empty()) {
-      Setting(Severity::Error, kSettingsSection, kit::kZipNameKey, "empty; Setup reports \"Could Not Locate Zip File\"");
+      Setting(Severity::Error, kSettingsSection, kit::kZipNameKey,
+              "empty; Setup reports " + Quoted(kit::kCouldNotLocateZipFile));
       return;
     }
     std::optional<KitFile> file = FindKitFile(zipName);
     if (!file) {
       Setting(Severity::Error, kSettingsSection, kit::kZipNameKey,
-              Quoted(zipName) + " is not in the kit folder; Setup reports \"Could Not Locate Zip File\"");
+              Quoted(zipName) + " is not in the kit folder; Setup reports " +
+                  Quoted(kit::kCouldNotLocateZipFile));
       return;
     }
     main_ = CheckArchive(zipName, *file);
@@ -603,10 +610,12 @@ class Checker {
     } else if (ClimbsOut(name)) {
       Setting(Severity::Warning, kSettingsSection, key,
               Quoted(name) + " is outside the kit folder, where the checker does not look; Setup "
-              "extracts it from there, or reports \"Error - no zip file specified!\" when it is missing");
+              "extracts it from there, or reports " + Quoted(kit::kNoZipFileSpecified) +
+                  " when it is missing");
     } else {
       Setting(Severity::Error, kSettingsSection, key,
-              Quoted(name) + " is not in the kit folder; Setup reports \"Error - no zip file specified!\"");
+              Quoted(name) + " is not in the kit folder; Setup reports " +
+                  Quoted(kit::kNoZipFileSpecified));
     }
     if (SameName(pass.tested, pass.filled)) return;
     // The folder named after the archive: filled by pass 2, tested by pass 3.
@@ -641,7 +650,8 @@ class Checker {
   void CheckIcons() {
     for (const std::string& name : config_.NamesLeftOut(kIconsSection)) {
       Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
-              "past the 8192 bytes of key names that are read; no shortcut is made");
+              std::string("past the ") + std::to_string(kit::kProfileNameBlock) +
+                  " bytes of key names that are read; no shortcut is made");
     }
     std::vector<std::string> names = config_.ReadSection(kIconsSection);
     std::set<std::string> seen;  // by the names' folded letters, which SameName compares

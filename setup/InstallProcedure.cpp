@@ -10,6 +10,7 @@
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
+#include "kit/SetupMessages.h"
 #include "pathtext/PathText.h"
 #include "setup/ArchiveEntries.h"
 #include "setup/DataFolder.h"
@@ -217,7 +218,7 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
     return TInstallOutcome::Refused;
   }
   if (!IsExistingFile(settings.ZipFile)) {
-    services.ShowMessage("Could Not Locate Zip File");
+    services.ShowMessage(kit::kCouldNotLocateZipFile);
     return TInstallOutcome::Refused;
   }
   if (std::string refusal = Refusal(settings, request, services); !refusal.empty()) {

@@ -5,13 +5,14 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "kit/ProfileLimits.h"
 #include "winlib/Error.h"
 
 namespace winlib {
 namespace {
 
-constexpr DWORD kValueBuffer = 1024;
-constexpr DWORD kNameBlock = 8192;
+constexpr DWORD kValueBuffer = kit::kProfileValueBuffer;
+constexpr DWORD kNameBlock = kit::kProfileNameBlock;
 
 }  // namespace
 
