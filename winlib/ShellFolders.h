@@ -10,6 +10,10 @@ namespace winlib {
 
 // Below HKEY_CURRENT_USER; its subkey "Shell Folders" holds the value "Programs".
 inline constexpr const char* kExplorerKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer";
+// The Explorer key's subkeys, under either root, that name the shell's folders: Shell Folders
+// each as a path, User Shell Folders as the user set it, which the shell writes the first from.
+inline constexpr const char* kShellFoldersKey = "Shell Folders";
+inline constexpr const char* kUserShellFoldersKey = "User Shell Folders";
 // Below HKEY_LOCAL_MACHINE; holds ProgramFilesDir and, in each view of the registry, the
 // other program-files and common-files folders.
 inline constexpr const char* kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
