@@ -116,16 +116,15 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
   if (std::string regFile = setting(kit::kRegFileKey); !regFile.empty()) plan.copies.emplace_back(regFile, dir + regFile);
 
   PlannedPass main;
-  main.number = 1;
+  main.number = kit::kMainPass;
   main.archive = setting(kit::kZipNameKey);
   main.into = dir;
   plan.passes.push_back(main);
-  int number = 2;
   for (const kit::DataPass& pass : {kit::DontReplacePass(setting(kit::kDontReplaceKey)),
                                     kit::DontReplace2Pass(setting(kit::kDontReplace2Key))}) {
     if (!pass.archive.empty()) {
       PlannedPass planned;
-      planned.number = number;
+      planned.number = pass.number;
       planned.archive = pass.archive;
       planned.into = dir + pass.filled;
       planned.tested = dir + pass.tested;
@@ -133,7 +132,6 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
       if (const std::string* climbing = pass.Climbing()) planned.refusedFolder = *climbing;
       plan.passes.push_back(planned);
     }
-    ++number;
   }
   for (PlannedPass& pass : plan.passes) CountArchive(kit, pass);
 
