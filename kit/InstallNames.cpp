@@ -35,6 +35,8 @@ std::string ShortcutFile(const std::string& groupFolder, const std::string& name
   return groupFolder + "\\" + name + ".lnk";
 }
 
+std::string UninstallEntryKeyFor(const std::string& appName) { return kUninstallKey + appName; }
+
 std::string UninstallCommand(const std::string& installDir) {
   // Unquoted, a path with blanks (C:\Program Files\...) would let C:\Program.exe run in its place.
   return "\"" + installDir + kUninstallExe + "\"";

@@ -33,6 +33,12 @@ std::string ProgramGroupIn(const std::string& programsFolder, const std::string&
 std::string ShortcutTarget(const std::string& installDir, const std::string& target);
 std::string ShortcutFile(const std::string& groupFolder, const std::string& name);
 
+// Below HKEY_LOCAL_MACHINE, the key below which the system lists removable programs, and the
+// uninstall entry's key for AppName: that key followed by AppName.
+inline constexpr const char* kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+std::string UninstallEntryKeyFor(const std::string& appName);
+
 // The uninstall entry's two values; the system runs the second as a command line.
 inline constexpr const char* kDisplayNameValue = "DisplayName";
 inline constexpr const char* kUninstallStringValue = "UninstallString";

@@ -1,18 +1,17 @@
 #include "kitcheck/Plan.h"
 
-#include "kitcheck/AnsiText.h"
-#include "kitcheck/ArchiveFiles.h"
-#include "kitcheck/ProfileFile.h"
-#include "kitcheck/Report.h"
 #include "kit/ConfigKeys.h"
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
 #include "kit/MainArchive.h"
 #include "kit/NameRules.h"
+#include "kitcheck/AnsiText.h"
+#include "kitcheck/ArchiveFiles.h"
+#include "kitcheck/ProfileFile.h"
+#include "kitcheck/Report.h"
 #include "unzip/ZipReader.h"
 #include "winlib/IniFile.h"
-#include "winlib/ShellFolders.h"
 
 namespace kitcheck {
 namespace {
@@ -146,7 +145,7 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
         plan.shortcuts.push_back({name, kit::ShortcutFile(plan.groupFolder, name), targetPath, kit::ExtractFilePath(targetPath)});
       }
     }
-    plan.uninstallKey = std::string(winlib::kUninstallKey) + plan.appName;
+    plan.uninstallKey = kit::UninstallEntryKeyFor(plan.appName);
     plan.uninstallValues = kit::UninstallEntryValues(PlannedEntry(plan, config));
   }
 

@@ -91,7 +91,7 @@ bool InstallShellEntries(const std::string& programs, const ProtectedSet& kept) 
   winlib::TRegistry registry(KEY_ALL_ACCESS);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   // A key that cannot be created surfaces as the first write's error.
-  registry.OpenKey(std::string(kUninstallKey) + SetupSettings.AppName, true);
+  registry.OpenKey(kit::UninstallEntryKeyFor(SetupSettings.AppName), true);
   WriteUninstallEntry(registry, UninstallEntryFactsFor(SetupSettings, std::nullopt));
   return true;
 }

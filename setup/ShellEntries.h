@@ -9,8 +9,6 @@
 #include "winlib/ProtectedFolders.h"
 #include "winlib/ShellFolders.h"
 
-using winlib::kUninstallKey;
-
 // Why the shell step must not run for this Programs folder and AppName, as the text of the
 // box that says so, or empty when it may. It refuses what the uninstaller would refuse to
 // remove again: an AppName that is empty, holds "\" or "/", is made of dots, or is not a name
@@ -34,10 +32,10 @@ std::string ShortcutsSkipped(const std::string& programsFolder, const std::strin
 // SourceDir + "Setup.Cfg" in list order (an entry whose Name is not a relative path of
 // acceptable names is passed over, so no shortcut lands outside the group, and so is one
 // whose Target the uninstaller would refuse, IconTargetPath). Then writes the uninstall entry
-// into kUninstallKey + AppName, created when missing (WriteUninstallEntry: "DisplayName" =
-// AppName and "UninstallString" = the quoted InstallDir + "Uninstall.Exe" first, then the
-// values the list of programs reads; its size comes once the passes have run); other values
-// there are kept; and returns true.
+// into kit::UninstallEntryKeyFor(AppName), created when missing (WriteUninstallEntry:
+// "DisplayName" = AppName and "UninstallString" = the quoted InstallDir + "Uninstall.Exe"
+// first, then the values the list of programs reads; its size comes once the passes have
+// run); other values there are kept; and returns true.
 // Catches nothing: an error from the Programs lookup, from CreateShellLink or
 // "Failed to set data for 'DisplayName'" when the key cannot be opened ends the routine at that
 // step, with what was made before left in place.

@@ -161,7 +161,7 @@ std::optional<std::string> ProgramGroupFolder(const std::string& programs,
 
 std::optional<std::string> UninstallEntryKey(const std::string& appName) {
   if (AppNameProblem(appName) != nullptr) return std::nullopt;
-  return winlib::kUninstallKey + appName;
+  return kit::UninstallEntryKeyFor(appName);
 }
 
 std::optional<std::string> IconTargetPath(const std::string& appPath, const std::string& target) {

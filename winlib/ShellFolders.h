@@ -1,8 +1,9 @@
 #pragma once
 // Where the shell keeps the folders both programs name: the current user's Start-menu
 // Programs folder, which the installer puts the program group in and the uninstaller finds it
-// by, the program-files folder the install folder is proposed below, and the key below which
-// the system lists removable programs.
+// by, and the program-files folder the install folder is proposed below. The key below which
+// the system lists removable programs is the kit's (kit/InstallNames.h), as the checker
+// names the uninstall entry too.
 
 #include <string>
 
@@ -18,8 +19,6 @@ inline constexpr const char* kUserShellFoldersKey = "User Shell Folders";
 // other program-files and common-files folders.
 inline constexpr const char* kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 inline constexpr const char* kProgramFilesDirValue = "ProgramFilesDir";
-// Below HKEY_LOCAL_MACHINE; the uninstall entry is this followed by AppName.
-inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // The Programs folder as stored: REG_SZ or REG_EXPAND_SZ taken unexpanded, a trailing "\"
 // kept. The Explorer key is opened with create semantics (the outcome is not looked at);

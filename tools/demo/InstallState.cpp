@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kit/ConfigKeys.h"
+#include "kit/InstallNames.h"
 #include "windriver/Inspect.h"
 #include "winlib/Owner.h"
 #include "winlib/Registry.h"
@@ -13,7 +14,7 @@
 namespace demo {
 namespace {
 
-using winlib::kUninstallKey;
+using kit::kUninstallKey;
 
 void ListTree(const std::string& folder, const std::string& indent) {
   WIN32_FIND_DATAA data;
