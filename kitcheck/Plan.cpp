@@ -6,6 +6,7 @@
 #include "kit/KitFiles.h"
 #include "kit/MainArchive.h"
 #include "kit/NameRules.h"
+#include "kit/Refusals.h"
 #include "kitcheck/AnsiText.h"
 #include "kitcheck/ArchiveFiles.h"
 #include "kitcheck/ProfileFile.h"
@@ -51,24 +52,23 @@ std::string RefusalOf(const Plan& plan, const ProfileFile& config, bool network)
   for (const char* key : {kit::kRegFileKey, kit::kReadMeKey}) {
     std::string name = setting(key);
     if (const char* problem = name.empty() ? nullptr : KitFileNameProblem(name)) {
-      return "the " + std::string(key) + " setting " + Quoted(name) + " " + problem +
-             ", so it is not the name of a file in the kit folder";
+      return kit::KitFileNameRefused(key, name, problem);
     }
   }
   if (const char* problem = FolderPathProblem(plan.installDir)) {
-    return "the install folder " + plan.installDir + " cannot be made: " + problem;
+    return kit::InstallFolderCannotBeMade(plan.installDir, problem);
   }
   if (setting(kit::kInstallPathKey).empty()) {
     return "the install folder " + plan.installDir + " is the program-files folder, which Windows keeps";
   }
   if (network) return {};
   if (plan.passes.front().readable && !plan.passes.front().uninstaller) {
-    return "the main archive " + plan.passes.front().archive + " holds no " + kit::kUninstallExe + " at its top";
+    return kit::NoUninstallerAtTop(plan.passes.front().archive);
   }
   for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
     const std::string target = winlib::SplitEntry(line).first;
     if (const char* problem = RelativePathProblem(target)) {
-      return "the [Icons] target " + Quoted(target) + " is not a file inside the install folder: " + problem;
+      return kit::IconTargetRefused(target, problem);
     }
   }
   return {};

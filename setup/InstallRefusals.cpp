@@ -9,6 +9,7 @@
 #include "kit/KitFiles.h"
 #include "kit/NameRules.h"
 #include "kit/PathLength.h"
+#include "kit/Refusals.h"
 #include "pathtext/PathText.h"
 #include "setup/ArchiveEntries.h"
 #include "winlib/IniFile.h"
@@ -42,16 +43,16 @@ std::string KitFileRefusal(const TSetupSettings& settings) {
                                    std::pair{kit::kReadMeKey, &settings.ReadMe}}) {
     if (value->empty()) continue;
     if (const char* problem = KitFileNameProblem(*value)) {
-      return std::string(kNothingInstalled) + "the " + key + " setting \"" + *value + "\" " + problem +
-             ", so it is not the name of a file in the kit folder.";
+      return kNothingInstalled + kit::KitFileNameRefused(key, *value, problem) + ".";
     }
   }
   return {};
 }
 
 std::string InstallFolderRefusal(const std::string& installDir, const ProtectedSet& kept) {
-  const std::string cannotBeMade = std::string(kNothingInstalled) + "the install folder " + installDir + " cannot be made: ";
-  if (const char* problem = FolderPathProblem(installDir)) return cannotBeMade + problem + ".";
+  if (const char* problem = FolderPathProblem(installDir)) {
+    return kNothingInstalled + kit::InstallFolderCannotBeMade(installDir, problem) + ".";
+  }
   // The uninstall entry starts the uninstaller by this path, and the uninstaller reads its
   // configuration beside itself through the ANSI calls.
   if (std::string tooLong = kit::PathTooLong(installDir + kit::kUninstallExe); !tooLong.empty()) {
@@ -62,7 +63,9 @@ std::string InstallFolderRefusal(const std::string& installDir, const ProtectedS
   // parents first would leave some of them behind on another try.
   const std::string root(pathtext::RootOf(installDir));
   if (!winlib::DirectoryExists(root)) {
-    return cannotBeMade + (pathtext::IsUncForm(root) ? "the share " : "the drive ") + root + " does not exist.";
+    const std::string missing = (pathtext::IsUncForm(root) ? "the share " : "the drive ") + root;
+    return kNothingInstalled +
+           kit::InstallFolderCannotBeMade(installDir, missing + " does not exist") + ".";
   }
   FolderVerdict verdict = FolderToInstall(installDir, kept);
   if (verdict.allowed()) return {};
@@ -72,9 +75,9 @@ std::string InstallFolderRefusal(const std::string& installDir, const ProtectedS
 
 std::string UninstallerRefusal(const std::string& zipFile) {
   if (HoldsUninstallerAtTop(zipFile).value_or(true)) return {};
-  return std::string(kNothingInstalled) + "the main archive " + zipFile + " holds no " + kit::kUninstallExe +
-         " at its top, so the uninstall entry would start nothing and the application could not be "
-         "taken off again.";
+  return kNothingInstalled + kit::NoUninstallerAtTop(zipFile) +
+         ", so the uninstall entry would start nothing and the application could not be taken off "
+         "again.";
 }
 
 std::string IconTargetRefusal(const std::string& config, const std::string& installDir) {
@@ -83,9 +86,9 @@ std::string IconTargetRefusal(const std::string& config, const std::string& inst
     const std::string target = winlib::SplitEntry(line).first;
     if (IconTargetPath(installDir, target)) continue;
     const char* problem = RelativePathProblem(target);
-    return std::string(kNothingInstalled) + "the [Icons] target \"" + target +
-           "\" is not a file inside the install folder: " +
-           (problem ? problem : "a folder on the way to it, or the file itself, is a link or a folder") + ".";
+    const std::string reason =
+        problem ? problem : "a folder on the way to it, or the file itself, is a link or a folder";
+    return kNothingInstalled + kit::IconTargetRefused(target, reason) + ".";
   }
   return {};
 }
