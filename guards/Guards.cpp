@@ -164,13 +164,12 @@ std::optional<std::string> ProgramGroupFolder(const std::string& programs,
   if (kit::AppNameProblem(appName) != nullptr) return std::nullopt;
   std::optional<std::string> folder = ConfiguredFolder(programs);
   if (!folder || programs.empty()) return std::nullopt;
-  if (folder->back() != '\\') *folder += '\\';
-  return *folder + appName;
+  return kit::ProgramGroupIn(*folder, appName);
 }
 
 std::optional<std::string> UninstallEntryKey(const std::string& appName) {
   if (kit::AppNameProblem(appName) != nullptr) return std::nullopt;
-  return kit::kUninstallKey + appName;
+  return kit::UninstallEntryKeyFor(appName);
 }
 
 std::optional<std::string> IconTargetPath(const std::string& appPath, const std::string& target) {

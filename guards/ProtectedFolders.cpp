@@ -149,8 +149,8 @@ ProtectedSet CollectProtectedFolders() {
   // it), and the value the program group was found by must stay protected.
   Add(paths, winlib::ToWide(winlib::ProgramsFolderIfText()));
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    for (const char* folders : {"\\Shell Folders", "\\User Shell Folders"}) {
-      AddAllValues(paths, root, winlib::ToWide(winlib::kExplorerKey + std::string(folders)));
+    for (const char* folders : {winlib::kShellFoldersKey, winlib::kUserShellFoldersKey}) {
+      AddAllValues(paths, root, winlib::ToWide(std::string(winlib::kExplorerKey) + "\\" + folders));
     }
   }
   AddSystemFolders(paths, windows);

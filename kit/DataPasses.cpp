@@ -22,12 +22,12 @@ std::string DataPass::Refusal() const {
 
 DataPass DontReplacePass(const std::string& archive) {
   std::string named = FileBaseName(archive);
-  return {kDontReplaceKey, archive, "Data", named, named};
+  return {2, kDontReplaceKey, archive, "Data", named, named};
 }
 
 DataPass DontReplace2Pass(const std::string& archive) {
   std::string named = FileBaseName(archive);
-  return {kDontReplace2Key, archive, named, named, "Reports"};
+  return {3, kDontReplace2Key, archive, named, named, "Reports"};
 }
 
 }  // namespace kit

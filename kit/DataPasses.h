@@ -13,7 +13,14 @@
 
 namespace kit {
 
+// The passes by their numbers, as the kit reference, the checker's plan and Setup's progress
+// all count them: pass 1 extracts the main archive (ZipName) into the install folder, pass 2
+// the DontReplace archive and pass 3 the DontReplace2 archive.
+inline constexpr int kMainPass = 1;
+inline constexpr int kPassCount = 3;
+
 struct DataPass {
+  int number;           // 2 or 3
   const char* key;      // the [Settings] key that names the archive
   std::string archive;  // its value, relative to the kit folder; empty: the pass never runs
   // One name each below the install folder (no "\" or "/" in it); empty text is the install

@@ -3,14 +3,20 @@
 #include "kit/KitFiles.h"
 
 namespace kit {
+namespace {
+
+// Folder with a "\" at its end, ready to be followed directly by a name.
+std::string WithSeparator(const std::string& folder) {
+  return !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
+}
+
+}  // namespace
 
 std::string ProposedInstallFolder(const std::string& programFilesDir, const std::string& installPath) {
   return programFilesDir + "\\" + installPath;
 }
 
-std::string InstallDirFor(const std::string& folder) {
-  return !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
-}
+std::string InstallDirFor(const std::string& folder) { return WithSeparator(folder); }
 
 std::string ExtractFilePath(const std::string& path) {
   size_t last = path.find_last_of("\\:");
@@ -18,7 +24,7 @@ std::string ExtractFilePath(const std::string& path) {
 }
 
 std::string ProgramGroupIn(const std::string& programsFolder, const std::string& appName) {
-  return programsFolder + "\\" + appName;
+  return WithSeparator(programsFolder) + appName;
 }
 
 std::string ShortcutTarget(const std::string& installDir, const std::string& target) {
@@ -28,6 +34,8 @@ std::string ShortcutTarget(const std::string& installDir, const std::string& tar
 std::string ShortcutFile(const std::string& groupFolder, const std::string& name) {
   return groupFolder + "\\" + name + ".lnk";
 }
+
+std::string UninstallEntryKeyFor(const std::string& appName) { return kUninstallKey + appName; }
 
 std::string UninstallCommand(const std::string& installDir) {
   // Unquoted, a path with blanks (C:\Program Files\...) would let C:\Program.exe run in its place.

@@ -1,8 +1,9 @@
 #pragma once
 // The names an installation gives what it makes, formed from the settings alone: the install
-// folder proposed and the one OK takes, each shortcut's file, target and working folder, and
-// the uninstall entry's values. Portable (no Windows headers), so that the kit checker's plan
-// names them by the very rules Setup follows.
+// folder proposed and the one OK takes, the program group, each shortcut's file, target and
+// working folder, and the uninstall entry's values. Setup, the uninstaller's guards and the
+// kit checker's plan all form them here, so the plan names what Setup makes and the
+// uninstaller looks for. Portable (no Windows headers), for the native checker too.
 
 #include <cstdint>
 #include <optional>
@@ -14,25 +15,29 @@ namespace kit {
 // The install-folder box's first text: ProgramFilesDir + "\" + InstallPath, whatever either holds.
 std::string ProposedInstallFolder(const std::string& programFilesDir, const std::string& installPath);
 
-// InstallDir for a full folder path: the folder with one "\" at its end, as Setup makes it of
-// the install-folder box's text when OK is pressed; the checker's plan takes it of the folder
-// proposed.
+// InstallDir for a folder: the folder with a "\" appended when it does not end with one.
+// Setup makes it so of the install-folder box's text when OK is pressed; the checker's plan
+// takes it of the folder proposed.
 std::string InstallDirFor(const std::string& folder);
 
 // The folder part of a path: everything up to and including its last "\" or ":"; empty
 // when it has neither. A shortcut's working folder is this of its target.
 std::string ExtractFilePath(const std::string& path);
 
-// The program group: the folder named AppName in the Start menu's Programs folder.
+// The program group: the folder named AppName in the Start menu's Programs folder,
+// Programs + "\" + AppName, with no second "\" when the Programs value ends with one (as a
+// drive root does, and as the value may be stored).
 std::string ProgramGroupIn(const std::string& programsFolder, const std::string& appName);
 
 // What an [Icons] line Target=Name makes in the program group folder Group.
 std::string ShortcutTarget(const std::string& installDir, const std::string& target);
 std::string ShortcutFile(const std::string& groupFolder, const std::string& name);
 
-// Below HKEY_LOCAL_MACHINE, where the system lists removable programs; the uninstall entry is
-// this followed by AppName.
-inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+// Below HKEY_LOCAL_MACHINE, the key below which the system lists removable programs, and the
+// uninstall entry's key for AppName: that key followed by AppName.
+inline constexpr const char* kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+std::string UninstallEntryKeyFor(const std::string& appName);
 
 // The uninstall entry's two values; the system runs the second as a command line.
 inline constexpr const char* kDisplayNameValue = "DisplayName";

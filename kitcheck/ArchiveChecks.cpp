@@ -8,6 +8,7 @@
 #include "kit/ConfigKeys.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
+#include "kit/SetupMessages.h"
 #include "kit/MainArchive.h"
 #include "kitcheck/AnsiText.h"
 #include "kitcheck/ArchiveFiles.h"
@@ -276,13 +277,13 @@ bool Checker::HasFile(const ArchiveContents& contents, const std::string& utf8Pa
 void Checker::CheckMainArchive() {
   std::string zipName = Read(kSettingsSection, kit::kZipNameKey);
   if (zipName.empty()) {
-    Setting(Severity::Error, kSettingsSection, kit::kZipNameKey, "empty; Setup reports \"Could Not Locate Zip File\"");
+    Setting(Severity::Error, kSettingsSection, kit::kZipNameKey, "empty; Setup reports " + Quoted(kit::kCouldNotLocateZipFile));
     return;
   }
   std::optional<KitFile> file = FindKitFile(zipName);
   if (!file) {
     Setting(Severity::Error, kSettingsSection, kit::kZipNameKey,
-            Quoted(zipName) + " is not in the kit folder; Setup reports \"Could Not Locate Zip File\"");
+            Quoted(zipName) + " is not in the kit folder; Setup reports " + Quoted(kit::kCouldNotLocateZipFile));
     return;
   }
   std::set<std::string> asked{InstallPathKey(kit::kInstalledSetupCfg)};
@@ -325,10 +326,10 @@ void Checker::CheckDataPass(const kit::DataPass& pass) {
   } else if (ClimbsOut(name)) {
     Setting(Severity::Warning, kSettingsSection, key,
             Quoted(name) + " is outside the kit folder, where the checker does not look; Setup "
-            "extracts it from there, or reports \"Error - no zip file specified!\" when it is missing");
+            "extracts it from there, or reports " + Quoted(kit::kNoZipFileSpecified) + " when it is missing");
   } else {
     Setting(Severity::Error, kSettingsSection, key,
-            Quoted(name) + " is not in the kit folder; Setup reports \"Error - no zip file specified!\"");
+            Quoted(name) + " is not in the kit folder; Setup reports " + Quoted(kit::kNoZipFileSpecified));
   }
   if (SameName(pass.tested, pass.filled)) return;
   // The folder named after the archive: filled by pass 2, tested by pass 3.

@@ -22,7 +22,6 @@
 
 namespace kitcheck::checker {
 
-inline constexpr size_t kValueLimit = 1023;
 
 // What Setup does with a kit it refuses when OK is pressed; "network" makes no shortcuts and
 // no uninstall entry, so what only those need is not judged then.

@@ -3,6 +3,7 @@
 #include "kitcheck/Checker.h"
 
 #include "kit/KitFiles.h"
+#include "kit/SetupMessages.h"
 #include "kitcheck/AnsiText.h"
 #include "kitcheck/PeImage.h"
 #include "unzip/UnzDll.h"
@@ -17,7 +18,7 @@ void Checker::CheckLibrary() {
   std::optional<KitFile> file = FindKitFile(kit::kUnzDll);
   if (!file) {
     Add(Severity::Error, kit::kUnzDll, "", "",
-        "not in the kit folder; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
+        "not in the kit folder; Setup reports " + Quoted(kit::kUnzDllNotFound) + " and extracts nothing");
     return;
   }
   std::string error;
@@ -34,11 +35,11 @@ void Checker::CheckLibrary() {
     if (kit_.FindFile(dll)) continue;
     Add(Severity::Warning, kit::kUnzDll, "", "",
         "imports " + dll + ", which is not in the kit folder; where a workstation lacks it, Setup "
-        "reports \"UNZDLL.DLL not found!\"");
+        "reports " + Quoted(kit::kUnzDllNotFound));
   }
   if (!facts.problem.empty()) {
     Add(Severity::Error, kit::kUnzDll, "", "",
-        facts.problem + "; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
+        facts.problem + "; Setup reports " + Quoted(kit::kUnzDllNotFound) + " and extracts nothing");
   } else if (!facts.version) {
     Add(Severity::Warning, kit::kUnzDll, "", "",
         "the interface version that GetUnzDllVersion returns cannot be read from the file");
@@ -46,7 +47,7 @@ void Checker::CheckLibrary() {
     Add(Severity::Error, kit::kUnzDll, "", "",
         "interface version " + std::to_string(*facts.version >> 16) + ", Setup needs " +
             std::to_string(UNZDLL_INTERFACE_VERSION) +
-            "; Setup reports \"UNZDLL.DLL not found!\" and extracts nothing");
+            "; Setup reports " + Quoted(kit::kUnzDllNotFound) + " and extracts nothing");
   }
 }
 

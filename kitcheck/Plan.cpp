@@ -1,15 +1,16 @@
 #include "kitcheck/Plan.h"
 
-#include "kitcheck/AnsiText.h"
-#include "kitcheck/ArchiveFiles.h"
-#include "kitcheck/ProfileFile.h"
-#include "kitcheck/Report.h"
 #include "kit/ConfigKeys.h"
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
 #include "kit/MainArchive.h"
 #include "kit/NameRules.h"
+#include "kit/Refusals.h"
+#include "kitcheck/AnsiText.h"
+#include "kitcheck/ArchiveFiles.h"
+#include "kitcheck/ProfileFile.h"
+#include "kitcheck/Report.h"
 #include "unzip/ZipReader.h"
 
 namespace kitcheck {
@@ -50,8 +51,7 @@ std::string RefusalOf(const Plan& plan, const ProfileFile& config, bool network)
   for (const char* key : {kit::kRegFileKey, kit::kReadMeKey}) {
     std::string name = setting(key);
     if (const char* problem = name.empty() ? nullptr : kit::KitFileNameProblem(name)) {
-      return "the " + std::string(key) + " setting " + Quoted(name) + " " + problem +
-             ", so it is not the name of a file in the kit folder";
+      return kit::KitFileNameRefused(key, name, problem);
     }
   }
   for (const kit::DataPass& pass : {kit::DontReplacePass(setting(kit::kDontReplaceKey)),
@@ -59,19 +59,19 @@ std::string RefusalOf(const Plan& plan, const ProfileFile& config, bool network)
     if (std::string refusal = pass.Refusal(); !refusal.empty()) return refusal;
   }
   if (const char* problem = kit::FolderPathProblem(plan.installDir)) {
-    return "the install folder " + plan.installDir + " cannot be made: " + problem;
+    return kit::InstallFolderCannotBeMade(plan.installDir, problem);
   }
   if (setting(kit::kInstallPathKey).empty()) {
     return "the install folder " + plan.installDir + " is the program-files folder, which Windows keeps";
   }
   if (network) return {};
   if (plan.passes.front().readable && !plan.passes.front().uninstaller) {
-    return "the main archive " + plan.passes.front().archive + " holds no " + kit::kUninstallExe + " at its top";
+    return kit::NoUninstallerAtTop(plan.passes.front().archive);
   }
   for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
     const std::string target = kit::SplitEntry(line).first;
     if (const char* problem = kit::RelativePathProblem(target)) {
-      return "the [Icons] target " + Quoted(target) + " is not a file inside the install folder: " + problem;
+      return kit::IconTargetRefused(target, problem);
     }
   }
   return {};
@@ -126,23 +126,21 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
   if (std::string regFile = setting(kit::kRegFileKey); !regFile.empty()) plan.copies.emplace_back(regFile, dir + regFile);
 
   PlannedPass main;
-  main.number = 1;
+  main.number = kit::kMainPass;
   main.archive = setting(kit::kZipNameKey);
   main.into = dir;
   plan.passes.push_back(main);
-  int number = 2;
   for (const kit::DataPass& pass : {kit::DontReplacePass(setting(kit::kDontReplaceKey)),
                                     kit::DontReplace2Pass(setting(kit::kDontReplace2Key))}) {
     if (!pass.archive.empty()) {
       PlannedPass planned;
-      planned.number = number;
+      planned.number = pass.number;
       planned.archive = pass.archive;
       planned.into = dir + pass.filled;
       planned.tested = dir + pass.tested;
       planned.replaces = false;
       plan.passes.push_back(planned);
     }
-    ++number;
   }
   for (PlannedPass& pass : plan.passes) CountArchive(kit, pass);
 
@@ -162,7 +160,7 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
         plan.shortcuts.push_back(shortcut);
       }
     }
-    plan.uninstallKey = std::string(kit::kUninstallKey) + plan.appName;
+    plan.uninstallKey = kit::UninstallEntryKeyFor(plan.appName);
     plan.uninstallValues = kit::UninstallEntryValues(PlannedEntry(plan, config));
   }
 

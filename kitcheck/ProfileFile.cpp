@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "kit/ProfileLimits.h"
 #include "kitcheck/AnsiText.h"
 #include "kit/ValueList.h"
 #include "pathtext/PathText.h"
@@ -9,8 +10,8 @@
 namespace kitcheck {
 namespace {
 
-constexpr size_t kValueBuffer = 1024;
-constexpr size_t kNameBlock = 8192;
+constexpr size_t kValueBuffer = kit::kProfileValueBuffer;
+constexpr size_t kNameBlock = kit::kProfileNameBlock;
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsProfileSpace(static_cast<unsigned char>(text.front()))) {

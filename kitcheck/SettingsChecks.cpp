@@ -9,6 +9,7 @@
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
 #include "kit/NameRules.h"
+#include "kit/ProfileLimits.h"
 #include "kitcheck/AnsiText.h"
 #include "kitcheck/NearName.h"
 #include "kitcheck/Plan.h"
@@ -158,10 +159,10 @@ void Checker::CheckCutValues(const char* section) {
   std::set<std::string> reported;
   for (const ProfileKey& key : found->keys) {
     std::optional<std::string> full = config_.FullValue(section, key.name);
-    if (!full || full->size() <= kValueLimit || !reported.insert(FoldUtf8(key.name)).second) continue;
+    if (!full || full->size() <= kit::kLongestProfileValue || !reported.insert(FoldUtf8(key.name)).second) continue;
     Setting(Severity::Warning, section, Cp1252ToUtf8(key.name),
             "the value has " + std::to_string(full->size()) + " characters; only the first " +
-                std::to_string(kValueLimit) + " are read",
+                std::to_string(kit::kLongestProfileValue) + " are read",
             key.line);
   }
 }
@@ -267,7 +268,9 @@ void Checker::CheckIconsPastBlock() {
   if (!leftOut.first.empty()) {
     const ProfileKey* first = config_.FindKey(kIconsSection, leftOut.first.front());
     const int line = first ? first->line : 0;
-    const std::string past = "past the 8192 bytes of key names that are read; no shortcut is made";
+    std::string past = "past the ";
+    past += std::to_string(kit::kProfileNameBlock);
+    past += " bytes of key names that are read; no shortcut is made";
     if (leftOut.count == 1) {
       Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(leftOut.first.front()), past, line);
     } else {

@@ -9,7 +9,9 @@
 
 #include "guards/ProtectedFolders.h"
 #include "kit/DataPasses.h"
+#include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
+#include "kit/SetupMessages.h"
 #include "pathtext/PathText.h"
 #include "setup/ArchiveEntries.h"
 #include "setup/DataFolder.h"
@@ -17,7 +19,6 @@
 #include "setup/InstallLock.h"
 #include "setup/InstallProcedure.h"
 #include "setup/InstallRefusals.h"
-#include "setup/RightStr.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellEntries.h"
 #include "setup/UninstallEntry.h"
@@ -159,19 +160,19 @@ bool RunDataPass(TInstallServices& services, const kit::DataPass& pass, const st
 // pass before anything is made (a folder whose name alone leads out of it was refused at OK,
 // DataPassRefusal). False when the pass was refused or did not write everything; the user has
 // been told why.
-bool DataPass(TInstallServices& services, TPassProgress& progress, int index,
-              const kit::DataPass& pass, const std::string& archive, const std::string& installDir,
-              const char* errorText) {
+bool RunDataPassWhenDue(TInstallServices& services, TPassProgress& progress,
+                        const kit::DataPass& pass, const std::string& archive,
+                        const std::string& installDir, const char* errorText) {
   if (pass.archive.empty()) {
-    progress.Skip(index);
+    progress.Skip(pass.number);
     return true;
   }
   if (DirectoryExists(installDir + "\\" + pass.tested)) {
     TDataFolder tested(installDir, pass.tested);
-    progress.Skip(index);
+    progress.Skip(pass.number);
     return FoldersInside(services, archive, {&tested});
   }
-  progress.Begin(index);
+  progress.Begin(pass.number);
   if (!RunDataPass(services, pass, archive, installDir, errorText)) return false;
   progress.End();
   return true;
@@ -205,8 +206,7 @@ std::string Refusal(const TSetupSettings& settings, const TInstallRequest& reque
 
 TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequest& request,
                                     TInstallServices& services) {
-  settings.InstallDir = MakeAbsolute(request.startFolder, request.typedFolder);
-  if (RightStr(settings.InstallDir, 1) != "\\") settings.InstallDir += "\\";
+  settings.InstallDir = kit::InstallDirFor(MakeAbsolute(request.startFolder, request.typedFolder));
   const std::string& installDir = settings.InstallDir;
 
   // Past the length the ANSI calls take, the archive would look missing.
@@ -215,7 +215,7 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
     return TInstallOutcome::Refused;
   }
   if (!IsExistingFile(settings.ZipFile)) {
-    services.ShowMessage("Could Not Locate Zip File");
+    services.ShowMessage(kit::kCouldNotLocateZipFile);
     return TInstallOutcome::Refused;
   }
   if (std::string refusal = Refusal(settings, request, services); !refusal.empty()) {
@@ -269,19 +269,19 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
 
     // The archive paths of passes 2 and 3 are formed afresh on every run, never stored back
     // into the settings: after a stop in one of them OK runs the pass again.
-    const kit::DataPass dataPass = kit::DontReplacePass(settings.DontReplace);
-    const std::string dataArchive = source + settings.DontReplace;
-    const kit::DataPass reportsPass = kit::DontReplace2Pass(settings.DontReplace2);
-    const std::string reportsArchive = source + settings.DontReplace2;
+    const kit::DataPass pass2 = kit::DontReplacePass(settings.DontReplace);
+    const std::string pass2Archive = source + settings.DontReplace;
+    const kit::DataPass pass3 = kit::DontReplace2Pass(settings.DontReplace2);
+    const std::string pass3Archive = source + settings.DontReplace2;
     auto due = [&](const kit::DataPass& pass) {
       return !pass.archive.empty() && !DirectoryExists(installDir + "\\" + pass.tested);
     };
 
     // One progress for all the passes expected to run, sized before the first starts.
     TPassProgress progress;
-    progress.Plan(0, ArchiveEntryCount(settings.ZipFile));
-    if (due(dataPass)) progress.Plan(1, ArchiveEntryCount(dataArchive));
-    if (due(reportsPass)) progress.Plan(2, ArchiveEntryCount(reportsArchive));
+    progress.Plan(kit::kMainPass, ArchiveEntryCount(settings.ZipFile));
+    if (due(pass2)) progress.Plan(pass2.number, ArchiveEntryCount(pass2Archive));
+    if (due(pass3)) progress.Plan(pass3.number, ArchiveEntryCount(pass3Archive));
     struct ExtractingScope {
       TInstallServices& services;
       ExtractingScope(TInstallServices& s, TPassProgress& p) : services(s) { services.SetExtracting(true, &p); }
@@ -291,7 +291,7 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
     // Every pass either writes all its entries or the user has been told why and the run
     // stops there, with both windows open for another OK: no shortcuts to missing files and
     // no completion message after a failure.
-    progress.Begin(0);
+    progress.Begin(kit::kMainPass);
     if (!RunPass(services, settings.ZipFile, installDir, ExtrOverWrite,
                  "Error in Extract; Fatal DLL Exception in mainunit", &filesExtracted)) {
       return TInstallOutcome::StoppedPartWay;
@@ -305,13 +305,13 @@ TInstallOutcome RunInstallProcedure(TSetupSettings& settings, const TInstallRequ
       return TInstallOutcome::StoppedPartWay;
     }
 
-    if (!DataPass(services, progress, 1, dataPass, dataArchive, installDir,
-                  "Error in Extract; Fatal DLL Exception in main unit")) {
+    if (!RunDataPassWhenDue(services, progress, pass2, pass2Archive, installDir,
+                            "Error in Extract; Fatal DLL Exception in main unit")) {
       return TInstallOutcome::StoppedPartWay;
     }
     services.ProgressChanged();
-    if (!DataPass(services, progress, 2, reportsPass, reportsArchive, installDir,
-                  "Error in Extract; Fatal DLL Exception in mainunit")) {
+    if (!RunDataPassWhenDue(services, progress, pass3, pass3Archive, installDir,
+                            "Error in Extract; Fatal DLL Exception in mainunit")) {
       return TInstallOutcome::StoppedPartWay;
     }
     services.ProgressChanged();

@@ -10,6 +10,7 @@
 #include "kit/KitFiles.h"
 #include "kit/NameRules.h"
 #include "kit/PathLength.h"
+#include "kit/Refusals.h"
 #include "pathtext/PathText.h"
 #include "setup/ArchiveEntries.h"
 #include "winlib/IniFile.h"
@@ -43,8 +44,7 @@ std::string KitFileRefusal(const TSetupSettings& settings) {
                                    std::pair{kit::kReadMeKey, &settings.ReadMe}}) {
     if (value->empty()) continue;
     if (const char* problem = kit::KitFileNameProblem(*value)) {
-      return std::string(kNothingInstalled) + "the " + key + " setting \"" + *value + "\" " + problem +
-             ", so it is not the name of a file in the kit folder.";
+      return kNothingInstalled + kit::KitFileNameRefused(key, *value, problem) + ".";
     }
   }
   return {};
@@ -53,14 +53,17 @@ std::string KitFileRefusal(const TSetupSettings& settings) {
 std::string DataPassRefusal(const TSetupSettings& settings) {
   for (const kit::DataPass& pass :
        {kit::DontReplacePass(settings.DontReplace), kit::DontReplace2Pass(settings.DontReplace2)}) {
-    if (std::string refusal = pass.Refusal(); !refusal.empty()) return std::string(kNothingInstalled) + refusal + ".";
+    if (std::string refusal = pass.Refusal(); !refusal.empty()) {
+      return kNothingInstalled + refusal + ".";
+    }
   }
   return {};
 }
 
 std::string InstallFolderRefusal(const std::string& installDir, const guards::ProtectedSet& kept) {
-  const std::string cannotBeMade = std::string(kNothingInstalled) + "the install folder " + installDir + " cannot be made: ";
-  if (const char* problem = kit::FolderPathProblem(installDir)) return cannotBeMade + problem + ".";
+  if (const char* problem = kit::FolderPathProblem(installDir)) {
+    return kNothingInstalled + kit::InstallFolderCannotBeMade(installDir, problem) + ".";
+  }
   // The uninstall entry starts the uninstaller by this path, and the uninstaller reads its
   // configuration beside itself through the ANSI calls.
   if (std::string tooLong = kit::PathTooLong(installDir + kit::kUninstallExe); !tooLong.empty()) {
@@ -71,7 +74,9 @@ std::string InstallFolderRefusal(const std::string& installDir, const guards::Pr
   // parents first would leave some of them behind on another try.
   const std::string root(pathtext::RootOf(installDir));
   if (!winlib::DirectoryExists(root)) {
-    return cannotBeMade + (pathtext::IsUncForm(root) ? "the share " : "the drive ") + root + " does not exist.";
+    const std::string missing = (pathtext::IsUncForm(root) ? "the share " : "the drive ") + root;
+    return kNothingInstalled +
+           kit::InstallFolderCannotBeMade(installDir, missing + " does not exist") + ".";
   }
   guards::FolderVerdict verdict = guards::FolderToInstall(installDir, kept);
   if (verdict.allowed()) return {};
@@ -81,9 +86,9 @@ std::string InstallFolderRefusal(const std::string& installDir, const guards::Pr
 
 std::string UninstallerRefusal(const std::string& zipFile) {
   if (HoldsUninstallerAtTop(zipFile).value_or(true)) return {};
-  return std::string(kNothingInstalled) + "the main archive " + zipFile + " holds no " + kit::kUninstallExe +
-         " at its top, so the uninstall entry would start nothing and the application could not be "
-         "taken off again.";
+  return kNothingInstalled + kit::NoUninstallerAtTop(zipFile) +
+         ", so the uninstall entry would start nothing and the application could not be taken off "
+         "again.";
 }
 
 std::string IconTargetRefusal(const std::string& config, const std::string& installDir) {
@@ -92,9 +97,9 @@ std::string IconTargetRefusal(const std::string& config, const std::string& inst
     const std::string target = kit::SplitEntry(line).first;
     if (guards::IconTargetPath(installDir, target)) continue;
     const char* problem = kit::RelativePathProblem(target);
-    return std::string(kNothingInstalled) + "the [Icons] target \"" + target +
-           "\" is not a file inside the install folder: " +
-           (problem ? problem : "a folder on the way to it, or the file itself, is a link or a folder") + ".";
+    const std::string reason =
+        problem ? problem : "a folder on the way to it, or the file itself, is a link or a folder";
+    return kNothingInstalled + kit::IconTargetRefused(target, reason) + ".";
   }
   return {};
 }

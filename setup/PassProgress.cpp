@@ -3,15 +3,15 @@
 #include <algorithm>
 
 void TPassProgress::Plan(int pass, uint32_t entries) {
-  passes_[pass] = {State::Planned, entries, 0};
+  passes_[IndexOf(pass)] = {State::Planned, entries, 0};
 }
 
 void TPassProgress::Begin(int pass) {
-  Pass& p = passes_[pass];
+  Pass& p = passes_[IndexOf(pass)];
   if (p.state != State::Planned) p.entries = 0;
   p.state = State::Running;
   p.done = 0;
-  running_ = pass;
+  running_ = IndexOf(pass);
 }
 
 void TPassProgress::Report(uint32_t entriesDone, uint32_t entriesTotal) {
@@ -31,7 +31,7 @@ void TPassProgress::End() {
   running_ = -1;
 }
 
-void TPassProgress::Skip(int pass) { passes_[pass] = {}; }
+void TPassProgress::Skip(int pass) { passes_[IndexOf(pass)] = {}; }
 
 uint64_t TPassProgress::Done() const {
   uint64_t done = 0;

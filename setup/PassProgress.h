@@ -9,11 +9,12 @@
 #include <array>
 #include <cstdint>
 
+#include "kit/DataPasses.h"
+
 class TPassProgress {
  public:
-  static constexpr int kPasses = 3;
-
-  // Pass (0 for the main archive) is expected to run, with this many entries.
+  // Pass, here and below, is the pass's number: kit::kMainPass (1) to kit::kPassCount (3).
+  // Pass is expected to run, with this many entries.
   void Plan(int pass, uint32_t entries);
   // Pass starts; one that was not planned counts from its first report.
   void Begin(int pass);
@@ -34,6 +35,9 @@ class TPassProgress {
     uint64_t entries = 0;
     uint64_t done = 0;
   };
-  std::array<Pass, kPasses> passes_{};
-  int running_ = -1;
+  // Where pass number Pass is kept in passes_.
+  static int IndexOf(int pass) { return pass - kit::kMainPass; }
+
+  std::array<Pass, kit::kPassCount> passes_{};
+  int running_ = -1;  // an index of passes_
 };

@@ -82,7 +82,7 @@ void TQuietServices::LogShortcuts() {
 }
 
 void TQuietServices::LogUninstallEntry() {
-  log_.Line(std::string("Uninstall entry: HKEY_LOCAL_MACHINE\\") + kit::kUninstallKey + settings_.AppName);
+  log_.Line("Uninstall entry: HKEY_LOCAL_MACHINE\\" + kit::UninstallEntryKeyFor(settings_.AppName));
   for (const kit::UninstallEntryValue& value :
        kit::UninstallEntryValues(UninstallEntryFactsFor(settings_, std::nullopt))) {
     log_.Line(std::string("Uninstall entry: ") + value.name + " = " + value.text);

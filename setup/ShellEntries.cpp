@@ -93,7 +93,7 @@ bool InstallShellEntries(const std::string& programs, const guards::ProtectedSet
   winlib::TRegistry registry(KEY_ALL_ACCESS);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   // A key that cannot be created surfaces as the first write's error.
-  registry.OpenKey(std::string(kit::kUninstallKey) + SetupSettings.AppName, true);
+  registry.OpenKey(kit::UninstallEntryKeyFor(SetupSettings.AppName), true);
   WriteUninstallEntry(registry, UninstallEntryFactsFor(SetupSettings, std::nullopt));
   return true;
 }

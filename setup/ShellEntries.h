@@ -33,10 +33,10 @@ std::string ShortcutsSkipped(const std::string& programsFolder, const std::strin
 // name, ShortcutNameProblem, is passed over: a Name with "\" would need a subfolder of the
 // group, which is not made, and no shortcut lands outside the group; so is one whose Target
 // the uninstaller would refuse, IconTargetPath). Then writes the uninstall entry
-// into kUninstallKey + AppName, created when missing (WriteUninstallEntry: "DisplayName" =
-// AppName and "UninstallString" = the quoted InstallDir + "Uninstall.Exe" first, then the
-// values the list of programs reads; its size comes once the passes have run); other values
-// there are kept; and returns true.
+// into kit::UninstallEntryKeyFor(AppName), created when missing (WriteUninstallEntry:
+// "DisplayName" = AppName and "UninstallString" = the quoted InstallDir + "Uninstall.Exe"
+// first, then the values the list of programs reads; its size comes once the passes have
+// run); other values there are kept; and returns true.
 // Catches nothing: an error from the Programs lookup, from CreateShellLink or
 // "Failed to set data for 'DisplayName'" when the key cannot be opened ends the routine at that
 // step, with what was made before left in place.

@@ -7,7 +7,6 @@
 #include "kit/KitFiles.h"
 #include "winlib/Error.h"
 #include "winlib/IniFile.h"
-#include "winlib/ShellFolders.h"
 
 kit::UninstallEntryFacts UninstallEntryFactsFor(const TSetupSettings& settings,
                                                 std::optional<uint64_t> bytesWritten) {
@@ -44,7 +43,7 @@ std::optional<uint32_t> TInstalledSize::Record(const std::string& appName) const
   try {
     winlib::TRegistry registry(KEY_ALL_ACCESS);
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (!registry.OpenKey(std::string(kit::kUninstallKey) + appName, false)) return std::nullopt;
+    if (!registry.OpenKey(kit::UninstallEntryKeyFor(appName), false)) return std::nullopt;
     registry.WriteInteger(kit::kEstimatedSizeValue, kilobytes);
   } catch (const winlib::Error&) {
     return std::nullopt;

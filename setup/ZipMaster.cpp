@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/KitFiles.h"
+#include "kit/SetupMessages.h"
 #include "setup/WorkerCall.h"
 #include "unzip/ArchiveError.h"
 #include "unzip/Extract.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr char kNoArchive[] = "Error - no zip file specified!";
-constexpr char kNoLibrary[] = "UNZDLL.DLL not found!";
 constexpr char kLibraryFault[] = "Fatal Error in UnzDLL.DLL: abort exception";
 constexpr uint32_t kProblemsShown = 5;
 
@@ -197,7 +196,7 @@ void TZipMaster::Extract() {
   extractedBytes_.reset();
   complete_ = false;
   if (!winlib::IsFile(ZipFilename)) {
-    winlib::ui::ShowMessage(kNoArchive);
+    winlib::ui::ShowMessage(kit::kNoZipFileSpecified);
     return;
   }
 
@@ -214,7 +213,7 @@ void TZipMaster::Extract() {
                                ::GetProcAddress(library.get(), "GetUnzDllVersion")))
                          : nullptr;
   if (exec == nullptr || version == nullptr || (version() >> 16) != UNZDLL_INTERFACE_VERSION) {
-    winlib::ui::ShowMessage(kNoLibrary);
+    winlib::ui::ShowMessage(kit::kUnzDllNotFound);
     return;
   }
 

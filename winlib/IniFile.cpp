@@ -6,13 +6,14 @@
 #include <cstdlib>
 
 #include "kit/ValueList.h"
+#include "kit/ProfileLimits.h"
 #include "winlib/Error.h"
 
 namespace winlib {
 namespace {
 
-constexpr DWORD kValueBuffer = 1024;
-constexpr DWORD kNameBlock = 8192;
+constexpr DWORD kValueBuffer = kit::kProfileValueBuffer;
+constexpr DWORD kNameBlock = kit::kProfileNameBlock;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // One move-only owner for every kind of Windows resource. Each kind is a small traits struct
-// naming its handle type, its "no resource" value and how it is given back.
+// naming its handle type, its "no resource" value and how it is given back; a kind whose calls
+// have more than one way of saying "none" also says which values hold a resource (Holds).
 
 #include <windows.h>
 
@@ -26,14 +27,20 @@ class Owner {
   Owner& operator=(const Owner&) = delete;
 
   Type get() const noexcept { return value_; }
-  explicit operator bool() const noexcept { return value_ != Traits::Invalid(); }
+  explicit operator bool() const noexcept { return Holds(value_); }
 
-  // Gives up ownership without closing.
-  Type release() noexcept { return std::exchange(value_, Traits::Invalid()); }
+  // Gives up ownership without closing: the caller now owns what it returns.
+  [[nodiscard]] Type release() noexcept { return std::exchange(value_, Traits::Invalid()); }
 
+  // Closes what is held, if anything, and holds Value. The caller's last error is kept: an
+  // owner often closes on its way out between a failing call and the GetLastError() that
+  // reports it.
   void reset(Type value = Traits::Invalid()) noexcept {
     Type old = std::exchange(value_, value);
-    if (old != Traits::Invalid()) Traits::Close(old);
+    if (!Holds(old)) return;
+    DWORD error = ::GetLastError();
+    Traits::Close(old);
+    ::SetLastError(error);
   }
 
   // For out-parameters of creating calls: closes what is held and hands out the slot.
@@ -43,19 +50,35 @@ class Owner {
   }
 
  private:
+  static bool Holds(Type value) noexcept {
+    if constexpr (requires { Traits::Holds(value); }) {
+      return Traits::Holds(value);
+    } else {
+      return value != Traits::Invalid();
+    }
+  }
+
   Type value_ = Traits::Invalid();
 };
 
-struct HandleTraits {  // processes, threads, events: "no handle" is null
+// Kernel handles, closed with CloseHandle. Their calls say "no handle" in two ways: null
+// (CreateEvent, CreateProcess's handles, OpenProcessToken, _beginthreadex) or
+// INVALID_HANDLE_VALUE (CreateFile). Neither is ever a handle to close, so both owners below
+// take either as none, and one picked for the other kind of call still reads as empty after a
+// failure. What the type decides is the value an empty owner hands out, for calls that take
+// "no handle" in their own convention.
+struct KernelHandleTraits {
   using Type = HANDLE;
-  static Type Invalid() { return nullptr; }
+  static bool Holds(Type h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
   static void Close(Type h) { ::CloseHandle(h); }
 };
 
-struct FileHandleTraits {  // CreateFile's "no handle" is INVALID_HANDLE_VALUE
-  using Type = HANDLE;
+struct HandleTraits : KernelHandleTraits {  // processes, threads, events, tokens
+  static Type Invalid() { return nullptr; }
+};
+
+struct FileHandleTraits : KernelHandleTraits {  // files and folders opened with CreateFile
   static Type Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(Type h) { ::CloseHandle(h); }
 };
 
 struct FindHandleTraits {

@@ -143,8 +143,10 @@ bool TRegistry::DeleteValue(const std::string& name) {
 namespace winlib {
 
 RegistryReader::RegistryReader(HKEY parent, const std::wstring& path, REGSAM view) {
-  if (::RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ | view, key_.receive()) != ERROR_SUCCESS) {
-    key_.release();  // nothing was opened: there is nothing to close
+  // Taken only when it opened: on a failure the slot holds nothing to close.
+  HKEY opened = nullptr;
+  if (::RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ | view, &opened) == ERROR_SUCCESS) {
+    key_.reset(opened);
   }
 }
 

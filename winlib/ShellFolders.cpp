@@ -15,7 +15,7 @@ std::string ProgramsFolder() {
   // Programs folder to find; its own values are not ours to read.
   if (!registry.OpenKey(kExplorerKey, true) && !registry.OpenKeyReadOnly(kExplorerKey)) return {};
   // A user without write access to Shell Folders can still read it.
-  if (!registry.OpenKey("Shell Folders", false) && !registry.OpenKeyReadOnly("Shell Folders")) {
+  if (!registry.OpenKey(kShellFoldersKey, false) && !registry.OpenKeyReadOnly(kShellFoldersKey)) {
     return {};
   }
   return registry.ReadString("Programs");
@@ -24,7 +24,7 @@ std::string ProgramsFolder() {
 std::string ProgramsFolderIfText() {
   TRegistry registry(KEY_READ);
   registry.SetRootKey(HKEY_CURRENT_USER);
-  if (!registry.OpenKeyReadOnly(std::string(kExplorerKey) + "\\Shell Folders")) return {};
+  if (!registry.OpenKeyReadOnly(std::string(kExplorerKey) + "\\" + kShellFoldersKey)) return {};
   try {
     return registry.ReadString("Programs");
   } catch (const std::exception&) {

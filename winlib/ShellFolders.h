@@ -1,7 +1,9 @@
 #pragma once
 // Where the shell keeps the folders both programs name: the current user's Start-menu
 // Programs folder, which the installer puts the program group in and the uninstaller finds it
-// by, and the program-files folder the install folder is proposed below.
+// by, and the program-files folder the install folder is proposed below. The key below which
+// the system lists removable programs is the kit's (kit/InstallNames.h), as the checker
+// names the uninstall entry too.
 
 #include <string>
 
@@ -9,6 +11,10 @@ namespace winlib {
 
 // Below HKEY_CURRENT_USER; its subkey "Shell Folders" holds the value "Programs".
 inline constexpr const char* kExplorerKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\Explorer";
+// The Explorer key's subkeys, under either root, that name the shell's folders: Shell Folders
+// each as a path, User Shell Folders as the user set it, which the shell writes the first from.
+inline constexpr const char* kShellFoldersKey = "Shell Folders";
+inline constexpr const char* kUserShellFoldersKey = "User Shell Folders";
 // Below HKEY_LOCAL_MACHINE; holds ProgramFilesDir and, in each view of the registry, the
 // other program-files and common-files folders.
 inline constexpr const char* kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/ProfileLimits.h"
 #include "kitcheck/ProfileFile.h"
 
 namespace {
@@ -22,11 +23,11 @@ void Probe(const kitcheck::ProfileFile& file, const std::string& section) {
   for (const std::string& name : names) {
     Require(!name.empty());
     block += name.size() + 1;
-    Require(file.ReadString(section, name).size() <= 1023);
+    Require(file.ReadString(section, name).size() <= kit::kLongestProfileValue);
     std::optional<std::string> full = file.FullValue(section, name);
     Require(!full || full->size() >= file.ReadString(section, name).size());
   }
-  Require(block <= 8192 - 2);
+  Require(block <= kit::kProfileNameBlock - 2);
   std::vector<std::string> lines = file.ReadSectionValues(section);
   Require(lines.size() <= names.size());
   for (const std::string& line : lines) Require(line.find('=') != std::string::npos);

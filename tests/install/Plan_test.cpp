@@ -68,107 +68,123 @@ void Uninstall(const InstallKit& kit, const std::string& command) {
 }
 
 TEST(PlanTest, SetupMakesWhatThePlanSaysAndTheUninstallerDeletesItsValue) {
-  driver::ComScope com;
-  InstallKit kit;
-  kit.installPath = testenv::UniqueName("PlanApp");
-  kit.archives["Books.zip"]["Uninstall.exe"] = testenv::ReadFile(testenv::BinDir() + "Uninstall.exe");
-  kit.archives["Books.zip"]["Help/Index/"] = "";
-  // Pass 2 fills Data; pass 3 makes Forms and fills Reports.
-  kit.dontReplace = "Data.zip";
-  kit.archives["Data.zip"] = {{"people.csv", "Ada;Grace"}, {"old/2019.csv", "Linus"}};
-  kit.dontReplace2 = "Forms.zip";
-  kit.archives["Forms.zip"] = {{"monthly.txt", "Monthly report"}};
-  // Names Setup passes over: one that leads out of the group, and one that names a subfolder
-  // of it, which Setup does not make; the group already holds that subfolder here, so a
-  // shortcut saved into whatever folder is there would show.
-  kit.icons.push_back("Outside.exe=..\\Outside");
-  kit.icons.push_back("Uninstall.exe=Tools\\Run");
-  kit.Write();
-  testenv::MakeFolders(kit.Group() + "\\Tools");
+  // The Programs value as Windows stores it, and with a "\" at its end, which a value may
+  // have: the group is one folder below it either way, and the plan names it as Setup makes it.
+  struct Case {
+    const char* name;
+    const char* programsEnding;
+  };
+  const Case cases[] = {{"Programs as stored", ""}, {"Programs ending in \"\\\"", "\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver::ComScope com;
+    InstallKit kit;
+    kit.installPath = testenv::UniqueName("PlanApp");
+    kit.archives["Books.zip"]["Uninstall.exe"] =
+        testenv::ReadFile(testenv::BinDir() + "Uninstall.exe");
+    kit.archives["Books.zip"]["Help/Index/"] = "";
+    // Pass 2 fills Data; pass 3 makes Forms and fills Reports.
+    kit.dontReplace = "Data.zip";
+    kit.archives["Data.zip"] = {{"people.csv", "Ada;Grace"}, {"old/2019.csv", "Linus"}};
+    kit.dontReplace2 = "Forms.zip";
+    kit.archives["Forms.zip"] = {{"monthly.txt", "Monthly report"}};
+    // Names Setup passes over: one that leads out of the group, and one that names a subfolder
+    // of it, which Setup does not make; the group already holds that subfolder here, so a
+    // shortcut saved into whatever folder is there would show.
+    kit.icons.push_back("Outside.exe=..\\Outside");
+    kit.icons.push_back("Uninstall.exe=Tools\\Run");
+    kit.Write();
+    testenv::MakeFolders(kit.Group() + "\\Tools");
+    kit.programsValue.SetString(kit.programs + c.programsEnding);
+    kit.userProgramsValue.SetString(kit.programs + c.programsEnding);
 
-  std::unique_ptr<kitcheck::KitFolder> folder = kitcheck::OpenKitFolder(kit.source);
-  ASSERT_TRUE(folder);
-  std::optional<kitcheck::Plan> plan = kitcheck::PlanKit(*folder, kitcheck::ThisWorkstation());
-  ASSERT_TRUE(plan);
-  ASSERT_EQ(plan->passes.size(), 3u);
-  const std::string installDir = plan->installDir;
+    std::unique_ptr<kitcheck::KitFolder> folder = kitcheck::OpenKitFolder(kit.source);
+    ASSERT_TRUE(folder);
+    std::optional<kitcheck::Plan> plan = kitcheck::PlanKit(*folder, kitcheck::ThisWorkstation());
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->passes.size(), 3u);
+    EXPECT_EQ(plan->groupFolder, kit.Group());
+    const std::string installDir = plan->installDir;
 
-  driver::Process setup = kit.Start();
-  driver::Window form = kit.Form(setup);
-  ASSERT_TRUE(form);
-  EXPECT_EQ(form.ControlByClass("Edit").text, plan->proposedFolder);
-  form.Click("OK");
-  EXPECT_EQ(installtest::Confirm(setup, "OK"), "Installing " + kit.appName + " on " + installDir);
-  EXPECT_EQ(installtest::AnswerMessages(setup, "", driver::kDefaultWait),
-            std::vector<std::string>{std::to_string(plan->passes[0].files) + installtest::kComplete});
-  EXPECT_EQ(setup.WaitExit(), 0u);
+    driver::Process setup = kit.Start();
+    driver::Window form = kit.Form(setup);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form.ControlByClass("Edit").text, plan->proposedFolder);
+    form.Click("OK");
+    EXPECT_EQ(installtest::Confirm(setup, "OK"), "Installing " + kit.appName + " on " + installDir);
+    EXPECT_EQ(installtest::AnswerMessages(setup, "", driver::kDefaultWait),
+              std::vector<std::string>{std::to_string(plan->passes[0].files) +
+                                       installtest::kComplete});
+    EXPECT_EQ(setup.WaitExit(), 0u);
 
-  // Each pass's files where the plan sends them; the copies are the rest of the install folder.
-  Tally rest = FilesBelow(WithoutSeparator(installDir));
-  for (size_t i = 1; i < plan->passes.size(); ++i) {
-    const kitcheck::PlannedPass& pass = plan->passes[i];
-    SCOPED_TRACE("pass " + std::to_string(pass.number));
-    EXPECT_TRUE(testenv::FolderExists(pass.tested)) << "a later installation skips the pass";
-    Tally made = FilesBelow(pass.into);
-    EXPECT_EQ(made, (Tally{pass.files, pass.bytes}));
-    rest.files -= made.files;
-    rest.bytes -= made.bytes;
-  }
-  for (const auto& [from, to] : plan->copies) {
-    EXPECT_TRUE(testenv::FileExists(to)) << to;
+    // Each pass's files where the plan sends them; the copies are the rest of the install folder.
+    Tally rest = FilesBelow(WithoutSeparator(installDir));
+    for (size_t i = 1; i < plan->passes.size(); ++i) {
+      const kitcheck::PlannedPass& pass = plan->passes[i];
+      SCOPED_TRACE("pass " + std::to_string(pass.number));
+      EXPECT_TRUE(testenv::FolderExists(pass.tested)) << "a later installation skips the pass";
+      Tally made = FilesBelow(pass.into);
+      EXPECT_EQ(made, (Tally{pass.files, pass.bytes}));
+      rest.files -= made.files;
+      rest.bytes -= made.bytes;
+    }
+    for (const auto& [from, to] : plan->copies) {
+      EXPECT_TRUE(testenv::FileExists(to)) << to;
+      rest.files -= 1;
+      rest.bytes -= testenv::ReadFile(to).size();
+    }
+    // Every installation also leaves the install folder's lock file, empty and the same for every
+    // kit, which the plan does not list.
+    EXPECT_EQ(testenv::ReadFile(installDir + kit::kInstallLock), "");
     rest.files -= 1;
-    rest.bytes -= testenv::ReadFile(to).size();
-  }
-  // Every installation also leaves the install folder's lock file, empty and the same for every
-  // kit, which the plan does not list.
-  EXPECT_EQ(testenv::ReadFile(installDir + kit::kInstallLock), "");
-  rest.files -= 1;
-  EXPECT_EQ(rest, (Tally{plan->passes[0].files, plan->passes[0].bytes})) << "pass 1";
+    EXPECT_EQ(rest, (Tally{plan->passes[0].files, plan->passes[0].bytes})) << "pass 1";
 
-  std::set<std::string> links = {"Tools"};
-  std::vector<std::string> notSaved;
-  for (const kitcheck::PlannedShortcut& planned : plan->shortcuts) {
-    SCOPED_TRACE(planned.name);
-    if (!planned.notSaved.empty()) {
-      notSaved.push_back(planned.name);
-      EXPECT_TRUE(planned.file.empty());
-      EXPECT_FALSE(testenv::FileExists(plan->groupFolder + "\\" + planned.name + ".lnk"));
-      continue;
+    std::set<std::string> links = {"Tools"};
+    std::vector<std::string> notSaved;
+    for (const kitcheck::PlannedShortcut& planned : plan->shortcuts) {
+      SCOPED_TRACE(planned.name);
+      if (!planned.notSaved.empty()) {
+        notSaved.push_back(planned.name);
+        EXPECT_TRUE(planned.file.empty());
+        EXPECT_FALSE(testenv::FileExists(plan->groupFolder + "\\" + planned.name + ".lnk"));
+        continue;
+      }
+      links.insert(planned.file.substr(plan->groupFolder.size() + 1));
+      std::optional<driver::ShortcutFields> made = driver::ReadShortcut(planned.file);
+      ASSERT_TRUE(made);
+      EXPECT_EQ(made->target, planned.target);
+      EXPECT_EQ(made->workingFolder, planned.workingFolder);
     }
-    links.insert(planned.file.substr(plan->groupFolder.size() + 1));
-    std::optional<driver::ShortcutFields> made = driver::ReadShortcut(planned.file);
-    ASSERT_TRUE(made);
-    EXPECT_EQ(made->target, planned.target);
-    EXPECT_EQ(made->workingFolder, planned.workingFolder);
-  }
-  EXPECT_EQ(notSaved, (std::vector<std::string>{"..\\Outside", "Tools\\Run"}));
-  EXPECT_EQ(driver::FolderContents(plan->groupFolder), links);
-  EXPECT_EQ(driver::FolderContents(plan->groupFolder + "\\Tools"), std::set<std::string>{});
-  EXPECT_FALSE(testenv::FileExists(WithoutSeparator(kit.programs) + "\\Outside.lnk"));
+    EXPECT_EQ(notSaved, (std::vector<std::string>{"..\\Outside", "Tools\\Run"}));
+    EXPECT_EQ(driver::FolderContents(plan->groupFolder), links);
+    EXPECT_EQ(driver::FolderContents(plan->groupFolder + "\\Tools"), std::set<std::string>{});
+    EXPECT_FALSE(testenv::FileExists(WithoutSeparator(kit.programs) + "\\Outside.lnk"));
 
-  ASSERT_EQ(plan->uninstallKey, kit.EntryKey());
-  for (const kit::UninstallEntryValue& value : plan->uninstallValues) {
-    if (value.number) {
-      EXPECT_EQ(testenv::ReadRaw(HKEY_LOCAL_MACHINE, plan->uninstallKey, value.name).data,
-                testenv::RawNumber(*value.number).data)
-          << value.name;
-    } else {
-      EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, plan->uninstallKey, value.name), value.text) << value.name;
+    ASSERT_EQ(plan->uninstallKey, kit.EntryKey());
+    for (const kit::UninstallEntryValue& value : plan->uninstallValues) {
+      if (value.number) {
+        EXPECT_EQ(testenv::ReadRaw(HKEY_LOCAL_MACHINE, plan->uninstallKey, value.name).data,
+                  testenv::RawNumber(*value.number).data)
+            << value.name;
+      } else {
+        EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, plan->uninstallKey, value.name), value.text)
+            << value.name;
+      }
     }
-  }
 
-  ASSERT_TRUE(plan->deletedValue);
-  const auto& [deletedKey, deletedName] = *plan->deletedValue;
-  const std::string below = "HKEY_CURRENT_USER\\";
-  ASSERT_EQ(deletedKey.substr(0, below.size()), below);
-  const std::string key = deletedKey.substr(below.size());
-  installtest::SetValue(HKEY_CURRENT_USER, key, deletedName, "kept until the uninstaller runs");
-  installtest::SetValue(HKEY_CURRENT_USER, key, "Other", "not the uninstaller's");
-  Uninstall(kit, StringValue(HKEY_LOCAL_MACHINE, plan->uninstallKey, "UninstallString"));
-  EXPECT_EQ(StringValue(HKEY_CURRENT_USER, key, deletedName), "<absent>");
-  EXPECT_EQ(StringValue(HKEY_CURRENT_USER, key, "Other"), "not the uninstaller's");
-  EXPECT_FALSE(testenv::FolderExists(installDir));
-  testenv::RemoveTree(WithoutSeparator(installDir));  // after a failure above
+    ASSERT_TRUE(plan->deletedValue);
+    const auto& [deletedKey, deletedName] = *plan->deletedValue;
+    const std::string below = "HKEY_CURRENT_USER\\";
+    ASSERT_EQ(deletedKey.substr(0, below.size()), below);
+    const std::string key = deletedKey.substr(below.size());
+    installtest::SetValue(HKEY_CURRENT_USER, key, deletedName, "kept until the uninstaller runs");
+    installtest::SetValue(HKEY_CURRENT_USER, key, "Other", "not the uninstaller's");
+    Uninstall(kit, StringValue(HKEY_LOCAL_MACHINE, plan->uninstallKey, "UninstallString"));
+    EXPECT_EQ(StringValue(HKEY_CURRENT_USER, key, deletedName), "<absent>");
+    EXPECT_EQ(StringValue(HKEY_CURRENT_USER, key, "Other"), "not the uninstaller's");
+    EXPECT_FALSE(testenv::FolderExists(installDir));
+    testenv::RemoveTree(WithoutSeparator(installDir));  // after a failure above
+  }
 }
 
 // A kit that Setup refuses at OK: the plan says so, naming what Setup's box names, and shows

@@ -59,4 +59,25 @@ TEST(KilobytesFor, RoundsUpAndStopsAtTheLargestDword) {
   }
 }
 
+// One "\" between a folder and what follows it, whether or not the folder's text ends with one:
+// the group as Setup makes it and the uninstaller removes it, and the plan names it.
+TEST(InstallNames, FolderFollowedByOneSeparator) {
+  const struct {
+    const char* name;
+    const char* folder;
+    const char* installDir;
+    const char* group;  // of AppName Books
+  } cases[] = {
+      {"without \\", "C:\\Menu\\Programs", "C:\\Menu\\Programs\\", "C:\\Menu\\Programs\\Books"},
+      {"with \\", "C:\\Menu\\Programs\\", "C:\\Menu\\Programs\\", "C:\\Menu\\Programs\\Books"},
+      {"a drive root", "D:\\", "D:\\", "D:\\Books"},
+      {"empty", "", "\\", "\\Books"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kit::InstallDirFor(c.folder), c.installDir);
+    EXPECT_EQ(kit::ProgramGroupIn(c.folder, "Books"), c.group);
+  }
+}
+
 }  // namespace

@@ -28,7 +28,6 @@ class TControl : public TObject {
   static TControl* FromHandle(HWND hwnd);
 
   TBounds Bounds() const;
-  bool Focused() const { return ::GetFocus() == hwnd_; }
   void SetFocus() { ::SetFocus(hwnd_); }
   // A disabled control takes neither clicks nor keys; the system greys it.
   bool Enabled() const { return ::IsWindowEnabled(hwnd_) != FALSE; }

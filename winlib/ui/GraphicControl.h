@@ -57,7 +57,6 @@ class TImage : public TGraphicControl {
  public:
   TImage(TForm& parent, const TBounds& bounds, bool alignClient);
   void SetPicture(TMetafile picture);
-  const TMetafile& Picture() const { return picture_; }
   // Stretched: the whole picture fills the control's place.
   void Paint(HDC dc) override;
 

@@ -30,10 +30,6 @@ int TListBox::ItemIndex() const {
   return static_cast<int>(::SendMessageA(Handle(), LB_GETCURSEL, 0, 0));
 }
 
-void TListBox::SetItemIndex(int index) {
-  ::SendMessageA(Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
 void TListBox::Notify(WORD code) {
   if (code == LBN_SELCHANGE && OnClick) OnClick(this);
   if (code == LBN_DBLCLK && OnDblClick) OnDblClick(this);

@@ -17,7 +17,6 @@ class TListBox : public TControl {
   int Count() const;
   std::string Item(int index) const;
   int ItemIndex() const;  // -1 when nothing is chosen
-  void SetItemIndex(int index);
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;

@@ -22,8 +22,6 @@ class TScreen {
   void SetCursor(TCursor cursor);
   // The system cursor for Cursor(); the arrow for identifiers it does not know.
   HCURSOR CursorHandle() const;
-  int Width() const { return ::GetSystemMetrics(SM_CXSCREEN); }
-  int Height() const { return ::GetSystemMetrics(SM_CYSCREEN); }
 
  private:
   TCursor cursor_ = crDefault;
