@@ -1,17 +1,16 @@
 #include "unzip/Extract.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
 #include <map>
 #include <mutex>
-#include <queue>
 #include <system_error>
 #include <thread>
 
 #include "pathtext/PathText.h"
 #include "unzip/EntryExtractor.h"
 #include "unzip/ExtractOrder.h"
+#include "unzip/ExtractSchedule.h"
 
 namespace unzip {
 namespace {
@@ -97,66 +96,6 @@ class TurnTakingArchive : public ArchiveFile {
   std::mutex mutex_;
 };
 
-struct Finished {
-  EntryExtractor::Outcome outcome = EntryExtractor::Outcome::Skipped;
-  Committed committed;
-};
-
-// Hands out the entries whose turn has come, lowest directory position first, and keeps
-// what each gave.
-class Schedule {
- public:
-  Schedule(const std::vector<Entry>& entries, const ExtractOrder& order)
-      : order_(order), waits_(entries.size()), finished_(entries.size()),
-        remaining_(entries.size()) {
-    for (uint32_t i = 0; i < entries.size(); ++i) {
-      waits_[i] = order.Waits(i);
-      if (waits_[i] == 0) ready_.push(i);
-    }
-  }
-  // The next entry to extract, or nullopt when there is none left or the run has stopped.
-  std::optional<uint32_t> Take() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || remaining_ == 0 || !ready_.empty(); });
-    if (stopped_ || ready_.empty()) return std::nullopt;
-    uint32_t next = ready_.top();
-    ready_.pop();
-    return next;
-  }
-  void Done(uint32_t entry, const Finished& finished, Problem* problem) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_[entry] = finished;
-    if (finished.outcome == EntryExtractor::Outcome::Failed) problems_.push_back(std::move(*problem));
-    --remaining_;
-    for (const uint32_t* f = order_.FollowersBegin(entry); f != order_.FollowersEnd(entry); ++f) {
-      if (--waits_[*f] == 0) ready_.push(*f);
-    }
-    changed_.notify_all();
-  }
-  // Stops handing out entries; the first exception is kept for the caller.
-  void Fail(std::exception_ptr failure) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!failure_) failure_ = failure;
-    stopped_ = true;
-    changed_.notify_all();
-  }
-  std::exception_ptr failure() const { return failure_; }
-  const std::vector<Finished>& finished() const { return finished_; }
-  std::vector<Problem>& problems() { return problems_; }
-
- private:
-  const ExtractOrder& order_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> ready_;
-  std::vector<uint32_t> waits_;
-  std::vector<Finished> finished_;
-  std::vector<Problem> problems_;
-  size_t remaining_;
-  bool stopped_ = false;
-  std::exception_ptr failure_;
-};
-
 // Counts what the entries did, in directory order. Files are counted on disk, by identity:
 // an entry that replaces a file that an earlier entry of this archive wrote (the same name
 // twice, or names that the file system takes for one, such as two spellings in letter case
@@ -222,7 +161,7 @@ void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, 
                        const ExtractOptions& options, Folder& target, unsigned threads,
                        ProgressReport& progress, ExtractResult& result) {
   ExtractOrder order(entries, options.directoryNames);
-  Schedule schedule(entries, order);
+  ExtractSchedule schedule(entries.size(), order);
   ClearedFolders cleared;
   TurnTakingArchive shared(archive);
   std::vector<std::unique_ptr<ArchiveFile>> readers;
@@ -231,7 +170,8 @@ void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, 
   auto work = [&](ArchiveFile& reader) {
     try {
       EntryExtractor extractor(reader, fs, options, target, cleared);
-      while (std::optional<uint32_t> next = schedule.Take()) {
+      uint32_t folder = ExtractSchedule::kNoFolder;
+      while (std::optional<uint32_t> next = schedule.Take(&folder)) {
         Problem problem;
         Finished finished;
         finished.outcome = extractor.Extract(entries[*next], &problem, &finished.committed);
@@ -265,7 +205,16 @@ void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, 
 }  // namespace
 
 unsigned DefaultThreadCount() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+#ifdef _WIN32
+  // Under Wine every file made is a round trip to one wineserver, which more than four
+  // threads only queue on.
+  constexpr unsigned kMostUseful = 4;
+#else
+  // Threads in folders of their own make files side by side; eight reach most of what the
+  // disk gives without taking every processor of the machine.
+  constexpr unsigned kMostUseful = 8;
+#endif
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostUseful);
 }
 
 std::string Describe(const Problem& problem) {

@@ -41,12 +41,14 @@ bool MayBeShortName(std::string_view part) {
 struct NameUse {
   uint32_t lastWriter = kNone;
   std::vector<uint32_t> readersSince;  // since lastWriter
+  uint32_t folderNumber = kNone;       // for FolderOf, once an entry is made inside it
 };
 
 }  // namespace
 
 ExtractOrder::ExtractOrder(const std::vector<Entry>& entries, bool directoryNames)
-    : waits_(entries.size(), 0), leaf_(entries.size(), kNone), alias_(entries.size(), false) {
+    : waits_(entries.size(), 0), leaf_(entries.size(), kNone), alias_(entries.size(), false),
+      folder_(entries.size(), 0) {
   std::unordered_map<std::string, uint32_t> ids;
   std::vector<NameUse> uses;
   std::vector<std::pair<uint32_t, uint32_t>> edges;  // (earlier, later)
@@ -80,7 +82,7 @@ ExtractOrder::ExtractOrder(const std::vector<Entry>& entries, bool directoryName
 
     // A name is known by its folder's id and its last part, so that each part is looked at
     // once however deep it lies: keys of whole prefixes would grow with the square of depth.
-    uint32_t folder = kNone;
+    uint32_t folder = kNone, parent = kNone;
     std::string key;
     for (size_t k = from; k < path.parts.size(); ++k) {
       key.assign(reinterpret_cast<const char*>(&folder), sizeof folder);
@@ -99,7 +101,16 @@ ExtractOrder::ExtractOrder(const std::vector<Entry>& entries, bool directoryName
         if (use.lastWriter != kNone) wait(use.lastWriter, i);
         use.readersSince.push_back(i);
       }
-      if (k + 1 == path.parts.size()) leaf_[i] = it->second;
+      if (k + 1 == path.parts.size()) {
+        leaf_[i] = it->second;
+      } else {
+        parent = it->second;
+      }
+    }
+    if (parent != kNone) {
+      uint32_t& number = uses[parent].folderNumber;
+      if (number == kNone) number = folderCount_++;
+      folder_[i] = number;
     }
   }
 
