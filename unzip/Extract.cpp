@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <exception>
-#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "pathtext/PathText.h"
 #include "unzip/EntryExtractor.h"
+#include "unzip/EntryOutcomes.h"
 #include "unzip/ExtractOrder.h"
 #include "unzip/ExtractSchedule.h"
 
@@ -96,65 +96,22 @@ class TurnTakingArchive : public ArchiveFile {
   std::mutex mutex_;
 };
 
-// Counts what the entries did, in directory order. Files are counted on disk, by identity:
-// an entry that replaces a file that an earlier entry of this archive wrote (the same name
-// twice, or names that the file system takes for one, such as two spellings in letter case
-// on Windows) does not add to the count. Side by side, the system may give the identity of a
-// file that one entry replaced (not a file of this archive, or one that an earlier entry
-// wrote) to a new file that another entry writes meanwhile, so one identity can stand for
-// several files here: a replacement takes away only the file of an entry that ran before
-// the replacing one, as `ranBefore(writer, replacing)` says.
-template <class RanBefore>
-void CountOutcomes(const std::vector<Entry>& entries, const std::vector<Finished>& finished,
-                   RanBefore ranBefore, ExtractResult& result) {
-  std::map<FileId, std::vector<uint32_t>> written;  // identity → the entries that wrote it
-  size_t files = 0;
-  uint64_t bytes = 0;
-  for (uint32_t i = 0; i < finished.size(); ++i) {
-    switch (finished[i].outcome) {
-      case EntryExtractor::Outcome::FileWritten:
-        if (const auto& replaced = finished[i].committed.replaced) {
-          auto it = written.find(*replaced);
-          if (it != written.end()) {
-            std::vector<uint32_t>& writers = it->second;
-            auto gone = std::find_if(writers.rbegin(), writers.rend(),
-                                     [&](uint32_t writer) { return ranBefore(writer, i); });
-            if (gone != writers.rend()) {
-              bytes -= entries[*gone].size;
-              writers.erase(std::next(gone).base());
-              --files;
-            }
-          }
-        }
-        written[finished[i].committed.file].push_back(i);
-        ++files;
-        bytes += entries[i].size;
-        break;
-      case EntryExtractor::Outcome::FolderMade: ++result.foldersMade; break;
-      case EntryExtractor::Outcome::Skipped: ++result.skipped; break;
-      case EntryExtractor::Outcome::Failed: break;
-    }
-  }
-  result.filesWritten = static_cast<uint32_t>(files);
-  result.bytesWritten = bytes;
-}
-
 void ExtractInOrder(const std::vector<Entry>& entries, ArchiveFile& archive, FileSystem& fs,
                     const ExtractOptions& options, Folder& target, ProgressReport& progress,
                     ExtractResult& result) {
   ClearedFolders cleared;
   EntryExtractor extractor(archive, fs, options, target, cleared);
-  std::vector<Finished> finished(entries.size());
+  EntryOutcomes outcomes(entries.size());
   for (uint32_t i = 0; i < entries.size(); ++i) {
     Problem problem;
-    finished[i].outcome = extractor.Extract(entries[i], &problem, &finished[i].committed);
-    if (finished[i].outcome == EntryExtractor::Outcome::Failed) {
-      result.problems.push_back(std::move(problem));
-    }
+    Committed committed;
+    EntryExtractor::Outcome outcome = extractor.Extract(entries[i], &problem, &committed);
+    outcomes.Record(i, outcome, committed);
+    if (outcome == EntryExtractor::Outcome::Failed) result.problems.push_back(std::move(problem));
     progress.Finished(entries[i]);
   }
   // One after the other, every entry ran before each that follows it.
-  CountOutcomes(entries, finished, [](uint32_t, uint32_t) { return true; }, result);
+  outcomes.Count(entries, [](uint32_t, uint32_t) { return true; }, &result);
 }
 
 void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, FileSystem& fs,
@@ -173,9 +130,9 @@ void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, 
       uint32_t folder = ExtractSchedule::kNoFolder;
       while (std::optional<uint32_t> next = schedule.Take(&folder)) {
         Problem problem;
-        Finished finished;
-        finished.outcome = extractor.Extract(entries[*next], &problem, &finished.committed);
-        schedule.Done(*next, finished, &problem);
+        Committed committed;
+        EntryExtractor::Outcome outcome = extractor.Extract(entries[*next], &problem, &committed);
+        schedule.Done(*next, outcome, committed, &problem);
         progress.Finished(entries[*next]);
       }
     } catch (...) {
@@ -196,7 +153,7 @@ void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, 
   auto ranBefore = [&](uint32_t writer, uint32_t replacing) {
     return order.Ordered(writer, replacing);
   };
-  CountOutcomes(entries, schedule.finished(), ranBefore, result);
+  schedule.outcomes().Count(entries, ranBefore, &result);
   result.problems = std::move(schedule.problems());
   std::sort(result.problems.begin(), result.problems.end(),
             [](const Problem& a, const Problem& b) { return a.index < b.index; });

@@ -9,7 +9,7 @@ using LowestFirst = std::greater<uint32_t>;
 }  // namespace
 
 ExtractSchedule::ExtractSchedule(size_t entries, const ExtractOrder& order)
-    : order_(order), waits_(entries), finished_(entries), remaining_(entries),
+    : order_(order), waits_(entries), outcomes_(entries), remaining_(entries),
       folders_(order.FolderCount()) {
   for (uint32_t i = 0; i < entries; ++i) {
     waits_[i] = order.Waits(i);
@@ -31,10 +31,11 @@ std::optional<uint32_t> ExtractSchedule::Take(uint32_t* at) {
   return std::nullopt;
 }
 
-void ExtractSchedule::Done(uint32_t entry, const Finished& finished, Problem* problem) {
+void ExtractSchedule::Done(uint32_t entry, EntryExtractor::Outcome outcome,
+                           const Committed& committed, Problem* problem) {
   std::lock_guard<std::mutex> lock(mutex_);
-  finished_[entry] = finished;
-  if (finished.outcome == EntryExtractor::Outcome::Failed) problems_.push_back(std::move(*problem));
+  outcomes_.Record(entry, outcome, committed);
+  if (outcome == EntryExtractor::Outcome::Failed) problems_.push_back(std::move(*problem));
   --remaining_;
   bool woken = remaining_ == 0;
   for (const uint32_t* f = order_.FollowersBegin(entry); f != order_.FollowersEnd(entry); ++f) {

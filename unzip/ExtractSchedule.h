@@ -19,14 +19,10 @@
 #include <vector>
 
 #include "unzip/EntryExtractor.h"
+#include "unzip/EntryOutcomes.h"
 #include "unzip/ExtractOrder.h"
 
 namespace unzip {
-
-struct Finished {
-  EntryExtractor::Outcome outcome = EntryExtractor::Outcome::Skipped;
-  Committed committed;
-};
 
 class ExtractSchedule {
  public:
@@ -38,13 +34,14 @@ class ExtractSchedule {
   // The next entry for the thread in folder *at, which it updates, or nullopt when every
   // entry has finished or the run has stopped. Waits while nothing is ready.
   std::optional<uint32_t> Take(uint32_t* at);
-  // What `entry` gave; hands out the entries that waited only for it.
-  void Done(uint32_t entry, const Finished& finished, Problem* problem);
+  // What `entry` did (*problem when it failed); hands out the entries that waited only for it.
+  void Done(uint32_t entry, EntryExtractor::Outcome outcome, const Committed& committed,
+            Problem* problem);
   // Stops handing out entries; the first exception is kept for the caller.
   void Fail(std::exception_ptr failure);
 
   std::exception_ptr failure() const { return failure_; }
-  const std::vector<Finished>& finished() const { return finished_; }
+  const EntryOutcomes& outcomes() const { return outcomes_; }
   std::vector<Problem>& problems() { return problems_; }
 
  private:
@@ -65,7 +62,7 @@ class ExtractSchedule {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<uint32_t> waits_;
-  std::vector<Finished> finished_;
+  EntryOutcomes outcomes_;
   std::vector<Problem> problems_;
   size_t remaining_;
   std::vector<FolderWork> folders_;

@@ -60,7 +60,7 @@ TEST(ExtractScheduleTest, ThreadsKeepToFoldersOfTheirOwn) {
       SCOPED_TRACE("step " + std::to_string(s + 1));
       if (step.thread < 0) {
         unzip::Problem none;
-        schedule.Done(static_cast<uint32_t>(step.done), {}, &none);
+        schedule.Done(static_cast<uint32_t>(step.done), unzip::EntryExtractor::Outcome::Skipped, {}, &none);
         continue;
       }
       std::optional<uint32_t> taken = schedule.Take(&at[step.thread]);
@@ -81,8 +81,8 @@ TEST(ExtractScheduleTest, EndsOnceEveryEntryHasFinished) {
   unzip::Problem none;
   ASSERT_EQ(schedule.Take(&first), 0u);
   ASSERT_EQ(schedule.Take(&second), 1u);
-  schedule.Done(0, {}, &none);
-  schedule.Done(1, {}, &none);
+  schedule.Done(0, unzip::EntryExtractor::Outcome::Skipped, {}, &none);
+  schedule.Done(1, unzip::EntryExtractor::Outcome::Skipped, {}, &none);
   EXPECT_FALSE(schedule.Take(&first));
   EXPECT_FALSE(schedule.Take(&second));
 }
