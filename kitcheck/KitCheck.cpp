@@ -425,7 +425,8 @@ class Checker {
                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
       // A flagged name, or one whose Unicode path field the engine took, is the UTF-8 meant.
       if (!high || !unzip::IsValidUtf8(entry.rawName) || entry.name == entry.rawName) continue;
-      finding.entries.push_back(WindowsPath(entry.name) + " for " + WindowsPath(entry.rawName));
+      finding.entries.push_back(WindowsPath(std::string(entry.name)) + " for " +
+                                WindowsPath(std::string(entry.rawName)));
     }
     if (finding.entries.empty()) return;
     const size_t count = finding.entries.size();
@@ -523,10 +524,11 @@ class Checker {
       // An entry that failed is still in the archive: its problem is reported above, and a
       // shortcut to it is no second problem.
       if (!WritesFile(entry)) continue;
-      contents.uninstaller = contents.uninstaller || kit::IsTopUninstaller(entry.name);
-      std::string key = InstallPathKey(entry.name);
-      if (!contents.files.emplace(key, WindowsPath(entry.name)).second) {
-        AboutEntry(Severity::Warning, shown, entry.name,
+      const std::string name(entry.name);
+      contents.uninstaller = contents.uninstaller || kit::IsTopUninstaller(name);
+      std::string key = InstallPathKey(name);
+      if (!contents.files.emplace(key, WindowsPath(name)).second) {
+        AboutEntry(Severity::Warning, shown, name,
                    "another entry has the same name but for letter case; on Windows the later one replaces the earlier");
       }
     }

@@ -69,7 +69,6 @@ CentralExtras ReadCentralExtras(std::string_view extra, std::string_view name,
       case kExtraZip64:
         if (!found.haveZip64) {
           found.haveZip64 = true;
-          e->zip64 = true;
           if (!ReadZip64Field(body, needs, &e->size, &e->compressedSize, &e->localOffset)) {
             found.haveZip64 = false;
           }
@@ -93,7 +92,7 @@ CentralExtras ReadCentralExtras(std::string_view extra, std::string_view name,
 // block costs the entry (the extractor reports it), unless the values that place the entry
 // in the file are missing: then no entry can be checked for overlap.
 ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift, Entry* e,
-                               std::string* detail) {
+                               std::deque<std::string>* decodedNames, std::string* detail) {
   std::string where = "entry " + std::to_string(index + 1);
   if (in.U32() != kCentralHeaderSignature) {
     return Why(ArchiveError::BadDirectory, where + ": no central header signature", detail);
@@ -120,7 +119,7 @@ ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift,
   in.Skip(commentLength);
   if (!in.ok()) return Why(ArchiveError::BadDirectory, where + ": runs past the directory", detail);
 
-  e->rawName = std::string(name);
+  e->rawName = name;  // a view of the directory until MoveNames
   e->compressedSize = compressed32;
   e->size = size32;
   e->localOffset = offset32;
@@ -138,7 +137,11 @@ ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift,
   std::optional<std::string> decoded =
       DecodeEntryName(name, (e->flags & kFlagUtf8) != 0, found.unicodePath);
   e->nameValid = decoded.has_value();
-  if (decoded) e->name = std::move(*decoded);
+  if (decoded && *decoded == name) {
+    e->name = e->rawName;
+  } else if (decoded) {
+    e->name = decodedNames->emplace_back(std::move(*decoded));
+  }
   if (found.ntfs) {
     e->time = {TimeSource::Ntfs, *found.ntfs};
   } else if (found.extended) {
@@ -151,13 +154,14 @@ ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift,
 
 // Every record of the directory, which must hold exactly the count the end records give.
 ArchiveError ReadCentralRecords(const std::vector<uint8_t>& bytes, const Directory& directory,
-                                std::vector<Entry>* entries, std::string* detail) {
+                                std::vector<Entry>* entries,
+                                std::deque<std::string>* decodedNames, std::string* detail) {
   entries->reserve(static_cast<size_t>(directory.record.entryCount));
   LittleEndian in(bytes.data(), bytes.size());
   for (uint64_t i = 0; i < directory.record.entryCount; ++i) {
     Entry e;
-    ArchiveError error =
-        ReadCentralRecord(in, static_cast<uint32_t>(i), directory.record.shift, &e, detail);
+    ArchiveError error = ReadCentralRecord(in, static_cast<uint32_t>(i), directory.record.shift,
+                                           &e, decodedNames, detail);
     if (error != ArchiveError::None) return error;
     entries->push_back(std::move(e));
   }
@@ -191,7 +195,24 @@ ArchiveError CheckExtents(std::vector<Entry>& entries, uint64_t directoryStart,
   return ArchiveError::None;
 }
 
-ArchiveError ReadIndex(ArchiveFile& file, std::vector<Entry>* entries, std::string* detail) {
+// The header names, views of the directory's bytes until now, into one block of their own,
+// so that the directory need not be kept.
+void MoveNames(ArchiveIndex* index) {
+  size_t total = 0;
+  for (const Entry& e : index->entries) total += e.rawName.size();
+  index->names.resize(total);
+  char* at = index->names.data();
+  for (Entry& e : index->entries) {
+    bool same = e.name.data() == e.rawName.data();
+    std::copy(e.rawName.begin(), e.rawName.end(), at);
+    e.rawName = std::string_view(at, e.rawName.size());
+    if (same) e.name = e.rawName;
+    at += e.rawName.size();
+  }
+}
+
+ArchiveError ReadIndex(ArchiveFile& file, ArchiveIndex* index, std::string* detail) {
+  std::vector<Entry>* entries = &index->entries;
   Directory directory;
   if (ArchiveError error = ReadEndRecords(file, &directory.record, detail);
       error != ArchiveError::None) {
@@ -215,19 +236,21 @@ ArchiveError ReadIndex(ArchiveFile& file, std::vector<Entry>* entries, std::stri
   if (!ReadExact(file, directory.start, bytes.data(), bytes.size())) {
     return Why(ArchiveError::ReadFailed, "central directory", detail);
   }
-  if (ArchiveError error = ReadCentralRecords(bytes, directory, entries, detail);
-      error != ArchiveError::None) {
-    return error;
-  }
-  return CheckExtents(*entries, directory.start, detail);
+  ArchiveError error = ReadCentralRecords(bytes, directory, entries, &index->decodedNames, detail);
+  if (error == ArchiveError::None) error = CheckExtents(*entries, directory.start, detail);
+  if (error == ArchiveError::None) MoveNames(index);
+  return error;
 }
 
 }  // namespace
 
 ArchiveIndex ReadArchiveIndex(ArchiveFile& file) {
   ArchiveIndex index;
-  index.error = ReadIndex(file, &index.entries, &index.detail);
-  if (index.error != ArchiveError::None) index.entries.clear();
+  index.error = ReadIndex(file, &index, &index.detail);
+  if (index.error != ArchiveError::None) {
+    index.entries.clear();
+    index.decodedNames.clear();
+  }
   return index;
 }
 
