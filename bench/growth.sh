@@ -3,7 +3,9 @@
 # are one-letter folders ("a/a/.../a") 1k, 8k, 32k and 65,535 bytes long, and of 6,000 and
 # 60,000 entries that each fail for a reason of their own, extracted by zipextract (1 and 4
 # threads) and checked by kitcheck, and a Setup.Cfg whose [Icons] has 20,000 and 200,000
-# lines, checked by kitcheck. Each command runs once under GNU time -v;
+# lines, checked by kitcheck; and, for memory per entry, archives of 1,000,000 empty files in
+# folders of 1,000 and of 60,000 empty files named with 250 characters. Each command runs
+# once under GNU time -v;
 # its peak resident memory and elapsed time are printed as a table.
 #   bench/growth.sh [FOLDER]          (default build/bench-growth)
 # BASELINE=FOLDER adds the zipextract and kitcheck found in FOLDER (an older build) as peers.
@@ -44,6 +46,16 @@ for count in (6000, 60000):
         z.write(local + central + end)
     with open(f"{kit}/Setup.Cfg", "w") as cfg:
         cfg.write("[Settings]\nAppName=Causes\nVersion=1\nInstallPath=Causes\nZipName=deep.zip\n")
+# Many entries: what each costs beyond its name.
+if not os.path.exists("empty-1000000.zip"):
+    with zipfile.ZipFile("empty-1000000.zip", "w", zipfile.ZIP_STORED) as z:
+        for i in range(1000000):
+            z.writestr(f"d{i // 1000}/f{i}", b"")
+if not os.path.exists("long-60000.zip"):
+    with zipfile.ZipFile("long-60000.zip", "w", zipfile.ZIP_STORED) as z:
+        for i in range(60000):
+            folder = f"d{i // 1000}/"
+            z.writestr(folder + f"{i:06d}".ljust(250 - len(folder), "x"), b"")
 for lines in (20000, 200000):
     kit = f"icons-{lines}"
     os.makedirs(kit, exist_ok=True)
@@ -81,6 +93,20 @@ for build in "${builds[@]}"; do
       causes-*) input="${kit#causes-} entries, a cause each" ;;
     esac
     echo "| $name | $input | $one | $four | $(measure "$kitcheck" $kit) |"
+  done
+  for many in empty-1000000 long-60000; do
+    rm -rf x && mkdir x
+    one=$(measure "$zipextract" -j 1 $many.zip x)
+    rm -rf x && mkdir x
+    four=$(measure "$zipextract" -j 4 $many.zip x)
+    rm -rf x && mkdir x
+    eight=$(measure "$zipextract" -j 8 $many.zip x)
+    rm -rf x
+    case $many in
+      empty-*) input="1,000,000 empty files (-j 8: $eight)" ;;
+      long-*) input="60,000 names of 250 characters (-j 8: $eight)" ;;
+    esac
+    echo "| $name | $input | $one | $four | | |"
   done
   for lines in 20000 200000; do
     echo "| $name | [Icons] of $lines lines | | | | | $(measure "$kitcheck" icons-$lines) |"
