@@ -119,7 +119,7 @@ ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift,
   in.Skip(commentLength);
   if (!in.ok()) return Why(ArchiveError::BadDirectory, where + ": runs past the directory", detail);
 
-  e->rawName = name;  // a view of the directory until MoveNames
+  e->rawName = name;  // a view of the directory's bytes, until the caller moves it
   e->compressedSize = compressed32;
   e->size = size32;
   e->localOffset = offset32;
@@ -152,21 +152,64 @@ ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift,
   return ArchiveError::None;
 }
 
-// Every record of the directory, which must hold exactly the count the end records give.
-ArchiveError ReadCentralRecords(const std::vector<uint8_t>& bytes, const Directory& directory,
-                                std::vector<Entry>* entries,
-                                std::deque<std::string>* decodedNames, std::string* detail) {
-  entries->reserve(static_cast<size_t>(directory.record.entryCount));
-  LittleEndian in(bytes.data(), bytes.size());
+// Every record of the directory, which must hold exactly the count the end records give. The
+// directory is read a window at a time, not whole: an archive of a million entries has a
+// directory of some 60 MB, which would sit beside the entries made from it. Each header name
+// goes into the index's block of names as its record is read; the entries view the block
+// once it has stopped growing.
+ArchiveError ReadCentralRecords(ArchiveFile& file, const Directory& directory, ArchiveIndex* index,
+                                std::string* detail) {
+  // A record is at most its fixed part and three fields of up to 65,535 bytes.
+  constexpr size_t kWindow = 1 << 20;
+  static_assert(kWindow >= kCentralHeaderSize + 3 * 65535);
+  std::vector<Entry>& entries = index->entries;
+  entries.reserve(static_cast<size_t>(directory.record.entryCount));
+  // Where each header name starts in the block; the top bit: the decoded name reads the same.
+  constexpr uint64_t kSameName = uint64_t{1} << 63;
+  std::vector<uint64_t> nameAt;
+  nameAt.reserve(entries.capacity());
+
+  std::vector<uint8_t> window(static_cast<size_t>(std::min<uint64_t>(kWindow, directory.record.directorySize)));
+  uint64_t unread = directory.record.directorySize;  // bytes of the directory not yet in the window
+  size_t begin = 0, end = 0;                          // the window's unparsed bytes
+  auto fill = [&](size_t wanted) {
+    if (end - begin >= wanted || unread == 0) return true;
+    std::copy(window.begin() + begin, window.begin() + end, window.begin());
+    end -= begin;
+    begin = 0;
+    size_t more = static_cast<size_t>(std::min<uint64_t>(unread, window.size() - end));
+    uint64_t at = directory.start + directory.record.directorySize - unread;
+    if (!ReadExact(file, at, window.data() + end, more)) return false;
+    end += more;
+    unread -= more;
+    return true;
+  };
   for (uint64_t i = 0; i < directory.record.entryCount; ++i) {
+    if (!fill(kCentralHeaderSize)) return Why(ArchiveError::ReadFailed, "central directory", detail);
+    size_t size = kCentralHeaderSize;
+    if (end - begin >= kCentralHeaderSize) {
+      LittleEndian lengths(window.data() + begin + central_header::kNameLength, 6);
+      size += size_t{lengths.U16()} + lengths.U16() + lengths.U16();  // name, extra, comment
+    }
+    if (!fill(size)) return Why(ArchiveError::ReadFailed, "central directory", detail);
+    LittleEndian in(window.data() + begin, std::min(size, end - begin));
     Entry e;
     ArchiveError error = ReadCentralRecord(in, static_cast<uint32_t>(i), directory.record.shift,
-                                           &e, decodedNames, detail);
+                                           &e, &index->decodedNames, detail);
     if (error != ArchiveError::None) return error;
-    entries->push_back(std::move(e));
+    begin += size;
+    nameAt.push_back(index->names.size() | (e.name.data() == e.rawName.data() ? kSameName : 0));
+    index->names.insert(index->names.end(), e.rawName.begin(), e.rawName.end());
+    entries.push_back(e);
   }
-  if (in.remaining() != 0) {
+  if (unread != 0 || begin != end) {
     return Why(ArchiveError::BadDirectory, "more records than the entry count says", detail);
+  }
+  index->names.shrink_to_fit();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry& e = entries[i];
+    e.rawName = std::string_view(index->names.data() + (nameAt[i] & ~kSameName), e.rawName.size());
+    if ((nameAt[i] & kSameName) != 0) e.name = e.rawName;
   }
   return ArchiveError::None;
 }
@@ -195,24 +238,7 @@ ArchiveError CheckExtents(std::vector<Entry>& entries, uint64_t directoryStart,
   return ArchiveError::None;
 }
 
-// The header names, views of the directory's bytes until now, into one block of their own,
-// so that the directory need not be kept.
-void MoveNames(ArchiveIndex* index) {
-  size_t total = 0;
-  for (const Entry& e : index->entries) total += e.rawName.size();
-  index->names.resize(total);
-  char* at = index->names.data();
-  for (Entry& e : index->entries) {
-    bool same = e.name.data() == e.rawName.data();
-    std::copy(e.rawName.begin(), e.rawName.end(), at);
-    e.rawName = std::string_view(at, e.rawName.size());
-    if (same) e.name = e.rawName;
-    at += e.rawName.size();
-  }
-}
-
 ArchiveError ReadIndex(ArchiveFile& file, ArchiveIndex* index, std::string* detail) {
-  std::vector<Entry>* entries = &index->entries;
   Directory directory;
   if (ArchiveError error = ReadEndRecords(file, &directory.record, detail);
       error != ArchiveError::None) {
@@ -232,14 +258,11 @@ ArchiveError ReadIndex(ArchiveFile& file, ArchiveIndex* index, std::string* deta
   if (ArchiveError error = LocateDirectory(file, &directory, detail); error != ArchiveError::None) {
     return error;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(record.directorySize));
-  if (!ReadExact(file, directory.start, bytes.data(), bytes.size())) {
-    return Why(ArchiveError::ReadFailed, "central directory", detail);
+  if (ArchiveError error = ReadCentralRecords(file, directory, index, detail);
+      error != ArchiveError::None) {
+    return error;
   }
-  ArchiveError error = ReadCentralRecords(bytes, directory, entries, &index->decodedNames, detail);
-  if (error == ArchiveError::None) error = CheckExtents(*entries, directory.start, detail);
-  if (error == ArchiveError::None) MoveNames(index);
-  return error;
+  return CheckExtents(index->entries, directory.start, detail);
 }
 
 }  // namespace
@@ -249,6 +272,7 @@ ArchiveIndex ReadArchiveIndex(ArchiveFile& file) {
   index.error = ReadIndex(file, &index, &index.detail);
   if (index.error != ArchiveError::None) {
     index.entries.clear();
+    index.names.clear();
     index.decodedNames.clear();
   }
   return index;
