@@ -168,6 +168,10 @@ ArchiveError ReadCentralRecords(ArchiveFile& file, const Directory& directory, A
   constexpr uint64_t kSameName = uint64_t{1} << 63;
   std::vector<uint64_t> nameAt;
   nameAt.reserve(entries.capacity());
+  // Room for the most the names can be, so that the block is never moved while it fills:
+  // moving it would hold it twice. What the names leave unused is never touched.
+  index->names.reserve(static_cast<size_t>(directory.record.directorySize -
+                                           kCentralHeaderSize * directory.record.entryCount));
 
   std::vector<uint8_t> window(static_cast<size_t>(std::min<uint64_t>(kWindow, directory.record.directorySize)));
   uint64_t unread = directory.record.directorySize;  // bytes of the directory not yet in the window
@@ -205,7 +209,6 @@ ArchiveError ReadCentralRecords(ArchiveFile& file, const Directory& directory, A
   if (unread != 0 || begin != end) {
     return Why(ArchiveError::BadDirectory, "more records than the entry count says", detail);
   }
-  index->names.shrink_to_fit();
   for (size_t i = 0; i < entries.size(); ++i) {
     Entry& e = entries[i];
     e.rawName = std::string_view(index->names.data() + (nameAt[i] & ~kSameName), e.rawName.size());
