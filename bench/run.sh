@@ -7,6 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/bench}
+mkdir -p "$out" && out=$(cd "$out" && pwd)  # the summary reads it after the cd below
 runs=${2:-5}
 host=${HOST_BUILD:-$root/build/host}
 "$root/scripts/setup.sh" --bench
