@@ -5,11 +5,14 @@
 # extracted by zipextract (1 and 4 threads) and checked by kitcheck, a Setup.Cfg whose [Icons]
 # has 20,000, 200,000 and 1,000,000 lines, and a clean kit whose UNZDLL.DLL is the Windows
 # build's grown to 1 GiB (a sparse file: zeros after its sections cost no disk), checked by
-# kitcheck and, when the Windows build is there, by KitCheck.exe under Wine. Each command runs
-# once under GNU time -v; its peak resident memory and elapsed time are printed as a table.
+# kitcheck and, when the Windows build is there, by KitCheck.exe under Wine; and, for the
+# engine's memory per entry, archives of 1,000,000 empty files in folders of 1,000 and of
+# 60,000 empty files named with 250 characters, extracted on 1, 4 and 8 threads. Each command
+# runs once under GNU time -v; its peak resident memory and elapsed time are printed as a table.
 #   bench/growth.sh [FOLDER]          (default build/bench-growth)
 # BASELINE=FOLDER adds the zipextract, kitcheck and KitCheck.exe found in FOLDER (an older
-# build) as peers. KITS="deep-1024 icons-20000 ..." measures only those kits.
+# build) as peers. KITS="deep-1024 icons-20000 ..." measures only those kits, MANY="long-60000"
+# only those archives of many entries (MANY="" none).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/bench-growth}
@@ -69,6 +72,16 @@ if not os.path.exists(f"{kit}/deep.zip"):
         z.write(local + central + zip64 + locator + end)
 with open(f"{kit}/Setup.Cfg", "w") as cfg:
     cfg.write("[Settings]\nAppName=Entries\nVersion=1\nInstallPath=Entries\nZipName=deep.zip\n")
+# Many entries: what each costs the engine beyond its name.
+if not os.path.exists("empty-1000000.zip"):
+    with zipfile.ZipFile("empty-1000000.zip", "w", zipfile.ZIP_STORED) as z:
+        for i in range(1000000):
+            z.writestr(f"d{i // 1000}/f{i}", b"")
+if not os.path.exists("long-60000.zip"):
+    with zipfile.ZipFile("long-60000.zip", "w", zipfile.ZIP_STORED) as z:
+        for i in range(60000):
+            folder = f"d{i // 1000}/"
+            z.writestr(folder + f"{i:06d}".ljust(250 - len(folder), "x"), b"")
 for lines in (20000, 200000, 1000000):
     kit = f"icons-{lines}"
     os.makedirs(kit, exist_ok=True)
@@ -142,6 +155,21 @@ for build in "${builds[@]}"; do
       dll-1g) input="UNZDLL.DLL of 1 GiB" ;;
     esac
     echo "| $name | $input | $one | $four | $(measure "$kitcheck" $kit) | $(measure_wine "$kitcheckexe" $kit) |"
+  done
+  for many in ${MANY-empty-1000000 long-60000}; do
+    [ -f "$many.zip" ] || continue
+    rm -rf x && mkdir x
+    one=$(measure "$zipextract" -j 1 $many.zip x)
+    rm -rf x && mkdir x
+    four=$(measure "$zipextract" -j 4 $many.zip x)
+    rm -rf x && mkdir x
+    eight=$(measure "$zipextract" -j 8 $many.zip x)
+    rm -rf x
+    case $many in
+      empty-*) input="1,000,000 empty files (-j 8: $eight)" ;;
+      long-*) input="60,000 names of 250 characters (-j 8: $eight)" ;;
+    esac
+    echo "| $name | $input | $one | $four | | | | |"
   done
 done
 [ -d "$wine_state" ] && "$root/tests/wine/stop-wine.sh" "$wine_state"

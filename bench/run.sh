@@ -7,6 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/bench}
+mkdir -p "$out" && out=$(cd "$out" && pwd)  # the summary reads it after the cd below
 runs=${2:-5}
 host=${HOST_BUILD:-$root/build/host}
 "$root/scripts/setup.sh" --bench
@@ -17,7 +18,8 @@ zipinflate=$host/bench/zipinflate
 mkdir -p "$out/results"
 cd "$out"
 
-# The engine on 1, 2 and 4 threads; the in-memory floor on 1 and 4.
+# The engine on 1, 2, 4 and 8 threads (8: the native default); the in-memory floor on 1, 4
+# and 8.
 for archive in small large stored; do
   baseline=()
   if [ -n "${BASELINE:-}" ]; then baseline=(-n baseline "$BASELINE $archive.zip x"); fi
@@ -27,17 +29,19 @@ for archive in small large stored; do
     -n engine-1 "$zipextract -j 1 $archive.zip x" \
     -n engine-2 "$zipextract -j 2 $archive.zip x" \
     -n engine-4 "$zipextract -j 4 $archive.zip x" \
+    -n engine-8 "$zipextract -j 8 $archive.zip x" \
     -n unzip "unzip -q -o $archive.zip -d x" \
     -n bsdtar "bsdtar -xf $archive.zip -C x" \
     -n in-memory-1 "$zipinflate -j 1 $archive.zip" \
     -n in-memory-4 "$zipinflate -j 4 $archive.zip" \
+    -n in-memory-8 "$zipinflate -j 8 $archive.zip" \
     "${baseline[@]}"
 done
 rm -rf x
 
 {
   for archive in small large huge; do
-    for threads in 1 4; do
+    for threads in 1 4 8; do
       rm -rf x && mkdir x
       printf '%s (%s bytes), %s thread(s): ' "$archive" "$(stat -c %s $archive.zip)" $threads
       /usr/bin/time -v "$zipextract" -j $threads $archive.zip x 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ {print $2 " KB peak"}'

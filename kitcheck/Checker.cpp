@@ -21,9 +21,9 @@ std::string Quoted(const std::string& ansi) {
 
 std::string FoldUtf8(std::string_view text) { return pathtext::AsciiLowered(text); }
 
-std::string InstallPathKey(const std::string& utf8) {
+std::string InstallPathKey(std::string_view utf8) {
   std::string key;
-  for (const std::string& part : PathParts(utf8)) {
+  for (const std::string& part : PathParts(std::string(utf8))) {
     std::string_view name = kit::NameAsWindowsReadsIt(part);
     if (name.empty() || name == ".") continue;
     if (!key.empty()) key += '/';
@@ -32,7 +32,8 @@ std::string InstallPathKey(const std::string& utf8) {
   return FoldUtf8(key);
 }
 
-std::string WindowsPath(std::string name) {
+std::string WindowsPath(std::string_view text) {
+  std::string name(text);
   for (char& c : name) {
     if (c == '/') c = '\\';
   }
@@ -76,7 +77,7 @@ void Checker::Setting(Severity severity, const char* section, const std::string&
   report_.findings.back().line = line;
 }
 
-void Checker::AboutEntry(Severity severity, const std::string& archive, const std::string& entry,
+void Checker::AboutEntry(Severity severity, const std::string& archive, std::string_view entry,
                           std::string message) {
   Add(severity, archive, "", "", std::move(message));
   report_.findings.back().entry = entry;

@@ -35,9 +35,9 @@ std::string FoldUtf8(std::string_view text);
 // A path below the install folder, in the form used to compare it with entries: UTF-8,
 // folders joined with "/", letter case folded, each name as Windows reads it ("Bin.\x" is
 // "Bin\x", a "." part is the folder it stands in).
-std::string InstallPathKey(const std::string& utf8);
+std::string InstallPathKey(std::string_view utf8);
 // An entry name as Windows shows the file: folders joined with "\".
-std::string WindowsPath(std::string name);
+std::string WindowsPath(std::string_view name);
 
 // What the checks of Setup.Cfg need to know of an archive's entries: nothing per entry, as an
 // archive may hold a million of them, only the answers to what is asked.
@@ -78,7 +78,7 @@ class Checker {
   // where `key` is the key's ANSI name, as for every key of [Settings] and [UnRegistry].
   void Setting(Severity severity, const char* section, const std::string& key, std::string message,
                int line = 0);
-  void AboutEntry(Severity severity, const std::string& archive, const std::string& entry, std::string message);
+  void AboutEntry(Severity severity, const std::string& archive, std::string_view entry, std::string message);
   // The kit's file Name, however long its path. One that Setup cannot open by the path it
   // forms is an error of its own (Setup refuses it at OK), and is checked all the same.
   std::optional<KitFile> FindKitFile(const std::string& name);

@@ -1,7 +1,7 @@
 // zipextract [-j N] ARCHIVE TARGET [--update]
 // Extracts every entry of ARCHIVE below TARGET with the installer's engine: folder names
 // kept, existing files replaced (or, with --update, replaced only by newer entries), on N
-// threads (default: the machine's processors, at most 4; 1 extracts in order). Prints
+// threads (default: the machine's processors, at most 8; 1 extracts in order). Prints
 // the count of files written and one line per entry that was not; exits 1 when there were
 // such entries or the archive was refused, 2 on a usage error.
 

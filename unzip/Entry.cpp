@@ -8,7 +8,7 @@ namespace unzip {
 using namespace format;
 
 namespace {
-bool EndsWithSeparator(const std::string& name) {
+bool EndsWithSeparator(std::string_view name) {
   return !name.empty() && pathtext::IsSeparator(name.back());
 }
 uint32_t UnixMode(const Entry& e) {

@@ -132,7 +132,7 @@ EntryExtractor::~EntryExtractor() = default;
 EntryExtractor::Outcome EntryExtractor::Fail(const Entry& entry, ProblemKind kind,
                                              std::string detail, Problem* problem) {
   problem->index = entry.index;
-  problem->name = entry.nameValid ? entry.name : Cp437ToUtf8(entry.rawName);
+  problem->name = entry.nameValid ? std::string(entry.name) : Cp437ToUtf8(entry.rawName);
   problem->kind = kind;
   problem->detail = std::move(detail);
   return Outcome::Failed;

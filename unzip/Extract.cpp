@@ -1,17 +1,16 @@
 #include "unzip/Extract.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
-#include <map>
 #include <mutex>
-#include <queue>
 #include <system_error>
 #include <thread>
 
 #include "pathtext/PathText.h"
 #include "unzip/EntryExtractor.h"
+#include "unzip/EntryOutcomes.h"
 #include "unzip/ExtractOrder.h"
+#include "unzip/ExtractSchedule.h"
 
 namespace unzip {
 
@@ -93,132 +92,29 @@ class TurnTakingArchive : public ArchiveFile {
   std::mutex mutex_;
 };
 
-struct Finished {
-  EntryExtractor::Outcome outcome = EntryExtractor::Outcome::Skipped;
-  Committed committed;
-};
-
-// Hands out the entries whose turn has come, lowest directory position first, and keeps
-// what each gave.
-class Schedule {
- public:
-  Schedule(const std::vector<Entry>& entries, const ExtractOrder& order)
-      : order_(order), waits_(entries.size()), finished_(entries.size()),
-        remaining_(entries.size()) {
-    for (uint32_t i = 0; i < entries.size(); ++i) {
-      waits_[i] = order.Waits(i);
-      if (waits_[i] == 0) ready_.push(i);
-    }
-  }
-  // The next entry to extract, or nullopt when there is none left or the run has stopped.
-  std::optional<uint32_t> Take() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || remaining_ == 0 || !ready_.empty(); });
-    if (stopped_ || ready_.empty()) return std::nullopt;
-    uint32_t next = ready_.top();
-    ready_.pop();
-    return next;
-  }
-  void Done(uint32_t entry, const Finished& finished, Problem* problem) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_[entry] = finished;
-    if (finished.outcome == EntryExtractor::Outcome::Failed) problems_.push_back(std::move(*problem));
-    --remaining_;
-    for (const uint32_t* f = order_.FollowersBegin(entry); f != order_.FollowersEnd(entry); ++f) {
-      if (--waits_[*f] == 0) ready_.push(*f);
-    }
-    changed_.notify_all();
-  }
-  // Stops handing out entries; the first exception is kept for the caller.
-  void Fail(std::exception_ptr failure) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!failure_) failure_ = failure;
-    stopped_ = true;
-    changed_.notify_all();
-  }
-  std::exception_ptr failure() const { return failure_; }
-  const std::vector<Finished>& finished() const { return finished_; }
-  std::vector<Problem>& problems() { return problems_; }
-
- private:
-  const ExtractOrder& order_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> ready_;
-  std::vector<uint32_t> waits_;
-  std::vector<Finished> finished_;
-  std::vector<Problem> problems_;
-  size_t remaining_;
-  bool stopped_ = false;
-  std::exception_ptr failure_;
-};
-
-// Counts what the entries did, in directory order. Files are counted on disk, by identity:
-// an entry that replaces a file that an earlier entry of this archive wrote (the same name
-// twice, or names that the file system takes for one, such as two spellings in letter case
-// on Windows) does not add to the count. Side by side, the system may give the identity of a
-// file that one entry replaced (not a file of this archive, or one that an earlier entry
-// wrote) to a new file that another entry writes meanwhile, so one identity can stand for
-// several files here: a replacement takes away only the file of an entry that ran before
-// the replacing one, as `ranBefore(writer, replacing)` says.
-template <class RanBefore>
-void CountOutcomes(const std::vector<Entry>& entries, const std::vector<Finished>& finished,
-                   RanBefore ranBefore, ExtractResult& result) {
-  std::map<FileId, std::vector<uint32_t>> written;  // identity → the entries that wrote it
-  size_t files = 0;
-  uint64_t bytes = 0;
-  for (uint32_t i = 0; i < finished.size(); ++i) {
-    switch (finished[i].outcome) {
-      case EntryExtractor::Outcome::FileWritten:
-        if (const auto& replaced = finished[i].committed.replaced) {
-          auto it = written.find(*replaced);
-          if (it != written.end()) {
-            std::vector<uint32_t>& writers = it->second;
-            auto gone = std::find_if(writers.rbegin(), writers.rend(),
-                                     [&](uint32_t writer) { return ranBefore(writer, i); });
-            if (gone != writers.rend()) {
-              bytes -= entries[*gone].size;
-              writers.erase(std::next(gone).base());
-              --files;
-            }
-          }
-        }
-        written[finished[i].committed.file].push_back(i);
-        ++files;
-        bytes += entries[i].size;
-        break;
-      case EntryExtractor::Outcome::FolderMade: ++result.foldersMade; break;
-      case EntryExtractor::Outcome::Skipped: ++result.skipped; break;
-      case EntryExtractor::Outcome::Failed: break;
-    }
-  }
-  result.filesWritten = static_cast<uint32_t>(files);
-  result.bytesWritten = bytes;
-}
-
 void ExtractInOrder(const std::vector<Entry>& entries, ArchiveFile& archive, FileSystem& fs,
                     const ExtractOptions& options, Folder& target, ProgressReport& progress,
                     ExtractResult& result) {
   ClearedFolders cleared;
   EntryExtractor extractor(archive, fs, options, target, cleared);
-  std::vector<Finished> finished(entries.size());
+  EntryOutcomes outcomes(entries.size());
   for (uint32_t i = 0; i < entries.size(); ++i) {
     Problem problem;
-    finished[i].outcome = extractor.Extract(entries[i], &problem, &finished[i].committed);
-    if (finished[i].outcome == EntryExtractor::Outcome::Failed) {
-      result.problems.push_back(std::move(problem));
-    }
+    Committed committed;
+    EntryExtractor::Outcome outcome = extractor.Extract(entries[i], &problem, &committed);
+    outcomes.Record(i, outcome, committed);
+    if (outcome == EntryExtractor::Outcome::Failed) result.problems.push_back(std::move(problem));
     progress.Finished(entries[i]);
   }
   // One after the other, every entry ran before each that follows it.
-  CountOutcomes(entries, finished, [](uint32_t, uint32_t) { return true; }, result);
+  outcomes.Count(entries, [](uint32_t, uint32_t) { return true; }, &result);
 }
 
 void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, FileSystem& fs,
                        const ExtractOptions& options, Folder& target, unsigned threads,
                        ProgressReport& progress, ExtractResult& result) {
   ExtractOrder order(entries, options.directoryNames);
-  Schedule schedule(entries, order);
+  ExtractSchedule schedule(entries.size(), order);
   ClearedFolders cleared;
   TurnTakingArchive shared(archive);
   std::vector<std::unique_ptr<ArchiveFile>> readers;
@@ -227,11 +123,12 @@ void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, 
   auto work = [&](ArchiveFile& reader) {
     try {
       EntryExtractor extractor(reader, fs, options, target, cleared);
-      while (std::optional<uint32_t> next = schedule.Take()) {
+      uint32_t folder = ExtractSchedule::kNoFolder;
+      while (std::optional<uint32_t> next = schedule.Take(&folder)) {
         Problem problem;
-        Finished finished;
-        finished.outcome = extractor.Extract(entries[*next], &problem, &finished.committed);
-        schedule.Done(*next, finished, &problem);
+        Committed committed;
+        EntryExtractor::Outcome outcome = extractor.Extract(entries[*next], &problem, &committed);
+        schedule.Done(*next, outcome, committed, &problem);
         progress.Finished(entries[*next]);
       }
     } catch (...) {
@@ -252,7 +149,7 @@ void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, 
   auto ranBefore = [&](uint32_t writer, uint32_t replacing) {
     return order.Ordered(writer, replacing);
   };
-  CountOutcomes(entries, schedule.finished(), ranBefore, result);
+  schedule.outcomes().Count(entries, ranBefore, &result);
   result.problems = std::move(schedule.problems());
   std::sort(result.problems.begin(), result.problems.end(),
             [](const Problem& a, const Problem& b) { return a.index < b.index; });
@@ -261,7 +158,16 @@ void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, 
 }  // namespace
 
 unsigned DefaultThreadCount() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+#ifdef _WIN32
+  // Under Wine every file made is a round trip to one wineserver, which more than four
+  // threads only queue on.
+  constexpr unsigned kMostUseful = 4;
+#else
+  // Threads in folders of their own make files side by side; eight reach most of what the
+  // disk gives without taking every processor of the machine.
+  constexpr unsigned kMostUseful = 8;
+#endif
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostUseful);
 }
 
 std::string Describe(const Problem& problem) {

@@ -71,7 +71,8 @@ struct Progress {
 // the extraction's threads. An exception from it ends the extraction, as from the engine.
 using ProgressFunction = std::function<void(const Progress&)>;
 
-// The machine's processors, at most 4: past that, making files is the limit.
+// The machine's processors, at most 8 (at most 4 in the Windows build): past that, making
+// files is the limit.
 unsigned DefaultThreadCount();
 
 // Extracts every entry of `archivePath` below `targetFolder`, making the target folder and

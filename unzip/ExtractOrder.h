@@ -33,6 +33,12 @@ class ExtractOrder {
   // system gave one identity at different times (a number freed by a replaced file and given
   // to a new one) are told apart by this.
   bool Ordered(uint32_t earlier, uint32_t later) const;
+  // The folder that `entry` makes its file or folder in, as a number below FolderCount():
+  // 0 for the target folder (and for an entry that writes nothing), otherwise one number per
+  // folder name as the names are compared here. Entries of different numbers change
+  // different folders, which the file system can do at the same time.
+  uint32_t FolderOf(uint32_t entry) const { return folder_[entry]; }
+  uint32_t FolderCount() const { return folderCount_; }
 
  private:
   std::vector<uint32_t> waits_;
@@ -40,6 +46,8 @@ class ExtractOrder {
   std::vector<uint32_t> followers_;
   std::vector<uint32_t> leaf_;       // the name an entry writes or makes, kNone for none
   std::vector<bool> alias_;          // a part that may be a short name
+  std::vector<uint32_t> folder_;
+  uint32_t folderCount_ = 1;
 };
 
 }  // namespace unzip

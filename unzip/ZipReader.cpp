@@ -69,7 +69,6 @@ CentralExtras ReadCentralExtras(std::string_view extra, std::string_view name,
       case kExtraZip64:
         if (!found.haveZip64) {
           found.haveZip64 = true;
-          e->zip64 = true;
           if (!ReadZip64Field(body, needs, &e->size, &e->compressedSize, &e->localOffset)) {
             found.haveZip64 = false;
           }
@@ -93,7 +92,7 @@ CentralExtras ReadCentralExtras(std::string_view extra, std::string_view name,
 // block costs the entry (the extractor reports it), unless the values that place the entry
 // in the file are missing: then no entry can be checked for overlap.
 ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift, Entry* e,
-                               std::string* detail) {
+                               std::deque<std::string>* decodedNames, std::string* detail) {
   std::string where = "entry " + std::to_string(index + 1);
   if (in.U32() != kCentralHeaderSignature) {
     return Why(ArchiveError::BadDirectory, where + ": no central header signature", detail);
@@ -120,7 +119,7 @@ ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift,
   in.Skip(commentLength);
   if (!in.ok()) return Why(ArchiveError::BadDirectory, where + ": runs past the directory", detail);
 
-  e->rawName = std::string(name);
+  e->rawName = name;  // a view of the directory's bytes, until the caller moves it
   e->compressedSize = compressed32;
   e->size = size32;
   e->localOffset = offset32;
@@ -138,7 +137,11 @@ ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift,
   std::optional<std::string> decoded =
       DecodeEntryName(name, (e->flags & kFlagUtf8) != 0, found.unicodePath);
   e->nameValid = decoded.has_value();
-  if (decoded) e->name = std::move(*decoded);
+  if (decoded && *decoded == name) {
+    e->name = e->rawName;
+  } else if (decoded) {
+    e->name = decodedNames->emplace_back(std::move(*decoded));
+  }
   if (found.ntfs) {
     e->time = {TimeSource::Ntfs, *found.ntfs};
   } else if (found.extended) {
@@ -149,20 +152,67 @@ ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift,
   return ArchiveError::None;
 }
 
-// Every record of the directory, which must hold exactly the count the end records give.
-ArchiveError ReadCentralRecords(const std::vector<uint8_t>& bytes, const Directory& directory,
-                                std::vector<Entry>* entries, std::string* detail) {
-  entries->reserve(static_cast<size_t>(directory.record.entryCount));
-  LittleEndian in(bytes.data(), bytes.size());
+// Every record of the directory, which must hold exactly the count the end records give. The
+// directory is read a window at a time, not whole: an archive of a million entries has a
+// directory of some 60 MB, which would sit beside the entries made from it. Each header name
+// goes into the index's block of names as its record is read; the entries view the block
+// once it has stopped growing.
+ArchiveError ReadCentralRecords(ArchiveFile& file, const Directory& directory, ArchiveIndex* index,
+                                std::string* detail) {
+  // A record is at most its fixed part and three fields of up to 65,535 bytes.
+  constexpr size_t kWindow = 1 << 20;
+  static_assert(kWindow >= kCentralHeaderSize + 3 * 65535);
+  std::vector<Entry>& entries = index->entries;
+  entries.reserve(static_cast<size_t>(directory.record.entryCount));
+  // Where each header name starts in the block; the top bit: the decoded name reads the same.
+  constexpr uint64_t kSameName = uint64_t{1} << 63;
+  std::vector<uint64_t> nameAt;
+  nameAt.reserve(entries.capacity());
+  // Room for the most the names can be, so that the block is never moved while it fills:
+  // moving it would hold it twice. What the names leave unused is never touched.
+  index->names.reserve(static_cast<size_t>(directory.record.directorySize -
+                                           kCentralHeaderSize * directory.record.entryCount));
+
+  std::vector<uint8_t> window(static_cast<size_t>(std::min<uint64_t>(kWindow, directory.record.directorySize)));
+  uint64_t unread = directory.record.directorySize;  // bytes of the directory not yet in the window
+  size_t begin = 0, end = 0;                          // the window's unparsed bytes
+  auto fill = [&](size_t wanted) {
+    if (end - begin >= wanted || unread == 0) return true;
+    std::copy(window.begin() + begin, window.begin() + end, window.begin());
+    end -= begin;
+    begin = 0;
+    size_t more = static_cast<size_t>(std::min<uint64_t>(unread, window.size() - end));
+    uint64_t at = directory.start + directory.record.directorySize - unread;
+    if (!ReadExact(file, at, window.data() + end, more)) return false;
+    end += more;
+    unread -= more;
+    return true;
+  };
   for (uint64_t i = 0; i < directory.record.entryCount; ++i) {
+    if (!fill(kCentralHeaderSize)) return Why(ArchiveError::ReadFailed, "central directory", detail);
+    size_t size = kCentralHeaderSize;
+    if (end - begin >= kCentralHeaderSize) {
+      LittleEndian lengths(window.data() + begin + central_header::kNameLength, 6);
+      size += size_t{lengths.U16()} + lengths.U16() + lengths.U16();  // name, extra, comment
+    }
+    if (!fill(size)) return Why(ArchiveError::ReadFailed, "central directory", detail);
+    LittleEndian in(window.data() + begin, std::min(size, end - begin));
     Entry e;
-    ArchiveError error =
-        ReadCentralRecord(in, static_cast<uint32_t>(i), directory.record.shift, &e, detail);
+    ArchiveError error = ReadCentralRecord(in, static_cast<uint32_t>(i), directory.record.shift,
+                                           &e, &index->decodedNames, detail);
     if (error != ArchiveError::None) return error;
-    entries->push_back(std::move(e));
+    begin += size;
+    nameAt.push_back(index->names.size() | (e.name.data() == e.rawName.data() ? kSameName : 0));
+    index->names.insert(index->names.end(), e.rawName.begin(), e.rawName.end());
+    entries.push_back(e);
   }
-  if (in.remaining() != 0) {
+  if (unread != 0 || begin != end) {
     return Why(ArchiveError::BadDirectory, "more records than the entry count says", detail);
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Entry& e = entries[i];
+    e.rawName = std::string_view(index->names.data() + (nameAt[i] & ~kSameName), e.rawName.size());
+    if ((nameAt[i] & kSameName) != 0) e.name = e.rawName;
   }
   return ArchiveError::None;
 }
@@ -191,7 +241,7 @@ ArchiveError CheckExtents(std::vector<Entry>& entries, uint64_t directoryStart,
   return ArchiveError::None;
 }
 
-ArchiveError ReadIndex(ArchiveFile& file, std::vector<Entry>* entries, std::string* detail) {
+ArchiveError ReadIndex(ArchiveFile& file, ArchiveIndex* index, std::string* detail) {
   Directory directory;
   if (ArchiveError error = ReadEndRecords(file, &directory.record, detail);
       error != ArchiveError::None) {
@@ -211,23 +261,23 @@ ArchiveError ReadIndex(ArchiveFile& file, std::vector<Entry>* entries, std::stri
   if (ArchiveError error = LocateDirectory(file, &directory, detail); error != ArchiveError::None) {
     return error;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(record.directorySize));
-  if (!ReadExact(file, directory.start, bytes.data(), bytes.size())) {
-    return Why(ArchiveError::ReadFailed, "central directory", detail);
-  }
-  if (ArchiveError error = ReadCentralRecords(bytes, directory, entries, detail);
+  if (ArchiveError error = ReadCentralRecords(file, directory, index, detail);
       error != ArchiveError::None) {
     return error;
   }
-  return CheckExtents(*entries, directory.start, detail);
+  return CheckExtents(index->entries, directory.start, detail);
 }
 
 }  // namespace
 
 ArchiveIndex ReadArchiveIndex(ArchiveFile& file) {
   ArchiveIndex index;
-  index.error = ReadIndex(file, &index.entries, &index.detail);
-  if (index.error != ArchiveError::None) index.entries.clear();
+  index.error = ReadIndex(file, &index, &index.detail);
+  if (index.error != ArchiveError::None) {
+    index.entries.clear();
+    index.names.clear();
+    index.decodedNames.clear();
+  }
   return index;
 }
 

@@ -76,8 +76,12 @@ TEST(ProgressTest, ExtractionShowsTheBarMovingAndTheWindowKeepsAnswering) {
   InstallKit kit;
   kit.unzDll = "held\\UNZDLL.DLL";
   AddManyFiles(kit, kMany);
-  // After the hundred files of their folders: a quarter and three quarters of the way.
-  const HeldEntry first("Many/00/", "first"), second("Many/02/", "second");
+  // Right after the hundred files of Many\00 and of Many\02: a quarter and three quarters of
+  // the way. Their folders' names may be short names (a '~' in at most 12 characters), which
+  // could stand for any name beside them, so the library's threads extract each only after
+  // every entry before it, and every entry after it only after it: whichever folders the
+  // threads are in, each hold comes with exactly the entries before it done.
+  const HeldEntry first("Many/00~/", "first"), second("Many/02~/", "second");
   for (const HeldEntry* held : {&first, &second}) kit.archives["Books.zip"][held->name] = "held";
   const int entries = kMany + 5;
   kit.Write();
@@ -99,7 +103,7 @@ TEST(ProgressTest, ExtractionShowsTheBarMovingAndTheWindowKeepsAnswering) {
   auto position = [&] { return static_cast<int>(::SendMessageA(bar.hwnd, PBM_GETPOS, 0, 0)); };
 
   // At each hold the bar has reached what was extracted before it: the first file's folder,
-  // the second's and two more folders, less the few files the library's threads had in hand.
+  // then two more folders and the first file.
   ASSERT_TRUE(first.WaitReached()) << "the extraction never reached " << first.name;
   EXPECT_TRUE(driver::WaitUntil([&] { return position() > 0; })) << "the bar never moved";
   const int atFirst = position();

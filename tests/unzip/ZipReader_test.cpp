@@ -196,3 +196,37 @@ TEST_F(ZipReaderTest, EmptyArchiveIsNotAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The directory is read a window at a time: records that straddle the windows' edges (each
+// here carries 60,000 bytes of an extra field the reader does not know), names that decode
+// to other text (CP437) and names that do not, all come out whole, also once the index has
+// been moved.
+TEST(ZipReaderNamesTest, NamesOfADirectoryLargerThanItsReadingWindow) {
+  ZipBuilder zip;
+  testzip::EntryOptions padded;
+  padded.centralExtra = std::string("\xFE\xCA\x60\xEA", 4) + std::string(60000, 'p');
+  constexpr int kCount = 60;  // 3.6 MB of directory
+  for (int i = 0; i < kCount; ++i) {
+    std::string name = (i % 2 == 0 ? "plain" : "caf\x82") + std::to_string(i);
+    zip.AddFile(name, "x", padded);
+  }
+  testfs::MemoryFileSystem memory;
+  memory.AddFile("archive.zip", zip.Build());
+  std::string error;
+  std::unique_ptr<unzip::ArchiveFile> archive = memory.OpenArchive("archive.zip", &error);
+  ASSERT_TRUE(archive) << error;
+  unzip::ArchiveIndex read = unzip::ReadArchiveIndex(*archive);
+  unzip::ArchiveIndex index = std::move(read);
+  ASSERT_EQ(index.error, unzip::ArchiveError::None) << index.detail;
+  ASSERT_EQ(index.entries.size(), static_cast<size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    const unzip::Entry& e = index.entries[i];
+    EXPECT_EQ(e.rawName, (i % 2 == 0 ? "plain" : "caf\x82") + std::to_string(i));
+    EXPECT_EQ(e.name, (i % 2 == 0 ? "plain" : "caf\xC3\xA9") + std::to_string(i));
+  }
+}
+
+}  // namespace
