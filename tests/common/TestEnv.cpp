@@ -4,11 +4,15 @@
 
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
+#include "pathtext/PathText.h"
 #include "winlib/Owner.h"
+#include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
+#include "winlib/Wide.h"
 
 namespace testenv {
 namespace {
@@ -65,27 +69,35 @@ void MakeFolders(const std::string& path) {
   ::SHCreateDirectoryExA(nullptr, path.c_str(), nullptr);
 }
 
-void RemoveTree(const std::string& path) {
+namespace {
+
+// Wide and in the long form, so that a tree a test made deeper than a plain path reaches goes
+// too; left behind, it would be found again by a later test whose process has the same id.
+void RemoveLongTree(const std::wstring& path) {
   // A link is never entered, nor removed: under Wine removing one removes what it leads to.
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
-  if (!FolderExists(path)) {
-    if (FileExists(path)) {
-      ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      ::DeleteFileA(path.c_str());
-    }
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
+  ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    ::DeleteFileW(path.c_str());
     return;
   }
-  WIN32_FIND_DATAA data;
-  if (winlib::FindHandle find(::FindFirstFileA((path + "\\*").c_str(), &data)); find) {
+  WIN32_FIND_DATAW data;
+  if (winlib::FindHandle find(::FindFirstFileW((path + L"\\*").c_str(), &data)); find) {
     do {
-      std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      RemoveTree(path + "\\" + name);
-    } while (::FindNextFileA(find.get(), &data));
+      std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      RemoveLongTree(path + L"\\" + name);
+    } while (::FindNextFileW(find.get(), &data));
   }
-  ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  ::RemoveDirectoryA(path.c_str());
+  ::RemoveDirectoryW(path.c_str());
+}
+
+}  // namespace
+
+void RemoveTree(const std::string& path) {
+  std::optional<std::wstring> full = winlib::FullPathName(winlib::ToWide(path));
+  if (full) RemoveLongTree(pathtext::ExtendedLengthForm(*full));
 }
 
 TempVariables::TempVariables(const std::string& folder) {
