@@ -56,8 +56,9 @@ bool RenameInto(HANDLE file, HANDLE folder, const std::wstring& name) {
 bool LinkedStill(HANDLE file) {
   IO_STATUS_BLOCK io{};
   FILE_STANDARD_INFORMATION standard{};
-  return NtQueryInformationFile(file, &io, &standard, sizeof standard, FileStandardInformation) >= 0 &&
-         standard.NumberOfLinks != 0;
+  NTSTATUS status =
+      NtQueryInformationFile(file, &io, &standard, sizeof standard, FileStandardInformation);
+  return status >= 0 && standard.NumberOfLinks != 0;
 }
 
 std::wstring FolderOf(const Job& job, int index) {

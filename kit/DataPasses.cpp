@@ -13,8 +13,8 @@ std::string DataPass::Refusal() const {
   // and "CON.zip" the device CON.
   for (const std::string* name : {&made, &tested, &filled}) {
     if (const char* problem = DataFolderNameProblem(*name)) {
-      return std::string("the ") + key + " setting \"" + archive + "\" names the folder \"" + *name +
-             "\", which " + problem + ", so it is not a folder inside the install folder";
+      return std::string("the ") + key + " setting \"" + archive + "\" names the folder \"" +
+             *name + "\", which " + problem + ", so it is not a folder inside the install folder";
     }
   }
   return {};

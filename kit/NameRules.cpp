@@ -33,18 +33,13 @@ const PartReason* PartProblemOf(std::string_view part) {
   static const PartReason kColon{"holds \":\"", "a name in it holds \":\", which names a stream"};
   static const PartReason kDevice{"is a device name", "a name in it is a device name"};
   switch (pathtext::CheckNamePart(part)) {
-    case pathtext::NameFault::None:
-      return nullptr;
-    case pathtext::NameFault::EmptyPart:
-      return &kEmpty;
-    case pathtext::NameFault::DotDot:
-      return &kDotDot;
+    case pathtext::NameFault::None: return nullptr;
+    case pathtext::NameFault::EmptyPart: return &kEmpty;
+    case pathtext::NameFault::DotDot: return &kDotDot;
     case pathtext::NameFault::ReservedCharacter:
       return part.find_first_of("*?") != std::string_view::npos ? &kWildcard : &kCharacter;
-    case pathtext::NameFault::Colon:
-      return &kColon;
-    case pathtext::NameFault::ReservedDevice:
-      return &kDevice;
+    case pathtext::NameFault::Colon: return &kColon;
+    case pathtext::NameFault::ReservedDevice: return &kDevice;
     default:
       return &kCharacter;
   }

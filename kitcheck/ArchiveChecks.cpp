@@ -8,8 +8,8 @@
 #include "kit/ConfigKeys.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
-#include "kit/SetupMessages.h"
 #include "kit/MainArchive.h"
+#include "kit/SetupMessages.h"
 #include "kitcheck/AnsiText.h"
 #include "kitcheck/ArchiveFiles.h"
 #include "kitcheck/DiscardingFileSystem.h"
@@ -28,7 +28,10 @@ using kit::kSettingsSection;
 const char* MethodName(uint16_t method) {
   switch (method) {
     case 1: return "shrink";
-    case 2: case 3: case 4: case 5: return "reduce";
+    case 2:
+    case 3:
+    case 4:
+    case 5: return "reduce";
     case 6: return "implode";
     case 9: return "deflate64";
     case 10: return "PKWARE implode";
@@ -36,7 +39,8 @@ const char* MethodName(uint16_t method) {
     case 14: return "LZMA";
     case 18: return "IBM TERSE";
     case 19: return "LZ77";
-    case 20: case 93: return "Zstandard";
+    case 20:
+    case 93: return "Zstandard";
     case 94: return "MP3";
     case 95: return "xz";
     case 96: return "JPEG";
@@ -67,7 +71,8 @@ struct KeyHash {
 
 // The file entries whose name an earlier entry has but for letter case, in the archive's
 // order. Only the names' hashes are kept; names are compared where hashes meet.
-std::vector<uint32_t> LaterSameNames(std::vector<KeyHash> hashes, const std::vector<unzip::Entry>& entries) {
+std::vector<uint32_t> LaterSameNames(std::vector<KeyHash> hashes,
+                                     const std::vector<unzip::Entry>& entries) {
   std::sort(hashes.begin(), hashes.end());
   std::vector<uint32_t> later;
   for (size_t run = 0, end = 0; run < hashes.size(); run = end) {
@@ -110,12 +115,14 @@ void FindNearest(const std::vector<unzip::Entry>& entries, const std::set<std::s
     const std::string key = InstallPathKey(entry.name);
     for (auto& [wanted, best] : missing) {
       bool better = false;
-      if (key.size() > wanted.size() && key.ends_with(wanted) && key[key.size() - wanted.size() - 1] == '/') {
+      if (key.size() > wanted.size() && key.ends_with(wanted) &&
+          key[key.size() - wanted.size() - 1] == '/') {
         better = !best.below || key < best.key;
         best.below = true;
       } else if (!best.below) {
         size_t distance = EditDistance(wanted, key, std::min<size_t>(best.distance + 1, 3), row);
-        better = distance < best.distance || (distance == best.distance && distance < 3 && key < best.key);
+        better = distance < best.distance ||
+                 (distance == best.distance && distance < 3 && key < best.key);
         if (better) best.distance = distance;
       }
       if (better) best.key = key, best.shown = WindowsPath(entry.name);
@@ -132,7 +139,8 @@ void FindNearest(const std::vector<unzip::Entry>& entries, const std::set<std::s
 // so; the engine then reads them in the format's original code page, 437 (unzip/EntryName.h),
 // and Setup writes files by names no one meant. A name that is not valid UTF-8 is taken to
 // be in a code page, as the engine takes it.
-void Checker::ReportUnflaggedUtf8(const std::string& archive, const std::vector<unzip::Entry>& entries) {
+void Checker::ReportUnflaggedUtf8(const std::string& archive,
+                                  const std::vector<unzip::Entry>& entries) {
   Finding finding;
   finding.severity = Severity::Warning;
   finding.file = archive;
@@ -145,17 +153,19 @@ void Checker::ReportUnflaggedUtf8(const std::string& archive, const std::vector<
   }
   if (finding.entries.empty()) return;
   const size_t count = finding.entries.size();
-  finding.message = std::to_string(count) + " of " + std::to_string(entries.size()) + " entries " +
-                    (count == 1 ? "has a name" : "have names") +
-                    " in UTF-8 without the archive's UTF-8 flag, which Setup reads in code page 437; "
-                    "rebuild the archive with a tool that sets the flag";
+  finding.message =
+      std::to_string(count) + " of " + std::to_string(entries.size()) + " entries " +
+      (count == 1 ? "has a name" : "have names") +
+      " in UTF-8 without the archive's UTF-8 flag, which Setup reads in code page 437; "
+      "rebuild the archive with a tool that sets the flag";
   Add(std::move(finding));
 }
 
 // One line per cause: each method Setup lacks, encryption, and each other kind of problem.
 // A kind of damage that struck one entry keeps the engine's own line.
-void Checker::ReportProblems(const std::string& archive, const std::vector<unzip::Problem>& problems,
-                    const std::vector<unzip::Entry>& entries) {
+void Checker::ReportProblems(const std::string& archive,
+                             const std::vector<unzip::Problem>& problems,
+                             const std::vector<unzip::Entry>& entries) {
   struct Cause {
     unzip::ProblemKind kind;
     std::string reason;  // the engine's, which tells one method from another
@@ -181,8 +191,9 @@ void Checker::ReportProblems(const std::string& archive, const std::vector<unzip
     const size_t count = cause.entries.size();
     const std::string of = std::to_string(count) + " of " + std::to_string(total) + " entries";
     if (cause.kind == unzip::ProblemKind::Encrypted) {
-      finding.message = of + (count == 1 ? " is" : " are") +
-                        " encrypted, which Setup cannot extract; rebuild the archive without a password";
+      finding.message =
+          of + (count == 1 ? " is" : " are") +
+          " encrypted, which Setup cannot extract; rebuild the archive without a password";
     } else if (cause.kind == unzip::ProblemKind::UnsupportedMethod) {
       const char* name = MethodName(cause.method);
       finding.message = of + (count == 1 ? " uses " : " use ") + (name ? name : "a method") +
@@ -255,8 +266,9 @@ ArchiveContents Checker::ReadArchive(const std::string& name, const KitFile& fil
   }
   if (!top || !oneTop || !top->ends_with("/")) contents.commonFolder.clear();
   for (uint32_t later : LaterSameNames(std::move(hashes), index.entries)) {
-    AboutEntry(Severity::Warning, shown, index.entries[later].name,
-               "another entry has the same name but for letter case; on Windows the later one replaces the earlier");
+    AboutEntry(
+        Severity::Warning, shown, index.entries[later].name,
+        "another entry has the same name but for letter case; on Windows the later one replaces the earlier");
   }
   FindNearest(index.entries, asked, contents);
   ReportUnflaggedUtf8(shown, index.entries);
@@ -277,13 +289,15 @@ bool Checker::HasFile(const ArchiveContents& contents, const std::string& utf8Pa
 void Checker::CheckMainArchive() {
   std::string zipName = Read(kSettingsSection, kit::kZipNameKey);
   if (zipName.empty()) {
-    Setting(Severity::Error, kSettingsSection, kit::kZipNameKey, "empty; Setup reports " + Quoted(kit::kCouldNotLocateZipFile));
+    Setting(Severity::Error, kSettingsSection, kit::kZipNameKey,
+            "empty; Setup reports " + Quoted(kit::kCouldNotLocateZipFile));
     return;
   }
   std::optional<KitFile> file = FindKitFile(zipName);
   if (!file) {
     Setting(Severity::Error, kSettingsSection, kit::kZipNameKey,
-            Quoted(zipName) + " is not in the kit folder; Setup reports " + Quoted(kit::kCouldNotLocateZipFile));
+            Quoted(zipName) + " is not in the kit folder; Setup reports " +
+                Quoted(kit::kCouldNotLocateZipFile));
     return;
   }
   std::set<std::string> asked{InstallPathKey(kit::kInstalledSetupCfg)};
@@ -296,8 +310,10 @@ void Checker::CheckMainArchive() {
   // Without it the uninstall entry would start nothing and no one could take the
   // installation off again.
   if (!main_.uninstaller) {
-    std::string text = std::string("no Uninstall.Exe at the top of the archive, so the uninstall entry would start nothing; ") +
-                       kRefusedAtOk + kUnlessNetwork;
+    std::string text =
+        std::string(
+            "no Uninstall.Exe at the top of the archive, so the uninstall entry would start nothing; ") +
+        kRefusedAtOk + kUnlessNetwork;
     if (!main_.commonFolder.empty()) {
       const std::string& folder = main_.commonFolder;
       text += "; every entry lies under the folder \"" + folder +
@@ -325,21 +341,24 @@ void Checker::CheckDataPass(const kit::DataPass& pass) {
     CheckArchive(name, *file);
   } else if (ClimbsOut(name)) {
     Setting(Severity::Warning, kSettingsSection, key,
-            Quoted(name) + " is outside the kit folder, where the checker does not look; Setup "
-            "extracts it from there, or reports " + Quoted(kit::kNoZipFileSpecified) + " when it is missing");
+            Quoted(name) +
+                " is outside the kit folder, where the checker does not look; Setup "
+                "extracts it from there, or reports " +
+                Quoted(kit::kNoZipFileSpecified) + " when it is missing");
   } else {
     Setting(Severity::Error, kSettingsSection, key,
-            Quoted(name) + " is not in the kit folder; Setup reports " + Quoted(kit::kNoZipFileSpecified));
+            Quoted(name) + " is not in the kit folder; Setup reports " +
+                Quoted(kit::kNoZipFileSpecified));
   }
   if (SameName(pass.tested, pass.filled)) return;
   // The folder named after the archive: filled by pass 2, tested by pass 3.
-  std::string folder =
-      pass.made.empty() ? std::string("the install folder itself") : "the folder " + Quoted(pass.made);
-  std::string text = std::string_view(key) == kit::kDontReplaceKey
-                         ? "the pass tests for the folder Data but fills " + folder +
-                               "; name the archive Data.zip"
-                         : "the pass tests for and creates " + folder +
-                               " but fills the folder Reports; name the archive Reports.zip";
+  std::string folder = pass.made.empty() ? std::string("the install folder itself")
+                                         : "the folder " + Quoted(pass.made);
+  std::string text =
+      std::string_view(key) == kit::kDontReplaceKey
+          ? "the pass tests for the folder Data but fills " + folder + "; name the archive Data.zip"
+          : "the pass tests for and creates " + folder +
+                " but fills the folder Reports; name the archive Reports.zip";
   Setting(Severity::Warning, kSettingsSection, key, text);
 }
 

@@ -11,8 +11,8 @@ namespace kitcheck {
 // entry may still fail for its data, which is reported apart.
 inline bool WritesFile(const unzip::Entry& entry) {
   unzip::EntryPath path;
-  return !entry.IsDirectory() && unzip::CheckEntryName(entry.name, &path) == pathtext::NameFault::None &&
-         !path.directory;
+  return !entry.IsDirectory() &&
+         unzip::CheckEntryName(entry.name, &path) == pathtext::NameFault::None && !path.directory;
 }
 
 }  // namespace kitcheck

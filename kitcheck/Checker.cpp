@@ -50,14 +50,19 @@ Report Checker::Run() {
   Guarded(kit::kSetupCfg, [&] { CheckSections(); });
   Guarded(kit::kSetupCfg, [&] { CheckSettings(); });
   Guarded(kit::kSetupCfg, [&] { CheckMainArchive(); });
-  Guarded(kit::kSetupCfg, [&] { CheckDataPass(kit::DontReplacePass(Read(kSettingsSection, kit::kDontReplaceKey))); });
-  Guarded(kit::kSetupCfg, [&] { CheckDataPass(kit::DontReplace2Pass(Read(kSettingsSection, kit::kDontReplace2Key))); });
+  Guarded(kit::kSetupCfg, [&] {
+    CheckDataPass(kit::DontReplacePass(Read(kSettingsSection, kit::kDontReplaceKey)));
+  });
+  Guarded(kit::kSetupCfg, [&] {
+    CheckDataPass(kit::DontReplace2Pass(Read(kSettingsSection, kit::kDontReplace2Key)));
+  });
   Guarded(kit::kSetupCfg, [&] { CheckUnRegistry(); });
   Guarded(kit::kSetupCfg, [&] { CheckIcons(); });
   return std::move(report_);
 }
 
-void Checker::Add(Severity severity, std::string file, std::string section, std::string key, std::string message) {
+void Checker::Add(Severity severity, std::string file, std::string section, std::string key,
+                  std::string message) {
   Finding finding;
   finding.severity = severity;
   finding.file = std::move(file);
@@ -67,8 +72,8 @@ void Checker::Add(Severity severity, std::string file, std::string section, std:
   Add(std::move(finding));
 }
 
-void Checker::Setting(Severity severity, const char* section, const std::string& key, std::string message,
-                      int line) {
+void Checker::Setting(Severity severity, const char* section, const std::string& key,
+                      std::string message, int line) {
   // A finding about a key is about the line that the key's lookup finds.
   if (line == 0 && !key.empty()) {
     if (const ProfileKey* found = config_.FindKey(section, key)) line = found->line;
@@ -78,7 +83,7 @@ void Checker::Setting(Severity severity, const char* section, const std::string&
 }
 
 void Checker::AboutEntry(Severity severity, const std::string& archive, std::string_view entry,
-                          std::string message) {
+                         std::string message) {
   Add(severity, archive, "", "", std::move(message));
   report_.findings.back().entry = entry;
 }
@@ -86,7 +91,8 @@ void Checker::AboutEntry(Severity severity, const std::string& archive, std::str
 std::optional<KitFile> Checker::FindKitFile(const std::string& name) {
   std::optional<KitFile> file = kit_.FindFile(name);
   if (file && !file->tooLong.empty()) {
-    Add(Severity::Error, Cp1252ToUtf8(name), "", "", Cp1252ToUtf8(file->tooLong) + "; " + kRefusedAtOk);
+    Add(Severity::Error, Cp1252ToUtf8(name), "", "",
+        Cp1252ToUtf8(file->tooLong) + "; " + kRefusedAtOk);
   }
   return file;
 }

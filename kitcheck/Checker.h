@@ -22,7 +22,6 @@
 
 namespace kitcheck::checker {
 
-
 // What Setup does with a kit it refuses when OK is pressed; "network" makes no shortcuts and
 // no uninstall entry, so what only those need is not judged then.
 inline constexpr char kRefusedAtOk[] = "Setup refuses the kit when OK is pressed";
@@ -43,7 +42,8 @@ std::string WindowsPath(std::string_view name);
 // archive may hold a million of them, only the answers to what is asked.
 struct ArchiveContents {
   bool usable = false;
-  bool uninstaller = false;  // Uninstall.Exe at the top, as Setup looks for it (kit::IsTopUninstaller)
+  bool uninstaller =
+      false;  // Uninstall.Exe at the top, as Setup looks for it (kit::IsTopUninstaller)
   // The one folder at the archive's top that every entry lies under, as its first entry
   // writes it; empty when the entries do not share one.
   std::string commonFolder;
@@ -62,7 +62,8 @@ class Checker {
  private:
   // Findings (Checker.cpp).
   void Add(Finding finding) { report_.findings.push_back(std::move(finding)); }
-  void Add(Severity severity, std::string file, std::string section, std::string key, std::string message);
+  void Add(Severity severity, std::string file, std::string section, std::string key,
+           std::string message);
   // A step that throws (memory runs out, a reader meets what it did not expect) is an error
   // about the file it was reading, and the steps after it still run: a kit must never be
   // able to stop its own check.
@@ -78,7 +79,8 @@ class Checker {
   // where `key` is the key's ANSI name, as for every key of [Settings] and [UnRegistry].
   void Setting(Severity severity, const char* section, const std::string& key, std::string message,
                int line = 0);
-  void AboutEntry(Severity severity, const std::string& archive, std::string_view entry, std::string message);
+  void AboutEntry(Severity severity, const std::string& archive, std::string_view entry,
+                  std::string message);
   // The kit's file Name, however long its path. One that Setup cannot open by the path it
   // forms is an error of its own (Setup refuses it at OK), and is checked all the same.
   std::optional<KitFile> FindKitFile(const std::string& name);
@@ -91,7 +93,9 @@ class Checker {
   bool LoadConfig();
   void CheckEncoding();
   void CheckUtf8Lines(const ProfileFile& asAnsi);
-  std::string Read(const char* section, const char* key) const { return config_.ReadString(section, key); }
+  std::string Read(const char* section, const char* key) const {
+    return config_.ReadString(section, key);
+  }
   void CheckSections();
   void CheckCutValues(const char* section);
   void CheckSettings();
@@ -105,8 +109,10 @@ class Checker {
   void ReportProblems(const std::string& archive, const std::vector<unzip::Problem>& problems,
                       const std::vector<unzip::Entry>& entries);
   // `asked`: the files, by InstallPathKey, that the checks after it look for.
-  ArchiveContents CheckArchive(const std::string& name, const KitFile& file, const std::set<std::string>& asked = {});
-  ArchiveContents ReadArchive(const std::string& name, const KitFile& file, const std::set<std::string>& asked);
+  ArchiveContents CheckArchive(const std::string& name, const KitFile& file,
+                               const std::set<std::string>& asked = {});
+  ArchiveContents ReadArchive(const std::string& name, const KitFile& file,
+                              const std::set<std::string>& asked);
   std::optional<std::string> NearFile(const std::string& utf8Path) const;
   bool HasFile(const ArchiveContents& contents, const std::string& utf8Path) const;
   void CheckMainArchive();

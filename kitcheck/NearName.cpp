@@ -6,7 +6,8 @@
 
 namespace kitcheck {
 
-size_t EditDistance(std::string_view a, std::string_view b, size_t limit, std::vector<size_t>& row) {
+size_t EditDistance(std::string_view a, std::string_view b, size_t limit,
+                    std::vector<size_t>& row) {
   const size_t n = a.size(), m = b.size();
   if ((n > m ? n - m : m - n) >= limit) return limit;
   row.assign(m + 1, limit);  // cells never reached stay at the limit

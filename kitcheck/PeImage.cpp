@@ -46,7 +46,8 @@ namespace export_directory {
 inline constexpr uint32_t kNameCount = 24;
 inline constexpr uint32_t kFunctions = 28;  // RVA of the functions' RVAs, 4 bytes each
 inline constexpr uint32_t kNames = 32;      // RVA of the names' RVAs, 4 bytes each
-inline constexpr uint32_t kOrdinals = 36;   // RVA of each name's index into the functions, 2 bytes each
+inline constexpr uint32_t kOrdinals =
+    36;  // RVA of each name's index into the functions, 2 bytes each
 inline constexpr uint32_t kSize = 40;
 }  // namespace export_directory
 
@@ -165,10 +166,13 @@ std::optional<uint64_t> Offset(const std::vector<Section>& sections, uint32_t rv
 std::optional<uint32_t> ReturnedConstant(const Image& image, uint64_t at) {
   constexpr size_t kLongest = 3 + 5 + 1 + 1;
   const std::string code = image.Bytes(at, kLongest);
-  auto byte = [&](size_t i) -> int { return i < code.size() ? static_cast<unsigned char>(code[i]) : -1; };
+  auto byte = [&](size_t i) -> int {
+    return i < code.size() ? static_cast<unsigned char>(code[i]) : -1;
+  };
   size_t next = 0;
   bool frame = false;
-  if (byte(0) == 0x55 && ((byte(1) == 0x89 && byte(2) == 0xE5) || (byte(1) == 0x8B && byte(2) == 0xEC))) {
+  if (byte(0) == 0x55 &&
+      ((byte(1) == 0x89 && byte(2) == 0xE5) || (byte(1) == 0x8B && byte(2) == 0xEC))) {
     frame = true;
     next = 3;
   }
@@ -194,7 +198,8 @@ struct Headers {
 std::optional<Headers> ReadHeaders(const Image& image) {
   if (image.Size() < dos_header::kSize || image.Bytes(0, 2) != "MZ") return std::nullopt;
   uint64_t pe = image.U32(dos_header::kPeOffset).value_or(0);
-  if (pe == 0 || !image.Holds(pe, pe_header::kSize) || image.Bytes(pe, kPeSignature.size()) != kPeSignature) {
+  if (pe == 0 || !image.Holds(pe, pe_header::kSize) ||
+      image.Bytes(pe, kPeSignature.size()) != kPeSignature) {
     return std::nullopt;
   }
   Record header(image.Bytes(pe, pe_header::kSize));
@@ -217,10 +222,12 @@ std::optional<Headers> ReadHeaders(const Image& image) {
 std::vector<Section> ReadSections(const Image& image, const Headers& headers) {
   std::vector<Section> sections;
   for (uint16_t i = 0; i < headers.sectionCount; ++i) {
-    Record entry(image.Bytes(headers.table + uint64_t{section_header::kSize} * i, section_header::kSize));
+    Record entry(
+        image.Bytes(headers.table + uint64_t{section_header::kSize} * i, section_header::kSize));
     auto virtualSize = entry.U32(section_header::kVirtualSize);
     auto virtualAddress = entry.U32(section_header::kVirtualAddress);
-    auto rawSize = entry.U32(section_header::kRawSize), rawOffset = entry.U32(section_header::kRawOffset);
+    auto rawSize = entry.U32(section_header::kRawSize),
+         rawOffset = entry.U32(section_header::kRawOffset);
     if (!virtualSize || !virtualAddress || !rawSize || !rawOffset) break;
     sections.push_back({*virtualAddress, *virtualSize, *rawOffset, *rawSize});
   }
@@ -263,7 +270,8 @@ class Exports {
   std::optional<uint64_t> functions_, names_, ordinals_;
 };
 
-std::vector<std::string> ReadImports(const Image& image, const std::vector<Section>& sections, uint32_t rva) {
+std::vector<std::string> ReadImports(const Image& image, const std::vector<Section>& sections,
+                                     uint32_t rva) {
   std::vector<std::string> imports;
   std::optional<uint64_t> descriptor = rva != 0 ? Offset(sections, rva) : std::nullopt;
   for (int i = 0; descriptor && i < kImportsRead; ++i, *descriptor += import_descriptor::kSize) {
@@ -295,8 +303,10 @@ UnzDllFacts ReadUnzDll(unzip::ArchiveFile& file) {
   }
   Record optional(image.Bytes(headers->optional, optional_header::kImportDirectory + 4));
   uint32_t directoryCount = optional.U32(optional_header::kDirectoryCount).value_or(0);
-  uint32_t exportRva = directoryCount > 0 ? optional.U32(optional_header::kExportDirectory).value_or(0) : 0;
-  uint32_t importRva = directoryCount > 1 ? optional.U32(optional_header::kImportDirectory).value_or(0) : 0;
+  uint32_t exportRva =
+      directoryCount > 0 ? optional.U32(optional_header::kExportDirectory).value_or(0) : 0;
+  uint32_t importRva =
+      directoryCount > 1 ? optional.U32(optional_header::kImportDirectory).value_or(0) : 0;
   std::vector<Section> sections = ReadSections(image, *headers);
 
   Exports exports(image, sections, exportRva);

@@ -81,7 +81,8 @@ std::string RefusalOf(const Plan& plan, const ProfileFile& config, bool network)
 std::string NotSaved(const std::string& name, const char* problem) {
   const std::string named = "the name " + Quoted(name) + " ";
   if (name.find_first_of("\\/") == std::string::npos) return named + problem;
-  if (const char* out = kit::RelativePathProblem(name)) return named + "does not stay in the program group: " + out;
+  if (const char* out = kit::RelativePathProblem(name))
+    return named + "does not stay in the program group: " + out;
   return named + "names a subfolder of the program group, which Setup does not make";
 }
 
@@ -151,8 +152,11 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
       for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
         const auto [target, name] = kit::SplitEntry(line);
         std::string targetPath = kit::ShortcutTarget(dir, target);
-        PlannedShortcut shortcut{name, kit::ShortcutFile(plan.groupFolder, name), targetPath,
-                                 kit::ExtractFilePath(targetPath), {}};
+        PlannedShortcut shortcut{name,
+                                 kit::ShortcutFile(plan.groupFolder, name),
+                                 targetPath,
+                                 kit::ExtractFilePath(targetPath),
+                                 {}};
         if (const char* problem = kit::ShortcutNameProblem(name)) {
           shortcut.file.clear();
           shortcut.notSaved = NotSaved(name, problem);
@@ -272,7 +276,8 @@ std::string FormatPlanJson(const Plan& p, const Report& check) {
     const PlannedPass& pass = p.passes[i];
     json += std::string(i ? ",\n  " : "\n  ") + "{\"pass\": " + std::to_string(pass.number) +
             ", \"archive\": " + s(pass.archive) + ", \"into\": " + s(pass.into) +
-            ", \"skippedWhenPresent\": " + (pass.tested.empty() ? std::string("null") : s(pass.tested)) +
+            ", \"skippedWhenPresent\": " +
+            (pass.tested.empty() ? std::string("null") : s(pass.tested)) +
             ", \"replaces\": " + (pass.replaces ? "\"all\"" : "\"older\"");
     if (pass.readable) {
       json += ", \"files\": " + std::to_string(pass.files) + ", \"bytes\": " + std::to_string(pass.bytes) + "}";

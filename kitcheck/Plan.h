@@ -22,7 +22,7 @@ struct PlannedPass {
   std::string archive;  // as Setup.Cfg names it
   std::string into;     // the folder the entries are written below
   std::string tested;   // the folder whose presence skips the pass; empty: it always runs
-  bool replaces = true; // replaces existing files; else only with newer entries
+  bool replaces = true;  // replaces existing files; else only with newer entries
   bool readable = false;
   uint64_t files = 0;   // the file entries, and their sizes as the archive declares them
   uint64_t bytes = 0;

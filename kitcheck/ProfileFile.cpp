@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "kit/ProfileLimits.h"
-#include "kitcheck/AnsiText.h"
 #include "kit/ValueList.h"
+#include "kitcheck/AnsiText.h"
 #include "pathtext/PathText.h"
 
 namespace kitcheck {
@@ -180,7 +180,8 @@ std::optional<std::string> ProfileFile::FullValue(std::string_view section,
   return CopyEntry(*found->value, std::nullopt);
 }
 
-std::vector<std::string> ProfileFile::Listed(std::string_view section, LeftOut* leftOut, size_t shown) const {
+std::vector<std::string> ProfileFile::Listed(std::string_view section, LeftOut* leftOut,
+                                             size_t shown) const {
   // Listing compares the section's name as given, without trimming it.
   auto first = firstSection_.find(ProfileFold(section));
   const ProfileSection* found = first == firstSection_.end() ? nullptr : &sections_[first->second];
@@ -234,7 +235,9 @@ std::vector<std::string> ProfileFile::Listed(std::string_view section, LeftOut* 
   return kept;
 }
 
-std::vector<std::string> ProfileFile::ReadSection(std::string_view section) const { return Listed(section); }
+std::vector<std::string> ProfileFile::ReadSection(std::string_view section) const {
+  return Listed(section);
+}
 
 ProfileFile::LeftOut ProfileFile::NamesLeftOut(std::string_view section, size_t shown) const {
   LeftOut leftOut;

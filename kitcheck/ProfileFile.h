@@ -64,7 +64,8 @@ class ProfileFile {
 
  private:
   // The names the block holds, or those it leaves out (into *leftOut, the first `shown`).
-  std::vector<std::string> Listed(std::string_view section, LeftOut* leftOut = nullptr, size_t shown = 0) const;
+  std::vector<std::string> Listed(std::string_view section, LeftOut* leftOut = nullptr,
+                                  size_t shown = 0) const;
   std::vector<ProfileSection> sections_;
   // Each name's first section, and in each section each name's first line, by the name with
   // A-Z folded (a line's key starts with its section's number): a lookup costs the same

@@ -25,8 +25,10 @@ using kit::kSettingsSection;
 using kit::kUnRegistrySection;
 
 // The keys of [Settings] that Setup or the uninstaller reads.
-const std::set<std::string_view> kSettingsKeys(std::begin(kit::kSettingsKeys), std::end(kit::kSettingsKeys));
-const std::set<std::string_view> kUnRegistryKeys{kit::kRootKeyKey, kit::kOpenKeyKey, kit::kKeyValueKey};
+const std::set<std::string_view> kSettingsKeys(std::begin(kit::kSettingsKeys),
+                                               std::end(kit::kSettingsKeys));
+const std::set<std::string_view> kUnRegistryKeys{kit::kRootKeyKey, kit::kOpenKeyKey,
+                                                 kit::kKeyValueKey};
 
 // The keys of a section other than [Icons] that Setup or the uninstaller reads.
 const std::set<std::string_view>& ReadKeys(std::string_view section) {
@@ -59,7 +61,8 @@ bool Checker::LoadConfig() {
     return false;
   }
   config_ = ProfileFile::Parse(*bytes);
-  if (bytes->starts_with(kUtf8Mark)) asAnsi_ = ProfileFile::Parse(std::string_view(*bytes).substr(kUtf8Mark.size()));
+  if (bytes->starts_with(kUtf8Mark))
+    asAnsi_ = ProfileFile::Parse(std::string_view(*bytes).substr(kUtf8Mark.size()));
   return true;
 }
 
@@ -77,13 +80,15 @@ void Checker::CheckEncoding() {
         "saved as UTF-8 with a byte-order mark, which Setup reads in the ANSI code page as the text " +
         Quoted(std::string(kUtf8Mark));
     if (header != nullptr) {
-      Setting(Severity::Error, "", "",
-              mark + " before the header on line 1, so [" + Cp1252ToUtf8(header->name) +
-                  "] there is no section header and its lines belong to no section; save the file in the "
-                  "ANSI code page",
-              1);
+      Setting(
+          Severity::Error, "", "",
+          mark + " before the header on line 1, so [" + Cp1252ToUtf8(header->name) +
+              "] there is no section header and its lines belong to no section; save the file in the "
+              "ANSI code page",
+          1);
     } else {
-      Setting(Severity::Warning, "", "", mark + " at the start of line 1; save the file in the ANSI code page", 1);
+      Setting(Severity::Warning, "", "",
+              mark + " at the start of line 1; save the file in the ANSI code page", 1);
     }
   }
   CheckUtf8Lines(asAnsi_ ? *asAnsi_ : config_);
@@ -93,7 +98,8 @@ void Checker::CheckEncoding() {
 // beyond ASCII.
 void Checker::CheckUtf8Lines(const ProfileFile& asAnsi) {
   auto isUtf8 = [](const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
            unzip::IsValidUtf8(text);
   };
   auto reads = [](const std::string& utf8) { return "\"" + utf8 + "\""; };
@@ -127,7 +133,8 @@ void Checker::CheckSections() {
     }
     if (section.line == 0) {
       if (listed) {
-        Setting(Severity::Warning, "", "", "lines before the first section header are not read by Setup or the uninstaller",
+        Setting(Severity::Warning, "", "",
+                "lines before the first section header are not read by Setup or the uninstaller",
                 firstListed);
       }
       continue;
@@ -138,7 +145,8 @@ void Checker::CheckSections() {
     }
     if (known == nullptr) {
       std::optional<std::string> near =
-          NearName(section.name, std::vector<std::string>{kSettingsSection, kIconsSection, kUnRegistrySection});
+          NearName(section.name,
+                   std::vector<std::string>{kSettingsSection, kIconsSection, kUnRegistrySection});
       Setting(Severity::Warning, "", "",
               "not a section that Setup or the uninstaller reads" +
                   (near ? "; did you mean [" + *near + "]?" : std::string()),
@@ -150,7 +158,8 @@ void Checker::CheckSections() {
               section.line);
     }
   }
-  for (const char* name : {kSettingsSection, kIconsSection, kUnRegistrySection}) CheckCutValues(name);
+  for (const char* name : {kSettingsSection, kIconsSection, kUnRegistrySection})
+    CheckCutValues(name);
 }
 
 void Checker::CheckCutValues(const char* section) {
@@ -159,7 +168,9 @@ void Checker::CheckCutValues(const char* section) {
   std::set<std::string> reported;
   for (const ProfileKey& key : found->keys) {
     std::optional<std::string> full = config_.FullValue(section, key.name);
-    if (!full || full->size() <= kit::kLongestProfileValue || !reported.insert(FoldUtf8(key.name)).second) continue;
+    if (!full || full->size() <= kit::kLongestProfileValue ||
+        !reported.insert(FoldUtf8(key.name)).second)
+      continue;
     Setting(Severity::Warning, section, Cp1252ToUtf8(key.name),
             "the value has " + std::to_string(full->size()) + " characters; only the first " +
                 std::to_string(kit::kLongestProfileValue) + " are read",
@@ -192,7 +203,8 @@ void Checker::CheckSettings() {
                 "installing");
   }
   if (Read(kSettingsSection, kit::kVersionKey).empty()) {
-    Setting(Severity::Warning, kSettingsSection, kit::kVersionKey, "empty; the splash window shows no version");
+    Setting(Severity::Warning, kSettingsSection, kit::kVersionKey,
+            "empty; the splash window shows no version");
   }
   CheckInstallPath(Read(kSettingsSection, kit::kInstallPathKey));
   for (const char* key : {kit::kRegFileKey, kit::kReadMeKey}) {
@@ -200,8 +212,8 @@ void Checker::CheckSettings() {
     if (name.empty()) continue;
     if (const char* problem = kit::KitFileNameProblem(name)) {
       Setting(Severity::Error, kSettingsSection, key,
-              Quoted(name) + " " + problem + ", so it is not the name of a file in the kit folder; " +
-                  kRefusedAtOk);
+              Quoted(name) + " " + problem +
+                  ", so it is not the name of a file in the kit folder; " + kRefusedAtOk);
     } else if (!FindKitFile(name)) {
       Setting(Severity::Warning, kSettingsSection, key, Quoted(name) + " is not in the kit folder");
     }
@@ -210,16 +222,19 @@ void Checker::CheckSettings() {
 
 void Checker::CheckInstallPath(const std::string& path) {
   if (path.empty()) {
-    Setting(Severity::Warning, kSettingsSection, kit::kInstallPathKey,
-            "empty; Setup proposes the program-files folder itself, which it refuses as the install "
-            "folder when OK is pressed, so the user must type another");
+    Setting(
+        Severity::Warning, kSettingsSection, kit::kInstallPathKey,
+        "empty; Setup proposes the program-files folder itself, which it refuses as the install "
+        "folder when OK is pressed, so the user must type another");
     return;
   }
   bool absolute = pathtext::IsSeparator(path.front()) || pathtext::HasDrive(path);
   if (absolute) {
-    Setting(Severity::Warning, kSettingsSection, kit::kInstallPathKey,
-            Quoted(path) + " is not relative; it is put after the program-files folder and \"\\\", so Setup proposes " +
-                Quoted(kit::ProposedInstallFolder(workstation_.programFilesDir, path)));
+    Setting(
+        Severity::Warning, kSettingsSection, kit::kInstallPathKey,
+        Quoted(path) +
+            " is not relative; it is put after the program-files folder and \"\\\", so Setup proposes " +
+            Quoted(kit::ProposedInstallFolder(workstation_.programFilesDir, path)));
     return;
   }
   for (const std::string& part : PathParts(path)) {
@@ -243,11 +258,15 @@ void Checker::CheckUnRegistry() {
       // The uninstaller takes only the two names as written; any other text names no root,
       // and it leaves the value without a word and goes on with the rest.
       Setting(Severity::Error, kUnRegistrySection, kit::kRootKeyKey,
-              Quoted(root) + " is " + meant + " in other letter case, which the uninstaller does not take: it "
-              "deletes no registry value, says nothing of it, and goes on; write \"" + meant + "\"");
+              Quoted(root) + " is " + meant +
+                  " in other letter case, which the uninstaller does not take: it "
+                  "deletes no registry value, says nothing of it, and goes on; write \"" +
+                  meant + "\"");
     } else {
-      Setting(Severity::Error, kUnRegistrySection, kit::kRootKeyKey,
-              Quoted(root) + " is neither \"HKEY_CURRENT_USER\" nor \"HKEY_LOCAL_MACHINE\" (letter case counts)");
+      Setting(
+          Severity::Error, kUnRegistrySection, kit::kRootKeyKey,
+          Quoted(root) +
+              " is neither \"HKEY_CURRENT_USER\" nor \"HKEY_LOCAL_MACHINE\" (letter case counts)");
     }
     return;
   }
@@ -275,7 +294,8 @@ void Checker::CheckIconsPastBlock() {
       Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(leftOut.first.front()), past, line);
     } else {
       std::string names;
-      for (const std::string& name : leftOut.first) names += (names.empty() ? "" : ", ") + Cp1252ToUtf8(name);
+      for (const std::string& name : leftOut.first)
+        names += (names.empty() ? "" : ", ") + Cp1252ToUtf8(name);
       if (leftOut.count > leftOut.first.size()) {
         names += " and " + std::to_string(leftOut.count - leftOut.first.size()) + " more";
       }
@@ -310,13 +330,16 @@ void Checker::CheckIcons() {
     const std::vector<int>& at = lines[folded];
     const int line = occurrence < at.size() ? at[occurrence] : 0;
     if (occurrence > 0) {
-      Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name), "repeated; only its first line counts", line);
+      Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
+              "repeated; only its first line counts", line);
       continue;
     }
     std::string shortcut = config_.ReadString(kIconsSection, name);
     if (shortcut.empty()) {
-      Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
-              "no shortcut name after \"=\"; no shortcut is made and the uninstaller keeps the file", line);
+      Setting(
+          Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
+          "no shortcut name after \"=\"; no shortcut is made and the uninstaller keeps the file",
+          line);
       continue;
     }
     // The uninstaller would not delete such a target, so Setup makes no shortcut to it.
@@ -329,15 +352,18 @@ void Checker::CheckIcons() {
     }
     if (const char* problem = kit::ShortcutNameProblem(shortcut)) {
       Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
-              "the shortcut name " + Quoted(shortcut) + " " + problem + "; the shortcut cannot be saved", line);
+              "the shortcut name " + Quoted(shortcut) + " " + problem +
+                  "; the shortcut cannot be saved",
+              line);
     }
     if (main_.usable && !HasFile(main_, Cp1252ToUtf8(name))) {
       std::optional<std::string> near = NearFile(Cp1252ToUtf8(name));
-      Setting(Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
-              "not a file in " + mainName_ + (near ? "; did you mean " + *near + "?" : std::string()), line);
+      Setting(
+          Severity::Warning, kIconsSection, Cp1252ToUtf8(name),
+          "not a file in " + mainName_ + (near ? "; did you mean " + *near + "?" : std::string()),
+          line);
     }
   }
 }
-
 
 }  // namespace kitcheck::checker

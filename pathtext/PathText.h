@@ -127,7 +127,8 @@ std::basic_string<Char> FolderAbove(std::basic_string_view<Char> path) {
   const size_t root = RootLength(path);
   size_t cut = folder.size();
   while (cut > root && !IsSeparator(folder[cut - 1])) --cut;
-  if (cut > root) return WithoutTrailingSeparators(std::basic_string_view<Char>(folder).substr(0, cut));
+  if (cut > root)
+    return WithoutTrailingSeparators(std::basic_string_view<Char>(folder).substr(0, cut));
   // No separator past the root: the root holds Path, or Path is a root or one relative name.
   return root == 0 ? folder : folder.substr(0, root);
 }

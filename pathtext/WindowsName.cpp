@@ -14,8 +14,8 @@ bool IsReservedDeviceName(std::string_view part) {
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   std::string upper;
   for (char c : stem) upper += AsciiUpper(c);
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" ||
-      upper == "CONIN$" || upper == "CONOUT$") {
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+      upper == "CONOUT$") {
     return true;
   }
   if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&

@@ -13,16 +13,16 @@ namespace pathtext {
 enum class NameFault {
   None,
   Empty,
-  Absolute,          // starts with / or \ (also \\server and //server)
-  DriveLetter,       // C:\x, C:x
-  DotDot,            // a part that is ".."
-  EmptyPart,         // a//b
-  ControlCharacter,  // bytes below 0x20 and DEL
-  Colon,             // alternate data streams, drive-relative names
-  ReservedCharacter, // < > " | ? *: Windows cannot store them
-  ReservedDevice,    // CON, PRN, AUX, NUL, COM0-9, LPT0-9, also with an extension
-  TrailingDotOrBlank, // Windows drops them, so "a." and "a" would be the same file
-  TooLong            // more UTF-16 characters than a Windows path can hold below any folder
+  Absolute,            // starts with / or \ (also \\server and //server)
+  DriveLetter,         // C:\x, C:x
+  DotDot,              // a part that is ".."
+  EmptyPart,           // a//b
+  ControlCharacter,    // bytes below 0x20 and DEL
+  Colon,               // alternate data streams, drive-relative names
+  ReservedCharacter,   // < > " | ? *: Windows cannot store them
+  ReservedDevice,      // CON, PRN, AUX, NUL, COM0-9, LPT0-9, also with an extension
+  TrailingDotOrBlank,  // Windows drops them, so "a." and "a" would be the same file
+  TooLong              // more UTF-16 characters than a Windows path can hold below any folder
 };
 
 // Checks one part of a path (no separators in it) against what Windows stores as a name:

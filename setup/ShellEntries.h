@@ -43,4 +43,5 @@ std::string ShortcutsSkipped(const std::string& programsFolder, const std::strin
 bool InstallShellEntries();
 // The same with the Programs folder as read before: an installation reads the value once, when
 // OK is pressed, and judges and makes the same group against the folders collected then.
-bool InstallShellEntries(const std::string& programs, const guards::ProtectedSet& kept = guards::ProtectedFolders());
+bool InstallShellEntries(const std::string& programs,
+                         const guards::ProtectedSet& kept = guards::ProtectedFolders());

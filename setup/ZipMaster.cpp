@@ -14,8 +14,8 @@
 #include "unzip/ArchiveError.h"
 #include "unzip/Extract.h"
 #include "unzip/UnzDll.h"
-#include "winlib/Owner.h"
 #include "winlib/Error.h"
+#include "winlib/Owner.h"
 #include "winlib/Path.h"
 #include "winlib/ProgramPath.h"
 #include "winlib/Wide.h"
@@ -49,27 +49,28 @@ std::string PlainProblem(const UnzDllProblem& problem) {
   const std::string name = text.substr(0, at);
   const std::string detail = rest.empty() ? std::string() : rest.substr(2, rest.size() - 3);
   const std::string inBrackets = detail.empty() ? std::string() : " (" + detail + ")";
-  const std::string systemSaid = detail.empty() ? std::string() : " (the system's reason: " + detail + ")";
+  const std::string systemSaid =
+      detail.empty() ? std::string() : " (the system's reason: " + detail + ")";
   using unzip::ProblemKind;
   switch (kind) {
     case ProblemKind::UnsafeName:
-      return name + " was refused: Windows would not take its name for a file inside the target folder" + inBrackets + ".";
+      return name +
+             " was refused: Windows would not take its name for a file inside the target folder" +
+             inBrackets + ".";
     case ProblemKind::UndecodableName:
       return name + " was refused: its name cannot be read as a file name" + inBrackets + ".";
-    case ProblemKind::SymbolicLink:
-      return name + " is a symbolic link, which Setup does not make.";
-    case ProblemKind::Encrypted:
-      return name + " is encrypted, which Setup cannot extract.";
+    case ProblemKind::SymbolicLink: return name + " is a symbolic link, which Setup does not make.";
+    case ProblemKind::Encrypted: return name + " is encrypted, which Setup cannot extract.";
     case ProblemKind::UnsupportedMethod:
       return name + " is compressed by a method Setup cannot extract" + inBrackets + ".";
     case ProblemKind::ReadFailed:
       return name + " could not be read from the archive" + systemSaid + ".";
     case ProblemKind::FolderFailed:
       return name + " could not be written, as its folder could not be made" + systemSaid + ".";
-    case ProblemKind::WriteFailed:
-      return name + " could not be written" + systemSaid + ".";
+    case ProblemKind::WriteFailed: return name + " could not be written" + systemSaid + ".";
     default:
-      return name + " is damaged in the archive (" + unzip::Describe(kind) + (detail.empty() ? "" : ", " + detail) + ").";
+      return name + " is damaged in the archive (" + unzip::Describe(kind) +
+             (detail.empty() ? "" : ", " + detail) + ").";
   }
 }
 
@@ -82,7 +83,8 @@ std::string RefusalText(const std::string& archive, const std::string& message) 
     ArchiveError error;
     const char* remedy;
   } kBySystem[] = {
-      {ArchiveError::CannotOpen, "Make sure the kit folder can be read and no program holds the archive open"},
+      {ArchiveError::CannotOpen,
+       "Make sure the kit folder can be read and no program holds the archive open"},
       {ArchiveError::ReadFailed, "Make sure the kit folder (a share, a CD) can still be reached"},
       {ArchiveError::TargetUnavailable, "Make sure the install folder can be written to"},
   };
@@ -90,8 +92,9 @@ std::string RefusalText(const std::string& archive, const std::string& message) 
   for (const auto& by : kBySystem) {
     const std::string reason = std::string(unzip::Describe(by.error)) + ": ";
     if (message.starts_with(reason)) {
-      return winlib::WithSystemReason(lead + unzip::Describe(by.error) + ". " + by.remedy + ", then install again.",
-                                      message.substr(reason.size()));
+      return winlib::WithSystemReason(
+          lead + unzip::Describe(by.error) + ". " + by.remedy + ", then install again.",
+          message.substr(reason.size()));
     }
   }
   return lead + message + ".";
@@ -112,9 +115,10 @@ std::string ProblemsText(const std::string& archive, const UnzDllRequest& reques
     text += std::to_string(request.problemCount);
     text += " in all).";
   }
-  text += "\n\nInstall again once the cause is mended: a file that is damaged or refused needs a new "
-          "archive from whoever made the kit; one that could not be written, a folder that can be "
-          "written to and no program that holds the file open.";
+  text +=
+      "\n\nInstall again once the cause is mended: a file that is damaged or refused needs a new "
+      "archive from whoever made the kit; one that could not be written, a folder that can be "
+      "written to and no program that holds the file open.";
   return text;
 }
 

@@ -133,7 +133,8 @@ int RelayMode(const std::string& ownFolder) {
     // A copy that fails is passed over: the program started then finds what is there.
     auto copy = [&](const std::string& from, const char* name) {
       try {
-        winlib::CopyIntoFolder(winlib::ToWide(from), winlib::ToWide(relay->path), winlib::ToWide(name));
+        winlib::CopyIntoFolder(winlib::ToWide(from), winlib::ToWide(relay->path),
+                               winlib::ToWide(name));
       } catch (const winlib::Error&) {
         return;
       }
@@ -142,7 +143,9 @@ int RelayMode(const std::string& ownFolder) {
     copy(winlib::ProgramFile(), kRelayProgram);
     copy(ownFolder + kit::kInstalledSetupCfg, kit::kUninstallCfg);
   } catch (const winlib::Error& error) {
-    const std::string where = temp.empty() ? std::string("the temporary folder") : "the temporary folder " + pathtext::WithoutTrailingSeparators(temp);
+    const std::string where =
+        temp.empty() ? std::string("the temporary folder")
+                     : "the temporary folder " + pathtext::WithoutTrailingSeparators(temp);
     throw winlib::Error(winlib::WithSystemReason(
         "The uninstaller could not make its copy in " + where +
             ", from which it removes the application, so nothing was removed. Make sure the temporary "

@@ -111,11 +111,13 @@ int StartRemovalCopy(const RelayFolder& relay) {
     log->Line("Relay: " + own + " moved to " + moved);
   } else {
     const DWORD error = ::GetLastError();
-    log->Line("Relay: " + winlib::WithSystemReason(
-                              own + " could not be moved into " + relay.path + ", so it stays in the install "
-                              "folder. To have it removed as well, put the temporary folder on the install "
-                              "folder's volume.",
-                              winlib::CallFailed("MoveFileExW", own, error)));
+    log->Line("Relay: " +
+              winlib::WithSystemReason(
+                  own + " could not be moved into " + relay.path +
+                      ", so it stays in the install "
+                      "folder. To have it removed as well, put the temporary folder on the install "
+                      "folder's volume.",
+                  winlib::CallFailed("MoveFileExW", own, error)));
   }
   // Whatever of the install folder stays keeps its uninstaller, so the entry can run it again.
   struct PutBack {
@@ -148,11 +150,13 @@ int StartRemovalCopy(const RelayFolder& relay) {
   if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, inherited != nullptr, NORMAL_PRIORITY_CLASS,
                         nullptr, nullptr, &startup, &process)) {
     const DWORD error = ::GetLastError();
-    log->Line("Error: " + winlib::WithSystemReason(
-                              "The uninstaller's copy " + copy + " could not be started, so nothing was "
-                              "removed. Make sure programs may run from the temporary folder, then run the "
-                              "uninstallation again.",
-                              winlib::CallFailed("CreateProcessA", copy, error)));
+    log->Line("Error: " +
+              winlib::WithSystemReason(
+                  "The uninstaller's copy " + copy +
+                      " could not be started, so nothing was "
+                      "removed. Make sure programs may run from the temporary folder, then run the "
+                      "uninstallation again.",
+                  winlib::CallFailed("CreateProcessA", copy, error)));
     return static_cast<int>(TRemovalOutcome::Error);
   }
   winlib::Handle thread(process.hThread);

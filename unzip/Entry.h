@@ -19,11 +19,11 @@ struct EntryTime {
 
 // The names are views of the names that the ArchiveIndex holding the entry keeps, each once.
 struct Entry {
-  std::string_view rawName;      // the header's name bytes
-  std::string_view name;         // decoded to UTF-8 (empty when undecodable, see nameValid)
+  std::string_view rawName;  // the header's name bytes
+  std::string_view name;     // decoded to UTF-8 (empty when undecodable, see nameValid)
   uint64_t compressedSize = 0;
   uint64_t size = 0;
-  uint64_t localOffset = 0;      // already corrected for bytes prepended to the archive
+  uint64_t localOffset = 0;  // already corrected for bytes prepended to the archive
   // The first byte that belongs to something else (the next entry's local header or the
   // central directory): this entry's header, data and descriptor must end at or before it.
   uint64_t limit = 0;
@@ -36,8 +36,8 @@ struct Entry {
   uint16_t method = 0;
   uint16_t dosTime = 0;
   uint16_t dosDate = 0;
-  bool nameValid = true;         // false for a name flagged UTF-8 that is not valid UTF-8
-  bool extraValid = true;        // false when the extra-field block is malformed
+  bool nameValid = true;   // false for a name flagged UTF-8 that is not valid UTF-8
+  bool extraValid = true;  // false when the extra-field block is malformed
 
   bool IsDirectory() const;
   bool IsSymbolicLink() const;

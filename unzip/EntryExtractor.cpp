@@ -172,7 +172,8 @@ EntryExtractor::Outcome EntryExtractor::Extract(const Entry& e, Problem* problem
     return Fail(e, ProblemKind::UndecodableName, "name flagged UTF-8 is not valid UTF-8", problem);
   }
   EntryPath path;
-  if (pathtext::NameFault fault = CheckEntryName(e.name, &path); fault != pathtext::NameFault::None) {
+  if (pathtext::NameFault fault = CheckEntryName(e.name, &path);
+      fault != pathtext::NameFault::None) {
     return Fail(e, ProblemKind::UnsafeName, Describe(fault), problem);
   }
   if (e.IsSymbolicLink()) return Fail(e, ProblemKind::SymbolicLink, {}, problem);

@@ -48,9 +48,8 @@ void EntryOutcomes::Count(const std::vector<Entry>& entries,
     for (const auto& [replacing, id] : replacements) {
       auto first = std::lower_bound(writers.begin(), writers.end(), id,
                                     [&](uint32_t w, const FileId& f) { return file_[w] < f; });
-      auto last = std::lower_bound(first, writers.end(), replacing, [&](uint32_t w, uint32_t r) {
-        return file_[w] == id && w < r;
-      });
+      auto last = std::lower_bound(first, writers.end(), replacing,
+                                   [&](uint32_t w, uint32_t r) { return file_[w] == id && w < r; });
       for (auto it = last; it != first;) {
         uint32_t writer = *--it;
         if (gone[writer] || !ranBefore(writer, replacing)) continue;

@@ -107,7 +107,8 @@ void ExtractInOrder(const std::vector<Entry>& entries, ArchiveFile& archive, Fil
     progress.Finished(entries[i]);
   }
   // One after the other, every entry ran before each that follows it.
-  outcomes.Count(entries, [](uint32_t, uint32_t) { return true; }, &result);
+  outcomes.Count(
+      entries, [](uint32_t, uint32_t) { return true; }, &result);
 }
 
 void ExtractSideBySide(const std::vector<Entry>& entries, ArchiveFile& archive, FileSystem& fs,

@@ -121,7 +121,9 @@ class NameTable {
 }  // namespace
 
 ExtractOrder::ExtractOrder(const std::vector<Entry>& entries, bool directoryNames)
-    : waits_(entries.size(), 0), leaf_(entries.size(), kNone), alias_(entries.size(), false),
+    : waits_(entries.size(), 0),
+      leaf_(entries.size(), kNone),
+      alias_(entries.size(), false),
       folder_(entries.size(), 0) {
   NameTable names(entries);
   std::vector<NameUse> uses;
@@ -169,7 +171,8 @@ ExtractOrder::ExtractOrder(const std::vector<Entry>& entries, bool directoryName
       bool writes = k + 1 == path.parts.size() && !directory;
       if (use.lastWriter != kNone) wait(use.lastWriter, i);
       if (writes) {
-        for (uint32_t r = use.readersSince; r != kNone; r = readers[r].next) wait(readers[r].entry, i);
+        for (uint32_t r = use.readersSince; r != kNone; r = readers[r].next)
+          wait(readers[r].entry, i);
         use.readersSince = kNone;
         use.lastWriter = i;
       } else {

@@ -9,7 +9,10 @@ using LowestFirst = std::greater<uint32_t>;
 }  // namespace
 
 ExtractSchedule::ExtractSchedule(size_t entries, const ExtractOrder& order)
-    : order_(order), waits_(entries), outcomes_(entries), remaining_(entries),
+    : order_(order),
+      waits_(entries),
+      outcomes_(entries),
+      remaining_(entries),
       folders_(order.FolderCount()) {
   for (uint32_t i = 0; i < entries; ++i) {
     waits_[i] = order.Waits(i);

@@ -90,9 +90,9 @@ class Win32ArchiveFile : public ArchiveFile {
       at.QuadPart = static_cast<LONGLONG>(offset + done);
       ULONG want = static_cast<ULONG>(std::min<size_t>(size - done, 1u << 30));
       IO_STATUS_BLOCK io{};
-      NTSTATUS status = NativeCalls().readFile(file_.get(), nullptr, nullptr, nullptr, &io,
-                                               static_cast<char*>(buffer) + done, want, &at,
-                                               nullptr);
+      NTSTATUS status =
+          NativeCalls().readFile(file_.get(), nullptr, nullptr, nullptr, &io,
+                                 static_cast<char*>(buffer) + done, want, &at, nullptr);
       if (status == kEndOfFile) break;
       if (status < 0) {
         *error = NativeFailed("NtReadFile", "archive", status);

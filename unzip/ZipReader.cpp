@@ -173,9 +173,10 @@ ArchiveError ReadCentralRecords(ArchiveFile& file, const Directory& directory, A
   index->names.reserve(static_cast<size_t>(directory.record.directorySize -
                                            kCentralHeaderSize * directory.record.entryCount));
 
-  std::vector<uint8_t> window(static_cast<size_t>(std::min<uint64_t>(kWindow, directory.record.directorySize)));
+  std::vector<uint8_t> window(
+      static_cast<size_t>(std::min<uint64_t>(kWindow, directory.record.directorySize)));
   uint64_t unread = directory.record.directorySize;  // bytes of the directory not yet in the window
-  size_t begin = 0, end = 0;                          // the window's unparsed bytes
+  size_t begin = 0, end = 0;                         // the window's unparsed bytes
   auto fill = [&](size_t wanted) {
     if (end - begin >= wanted || unread == 0) return true;
     std::copy(window.begin() + begin, window.begin() + end, window.begin());
@@ -189,7 +190,8 @@ ArchiveError ReadCentralRecords(ArchiveFile& file, const Directory& directory, A
     return true;
   };
   for (uint64_t i = 0; i < directory.record.entryCount; ++i) {
-    if (!fill(kCentralHeaderSize)) return Why(ArchiveError::ReadFailed, "central directory", detail);
+    if (!fill(kCentralHeaderSize))
+      return Why(ArchiveError::ReadFailed, "central directory", detail);
     size_t size = kCentralHeaderSize;
     if (end - begin >= kCentralHeaderSize) {
       LittleEndian lengths(window.data() + begin + central_header::kNameLength, 6);
@@ -198,8 +200,8 @@ ArchiveError ReadCentralRecords(ArchiveFile& file, const Directory& directory, A
     if (!fill(size)) return Why(ArchiveError::ReadFailed, "central directory", detail);
     LittleEndian in(window.data() + begin, std::min(size, end - begin));
     Entry e;
-    ArchiveError error = ReadCentralRecord(in, static_cast<uint32_t>(i), directory.record.shift,
-                                           &e, &index->decodedNames, detail);
+    ArchiveError error = ReadCentralRecord(in, static_cast<uint32_t>(i), directory.record.shift, &e,
+                                           &index->decodedNames, detail);
     if (error != ArchiveError::None) return error;
     begin += size;
     nameAt.push_back(index->names.size() | (e.name.data() == e.rawName.data() ? kSameName : 0));

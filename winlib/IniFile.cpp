@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "kit/ValueList.h"
 #include "kit/ProfileLimits.h"
+#include "kit/ValueList.h"
 #include "winlib/Error.h"
 
 namespace winlib {

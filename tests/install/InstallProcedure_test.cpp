@@ -149,17 +149,48 @@ TEST(InstallProcedureTest, DataPassWritesOnlyInsideTheInstallFolder) {
     };
   };
   const Case cases[] = {
-      {"archive beside the kit, with /", "../Shared/Data.zip", "", "", nullptr,
-       "Data\\from Data.zip", {}},
-      {"archive in a subfolder, with \\", "Sub\\Data.zip", "", "", nullptr, "Data\\from Data.zip", {}},
-      {"archive climbing through a subfolder, with /", "", "a/../../Reports.zip", "", nullptr,
-       "Reports\\from Reports.zip", {}},
+      {"archive beside the kit, with /",
+       "../Shared/Data.zip",
+       "",
+       "",
+       nullptr,
+       "Data\\from Data.zip",
+       {}},
+      {"archive in a subfolder, with \\",
+       "Sub\\Data.zip",
+       "",
+       "",
+       nullptr,
+       "Data\\from Data.zip",
+       {}},
+      {"archive climbing through a subfolder, with /",
+       "",
+       "a/../../Reports.zip",
+       "",
+       nullptr,
+       "Reports\\from Reports.zip",
+       {}},
       {"pass 2 tested Data a link", "Data.zip", "", "Data", linked("Data.zip", "Data"), "", {}},
-      {"pass 2 filled Common a link", "Common.zip", "", "Common", linked("Common.zip", "Common"), "",
+      {"pass 2 filled Common a link",
+       "Common.zip",
+       "",
+       "Common",
+       linked("Common.zip", "Common"),
+       "",
        {"Data"}},
-      {"pass 3 tested Reports a link", "", "Reports.zip", "Reports", linked("Reports.zip", "Reports"),
-       "", {}},
-      {"pass 3 filled Reports a link", "", "Forms.zip", "Reports", linked("Forms.zip", "Reports"), "",
+      {"pass 3 tested Reports a link",
+       "",
+       "Reports.zip",
+       "Reports",
+       linked("Reports.zip", "Reports"),
+       "",
+       {}},
+      {"pass 3 filled Reports a link",
+       "",
+       "Forms.zip",
+       "Reports",
+       linked("Forms.zip", "Reports"),
+       "",
        {"Forms"}},
   };
   for (const Case& c : cases) {
@@ -266,27 +297,31 @@ TEST(InstallProcedureTest, RefusesAtOkWhatTheUninstallerCouldNotUndo) {
   const std::string freeDrive = testenv::FreeDrive();
   const Case cases[] = {
       {"RegFile leading out of the install folder",
-       [](const testenv::TempDir&, TSetupSettings& s) { s.RegFile = "..\\victim\\evil.reg"; }, in("Apps\\Books"),
-       false,
+       [](const testenv::TempDir&, TSetupSettings& s) { s.RegFile = "..\\victim\\evil.reg"; },
+       in("Apps\\Books"), false,
        [](const testenv::TempDir&) {
          return std::string("Nothing was installed: the RegFile setting \"..\\victim\\evil.reg\" holds \"\\\" or "
                             "\"/\", so it is not the name of a file in the kit folder.");
        }},
-      {"ReadMe on another drive", [](const testenv::TempDir&, TSetupSettings& s) { s.ReadMe = "D:ReadMe.txt"; },
+      {"ReadMe on another drive",
+       [](const testenv::TempDir&, TSetupSettings& s) { s.ReadMe = "D:ReadMe.txt"; },
        in("Apps\\Books"), true,
        [](const testenv::TempDir&) {
          return std::string("Nothing was installed: the ReadMe setting \"D:ReadMe.txt\" holds \":\", so it is not "
                             "the name of a file in the kit folder.");
        }},
       {"a kept folder", nothing, in("Kept"), false,
-       folderRefused("Kept", "it is, or holds, the folder <root>\\Kept, which Windows or a user keeps")},
-      {"a folder holding a kept one", nothing, [](const testenv::TempDir& root) { return root.Path(); }, false,
+       folderRefused("Kept",
+                     "it is, or holds, the folder <root>\\Kept, which Windows or a user keeps")},
+      {"a folder holding a kept one", nothing,
+       [](const testenv::TempDir& root) { return root.Path(); }, false,
        [](const testenv::TempDir& root) {
          return "Nothing was installed: the install folder " + root.Path() +
                 "\\ cannot be the application's own: it is, or holds, the folder " + root / "Kept" +
                 ", which Windows or a user keeps.";
        }},
-      {"the Windows folder", nothing, in("Win"), false, folderRefused("Win", "it is the Windows folder <root>\\Win")},
+      {"the Windows folder", nothing, in("Win"), false,
+       folderRefused("Win", "it is the Windows folder <root>\\Win")},
       {"the Windows folder, with \"network\"", nothing, in("Win"), true,
        folderRefused("Win", "it is the Windows folder <root>\\Win")},
       {"a folder inside the Windows folder", nothing, in("Win\\System"), false,
@@ -305,14 +340,16 @@ TEST(InstallProcedureTest, RefusesAtOkWhatTheUninstallerCouldNotUndo) {
          return "Nothing was installed: the install folder " + freeDrive + "\\Apps\\Books\\ cannot be made: the drive " +
                 freeDrive + "\\ does not exist.";
        }},
-      {"no Uninstall.Exe at the top of the main archive", withoutUninstaller, in("Apps\\Books"), false,
+      {"no Uninstall.Exe at the top of the main archive", withoutUninstaller, in("Apps\\Books"),
+       false,
        [](const testenv::TempDir& root) {
          return "Nothing was installed: the main archive " + root / "source\\Books.zip" +
                 " holds no Uninstall.Exe at its top, so the uninstall entry would start nothing and the "
                 "application could not be taken off again.";
        }},
       {"no Uninstall.Exe, with \"network\"", withoutUninstaller, in("Apps\\Books"), true, nullptr},
-      {"an [Icons] target leading out", icons("..\\..\\victim\\evil.reg=Evil\r\n"), in("Apps\\Books"), false,
+      {"an [Icons] target leading out", icons("..\\..\\victim\\evil.reg=Evil\r\n"),
+       in("Apps\\Books"), false,
        [](const testenv::TempDir&) {
          return std::string("Nothing was installed: the [Icons] target \"..\\..\\victim\\evil.reg\" is not a file "
                             "inside the install folder: it steps up with \"..\".");
@@ -323,33 +360,40 @@ TEST(InstallProcedureTest, RefusesAtOkWhatTheUninstallerCouldNotUndo) {
          return std::string("Nothing was installed: the [Icons] target \"Linked\\evil.reg\" is not a file "
                             "inside the install folder: a folder on the way to it, or the file itself, is a link or a folder.");
        }},
-      {"an [Icons] target leading out, with \"network\"", icons("..\\..\\victim\\evil.reg=Evil\r\n"),
-       in("Apps\\Books"), true, nullptr},
+      {"an [Icons] target leading out, with \"network\"",
+       icons("..\\..\\victim\\evil.reg=Evil\r\n"), in("Apps\\Books"), true, nullptr},
       // A data pass's folder is named after its archive; Windows reads ".. " as "..", which would
       // make and fill the install folder's parent, Apps.
       {"DontReplace whose folder is read as the parent",
-       [](const testenv::TempDir&, TSetupSettings& s) { s.DontReplace = ".. .zip"; }, in("Apps\\Books"), false,
+       [](const testenv::TempDir&, TSetupSettings& s) { s.DontReplace = ".. .zip"; },
+       in("Apps\\Books"), false,
        [](const testenv::TempDir&) {
-         return std::string("Nothing was installed: the DontReplace setting \".. .zip\" names the folder "
-                            "\".. \", which is made of dots only, so it is not a folder inside the install "
-                            "folder.");
+         return std::string(
+             "Nothing was installed: the DontReplace setting \".. .zip\" names the folder "
+             "\".. \", which is made of dots only, so it is not a folder inside the install "
+             "folder.");
        }},
       {"DontReplace2 whose folder is the parent, with \"network\"",
-       [](const testenv::TempDir&, TSetupSettings& s) { s.DontReplace2 = "Sub\\...zip"; }, in("Apps\\Books"), true,
-       [](const testenv::TempDir&) {
-         return std::string("Nothing was installed: the DontReplace2 setting \"Sub\\...zip\" names the folder "
-                            "\"..\", which is made of dots only, so it is not a folder inside the install "
-                            "folder.");
-       }},
-      {"DontReplace2 naming a device", [](const testenv::TempDir&, TSetupSettings& s) { s.DontReplace2 = "CON.zip"; },
+       [](const testenv::TempDir&, TSetupSettings& s) { s.DontReplace2 = "Sub\\...zip"; },
        in("Apps\\Books"), true,
        [](const testenv::TempDir&) {
-         return std::string("Nothing was installed: the DontReplace2 setting \"CON.zip\" names the folder "
-                            "\"CON\", which is a device name, so it is not a folder inside the install "
-                            "folder.");
+         return std::string(
+             "Nothing was installed: the DontReplace2 setting \"Sub\\...zip\" names the folder "
+             "\"..\", which is made of dots only, so it is not a folder inside the install "
+             "folder.");
+       }},
+      {"DontReplace2 naming a device",
+       [](const testenv::TempDir&, TSetupSettings& s) { s.DontReplace2 = "CON.zip"; },
+       in("Apps\\Books"), true,
+       [](const testenv::TempDir&) {
+         return std::string(
+             "Nothing was installed: the DontReplace2 setting \"CON.zip\" names the folder "
+             "\"CON\", which is a device name, so it is not a folder inside the install "
+             "folder.");
        }},
       // Without an extension the pass's folder is the install folder itself.
-      {"DontReplace without an extension", [](const testenv::TempDir&, TSetupSettings& s) { s.DontReplace = "Extra"; },
+      {"DontReplace without an extension",
+       [](const testenv::TempDir&, TSetupSettings& s) { s.DontReplace = "Extra"; },
        in("Apps\\Books"), false, nullptr},
   };
   for (const Case& c : cases) {

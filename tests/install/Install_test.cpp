@@ -990,13 +990,15 @@ TEST(InstallTest, SetupCfgThatCannotBeCopiedStopsBeforeExtracting) {
     ASSERT_TRUE(form);
     TypeAndPressOk(form, kit.installDir);
     Confirm(setup, "OK");
-    EXPECT_EQ(AnswerMessages(setup, c.screenshot),
-              Texts{"The installation stopped: setup.cfg could not be copied into the install folder " +
-                    kit.Dir() +
-                    ", and the uninstaller reads its settings from that copy. Make sure the folder can be "
-                    "written to and that no folder, read-only file or running program holds that name "
-                    "there, then press OK again. The system's reason: NtSetInformationFile(" +
-                    target + "): " + c.reason});
+    EXPECT_EQ(
+        AnswerMessages(setup, c.screenshot),
+        Texts{
+            "The installation stopped: setup.cfg could not be copied into the install folder " +
+            kit.Dir() +
+            ", and the uninstaller reads its settings from that copy. Make sure the folder can be "
+            "written to and that no folder, read-only file or running program holds that name "
+            "there, then press OK again. The system's reason: NtSetInformationFile(" +
+            target + "): " + c.reason});
     ExpectStillOpen(setup, form);
     EXPECT_FALSE(FileExists(kit.Dir() + "Books.exe")) << "nothing is extracted";
     EXPECT_FALSE(FolderExists(kit.Group()));

@@ -201,15 +201,23 @@ TEST(PlanTest, ThePlanRefusesWhatSetupRefusesAtOk) {
   };
   const Case cases[] = {
       {"RegFile with \"..\"", [](InstallKit& kit) { kit.regFile = "..\\victim\\evil.reg"; },
-       [](const kitcheck::Plan&) { return std::string("the RegFile setting \"..\\victim\\evil.reg\" "); }, false},
+       [](const kitcheck::Plan&) {
+         return std::string("the RegFile setting \"..\\victim\\evil.reg\" ");
+       },
+       false},
       {"an [Icons] target with \"..\"",
        [](InstallKit& kit) { kit.icons.push_back("..\\..\\..\\windows\\notepad.exe=Notepad"); },
-       [](const kitcheck::Plan&) { return std::string("the [Icons] target \"..\\..\\..\\windows\\notepad.exe\" "); },
+       [](const kitcheck::Plan&) {
+         return std::string("the [Icons] target \"..\\..\\..\\windows\\notepad.exe\" ");
+       },
        true},
-      {"no Uninstall.Exe", [](InstallKit& kit) { kit.archives["Books.zip"].erase("Uninstall.exe"); },
-       [](const kitcheck::Plan&) { return std::string(" holds no Uninstall.Exe at its top"); }, true},
+      {"no Uninstall.Exe",
+       [](InstallKit& kit) { kit.archives["Books.zip"].erase("Uninstall.exe"); },
+       [](const kitcheck::Plan&) { return std::string(" holds no Uninstall.Exe at its top"); },
+       true},
       {"the program-files folder proposed", [](InstallKit& kit) { kit.installPath.clear(); },
-       [](const kitcheck::Plan& plan) { return "the install folder " + plan.installDir + " "; }, false},
+       [](const kitcheck::Plan& plan) { return "the install folder " + plan.installDir + " "; },
+       false},
       // Windows reads the folder ".. " as "..": pass 2 would make and fill the install
       // folder's parent, pass 3 would test it and never run.
       {"DontReplace \".. .zip\"",
@@ -217,14 +225,18 @@ TEST(PlanTest, ThePlanRefusesWhatSetupRefusesAtOk) {
          kit.dontReplace = ".. .zip";
          kit.archives[".. .zip"] = {{"people.csv", "Ada"}};
        },
-       [](const kitcheck::Plan&) { return std::string("the DontReplace setting \".. .zip\" names the folder \".. \""); },
+       [](const kitcheck::Plan&) {
+         return std::string("the DontReplace setting \".. .zip\" names the folder \".. \"");
+       },
        false},
       {"DontReplace2 \".. .zip\"",
        [](InstallKit& kit) {
          kit.dontReplace2 = ".. .zip";
          kit.archives[".. .zip"] = {{"monthly.txt", "Monthly report"}};
        },
-       [](const kitcheck::Plan&) { return std::string("the DontReplace2 setting \".. .zip\" names the folder \".. \""); },
+       [](const kitcheck::Plan&) {
+         return std::string("the DontReplace2 setting \".. .zip\" names the folder \".. \"");
+       },
        false},
   };
   for (const Case& c : cases) {
@@ -250,11 +262,13 @@ TEST(PlanTest, ThePlanRefusesWhatSetupRefusesAtOk) {
     // The folder around the install folder, where a data pass named "..", read as Windows
     // reads it, would have written its archive's files. Other programs may add to it
     // meanwhile, so only those names are looked at.
-    const std::string parent = installDir.substr(0, WithoutSeparator(installDir).find_last_of('\\'));
+    const std::string parent =
+        installDir.substr(0, WithoutSeparator(installDir).find_last_of('\\'));
     const char* const kDataNames[] = {"people.csv", "monthly.txt", "Reports"};
     std::set<std::string> around;
     for (const char* name : kDataNames) {
-      if (testenv::FileExists(parent + "\\" + name) || testenv::FolderExists(parent + "\\" + name)) around.insert(name);
+      if (testenv::FileExists(parent + "\\" + name) || testenv::FolderExists(parent + "\\" + name))
+        around.insert(name);
     }
 
     driver::Process setup = kit.Start();
@@ -271,8 +285,9 @@ TEST(PlanTest, ThePlanRefusesWhatSetupRefusesAtOk) {
     EXPECT_EQ(testenv::FolderExists(installDir), existed);
     EXPECT_EQ(driver::FolderContents(installDir), before) << "nothing written";
     for (const char* name : kDataNames) {
-      EXPECT_EQ(testenv::FileExists(parent + "\\" + name) || testenv::FolderExists(parent + "\\" + name),
-                around.count(name) == 1)
+      EXPECT_EQ(
+          testenv::FileExists(parent + "\\" + name) || testenv::FolderExists(parent + "\\" + name),
+          around.count(name) == 1)
           << parent << "\\" << name;
     }
     EXPECT_FALSE(installtest::KeyExists(HKEY_LOCAL_MACHINE, kit.EntryKey()));

@@ -113,7 +113,8 @@ TEST(QuietInstall, InstallsWithoutAWindowAndLogsEachStep) {
       "Pass: " + kit.source + "\\Books.zip: 3 files, 34 bytes written\r\n",
       "Shortcut: " + kit.Group() + "\\Books.lnk -> " + kit.Dir() + "Books.exe",
       "Shortcut: " + kit.Group() + "\\Books Help.lnk -> " + kit.Dir() + "Help\\Books.txt",
-      "Shortcut not saved: " + kit.Group() + "\\Tools\\Remove.lnk -> " + kit.Dir() + "Uninstall.exe",
+      "Shortcut not saved: " + kit.Group() + "\\Tools\\Remove.lnk -> " + kit.Dir() +
+          "Uninstall.exe",
       "Uninstall entry: HKEY_LOCAL_MACHINE\\" + key,
       "Uninstall entry: QuietUninstallString = \"" + kit.Dir() + "Uninstall.Exe\" /quiet",
       "Uninstall entry: EstimatedSize = 1",

@@ -144,7 +144,9 @@ std::vector<BrokenKit> BrokenKits() {
        "error: UNZDLL.DLL: not a 32-bit Windows DLL; Setup reports \"UNZDLL.DLL not found!\" and "
        "extracts nothing"},
       {"UNZDLL.DLL whose PE header lies past its end",
-       [](const Kit& k) { k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { Put32(d, 0x3C, 0x10000); })); },
+       [](const Kit& k) {
+         k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { Put32(d, 0x3C, 0x10000); }));
+       },
        kNotDll},
       {"UNZDLL.DLL of 64 bytes whose PE header offset wraps",
        [](const Kit& k) {
@@ -155,19 +157,32 @@ std::vector<BrokenKit> BrokenKits() {
        },
        kNotDll},
       {"UNZDLL.DLL whose optional header is cut short",
-       [](const Kit& k) { k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { d.resize(kMiniHeader + 24 + 100); })); },
+       [](const Kit& k) {
+         k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { d.resize(kMiniHeader + 24 + 100); }));
+       },
        kNotDll},
       {"UNZDLL.DLL whose section table runs past its end",
-       [](const Kit& k) { k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { Put16(d, kMiniSectionCount, 40); })); },
+       [](const Kit& k) {
+         k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { Put16(d, kMiniSectionCount, 40); }));
+       },
        kNotDll},
       {"UNZDLL.DLL whose section data offset wraps",
-       [](const Kit& k) { k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { Put32(d, kMiniSection + 20, 0xFFFFFFF0); })); },
+       [](const Kit& k) {
+         k.Write("UNZDLL.DLL",
+                 MiniWith([](std::string& d) { Put32(d, kMiniSection + 20, 0xFFFFFFF0); }));
+       },
        kNoExports},
       {"UNZDLL.DLL whose export name table offset wraps",
-       [](const Kit& k) { k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { Put32(d, kMiniExports + 32, 0xFFFFFFFC); })); },
+       [](const Kit& k) {
+         k.Write("UNZDLL.DLL",
+                 MiniWith([](std::string& d) { Put32(d, kMiniExports + 32, 0xFFFFFFFC); }));
+       },
        kNoExports},
       {"UNZDLL.DLL whose version function's address wraps",
-       [](const Kit& k) { k.Write("UNZDLL.DLL", MiniWith([](std::string& d) { Put32(d, kMiniFunctions, 0xFFFFFFFF); })); },
+       [](const Kit& k) {
+         k.Write("UNZDLL.DLL",
+                 MiniWith([](std::string& d) { Put32(d, kMiniFunctions, 0xFFFFFFFF); }));
+       },
        "error: UNZDLL.DLL: does not export GetUnzDllVersion; Setup reports \"UNZDLL.DLL not found!\" "
        "and extracts nothing"},
       {"UNZDLL.DLL whose version instruction is cut by its end",
@@ -184,17 +199,23 @@ std::vector<BrokenKit> BrokenKits() {
       {"main archive missing", [](const Kit& k) { k.Remove("Payroll.zip"); },
        "error: Setup.Cfg [Settings] ZipName: \"Payroll.zip\" is not in the kit folder; Setup reports "
        "\"Could Not Locate Zip File\" (line 5)"},
-      {"main archive refused as a whole", [](const Kit& k) { k.Write("Payroll.zip", "not an archive"); },
+      {"main archive refused as a whole",
+       [](const Kit& k) { k.Write("Payroll.zip", "not an archive"); },
        "error: Payroll.zip: refused as a whole (not a ZIP archive (no end of central directory "
        "record)); nothing is extracted"},
       {"entry with an unsafe name",
        [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("../evil.exe", "x"); })); },
        "error: Payroll.zip: ../evil.exe: unsafe name ('..' in path)"},
       {"entry whose name is 65,535 bytes of folders",
-       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile(kitfixture::DeepestName(), "x"); })); },
-       "error: Payroll.zip: " + kitfixture::DeepestName() + ": unsafe name (name longer than a Windows path can be)"},
+       [](const Kit& k) {
+         k.WriteMain(MainWith([](auto& z) { z.AddFile(kitfixture::DeepestName(), "x"); }));
+       },
+       "error: Payroll.zip: " + kitfixture::DeepestName() +
+           ": unsafe name (name longer than a Windows path can be)"},
       {"entry that is a link",
-       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddSymlink("Link.exe", "/bin/sh"); })); },
+       [](const Kit& k) {
+         k.WriteMain(MainWith([](auto& z) { z.AddSymlink("Link.exe", "/bin/sh"); }));
+       },
        "error: Payroll.zip: Link.exe: symbolic link (not extracted)"},
       {"encrypted entry",
        [](const Kit& k) {
@@ -227,12 +248,10 @@ std::vector<BrokenKit> BrokenKits() {
        },
        "error: Payroll.zip: 5 of 9 entries use bzip2 (method 12), which Setup cannot extract; rebuild the "
        "archive with deflate or stored: Forms/a.frm, Forms/b.frm, Forms/c.frm and 2 more"},
-      {"entry in an unknown method",
-       PackedIn(14),
+      {"entry in an unknown method", PackedIn(14),
        "error: Payroll.zip: 1 of 5 entries uses LZMA (method 14), which Setup cannot extract; rebuild the "
        "archive with deflate or stored: Packed.bin"},
-      {"entry in a method without a name",
-       PackedIn(77),
+      {"entry in a method without a name", PackedIn(77),
        "error: Payroll.zip: 1 of 5 entries uses a method (method 77), which Setup cannot extract; rebuild "
        "the archive with deflate or stored: Packed.bin"},
       {"entry with a wrong CRC",
@@ -253,17 +272,20 @@ std::vector<BrokenKit> BrokenKits() {
          std::string bytes = MainWith([&](auto& z) {
                                z.AddFile("Data.bin", "payload", stored).AddFile("More.bin", "payload", stored);
                              }).Build(&layout);
-         for (size_t i : {layout.entries.size() - 2, layout.entries.size() - 1}) bytes[layout.entries[i].data] ^= 0x20;
+         for (size_t i : {layout.entries.size() - 2, layout.entries.size() - 1})
+           bytes[layout.entries[i].data] ^= 0x20;
          k.Write("Payroll.zip", bytes);
        },
        "error: Payroll.zip: CRC-32 mismatch in 2 of 6 entries: Data.bin, More.bin"},
       {"AppName a device", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=aux.txt"); },
        "error: Setup.Cfg [Settings] AppName: \"aux.txt\" is a device name; Setup refuses it before "
        "installing, and the uninstaller would too (line 2)"},
-      {"AppName with a folder", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=Acme\\Payroll"); },
+      {"AppName with a folder",
+       [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=Acme\\Payroll"); },
        "error: Setup.Cfg [Settings] AppName: \"Acme\\Payroll\" holds \"\\\" or \"/\"; Setup refuses it "
        "before installing, and the uninstaller would too (line 2)"},
-      {"AppName naming the StartUp folder", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=STARTUP."); },
+      {"AppName naming the StartUp folder",
+       [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=STARTUP."); },
        "error: Setup.Cfg [Settings] AppName: \"STARTUP.\" names the folder Startup that Windows keeps in "
        "the Start-menu Programs folder; Setup refuses it before installing (line 2)"},
       {"AppName naming Administrative Tools",
@@ -271,7 +293,8 @@ std::vector<BrokenKit> BrokenKits() {
        "error: Setup.Cfg [Settings] AppName: \"administrative tools\" names the folder Administrative "
        "Tools that Windows keeps in the Start-menu Programs folder; Setup refuses it before installing (line 2)"},
       // Windows drops a trailing dot or blank: these are the names and files it reads.
-      {"AppName with a trailing dot", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=Acme Inc."); },
+      {"AppName with a trailing dot",
+       [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=Acme Inc."); },
        std::vector<std::string>{}},
       {"[Icons] target with a trailing dot and a \".\" part",
        [](const Kit& k) { k.EditConfig("Help\\Payroll.txt=", "Help.\\.\\Payroll.txt="); },
@@ -283,7 +306,9 @@ std::vector<BrokenKit> BrokenKits() {
        "which the uninstaller does not take: it deletes no registry value, says nothing of it, and goes on; "
        "write \"HKEY_CURRENT_USER\" (line 14)"},
       {"RootKey of the machine in other letter case",
-       [](const Kit& k) { k.EditConfig("RootKey=HKEY_CURRENT_USER", "RootKey=hkey_local_machine"); },
+       [](const Kit& k) {
+         k.EditConfig("RootKey=HKEY_CURRENT_USER", "RootKey=hkey_local_machine");
+       },
        "error: Setup.Cfg [UnRegistry] RootKey: \"hkey_local_machine\" is HKEY_LOCAL_MACHINE in other letter "
        "case, which the uninstaller does not take: it deletes no registry value, says nothing of it, and goes "
        "on; write \"HKEY_LOCAL_MACHINE\" (line 14)"},
@@ -293,12 +318,15 @@ std::vector<BrokenKit> BrokenKits() {
        [](const Kit& k) { k.EditConfig("Version=2.1", "Version=2.1 Caf\xC3\xA9"); },
        "warning: Setup.Cfg [Settings] Version: the value is UTF-8 text, \"2.1 Caf\u00E9\", which Setup reads in "
        "the ANSI code page as \"2.1 Caf\u00C3\u00A9\"; save the file in the ANSI code page (line 3)"},
-      {"a value in the ANSI code page", [](const Kit& k) { k.EditConfig("Version=2.1", "Version=2.1 Caf\xE9"); },
+      {"a value in the ANSI code page",
+       [](const Kit& k) { k.EditConfig("Version=2.1", "Version=2.1 Caf\xE9"); },
        std::vector<std::string>{}},
       {"a shortcut's name and a target in UTF-8",
        [](const Kit& k) {
          k.EditConfig("=Payroll Help", "=Payroll Hilfe \xC3\xBC");
-         k.EditConfig("[UnRegistry]", "\xC3\x9C" "bersicht.txt=Overview\r\n[UnRegistry]");
+         k.EditConfig("[UnRegistry]",
+                      "\xC3\x9C"
+                      "bersicht.txt=Overview\r\n[UnRegistry]");
        },
        std::vector<std::string>{
            "warning: Setup.Cfg [Icons] Help\\Payroll.txt: the value is UTF-8 text, \"Payroll Hilfe \u00FC\", which "
@@ -353,7 +381,14 @@ std::vector<BrokenKit> BrokenKits() {
            "StockRoom\\Help\\Payroll.txt? (line 12)"}},
       // What zip writes on a UTF-8 system: the name's UTF-8 bytes, no flag.
       {"UTF-8 names without the flag",
-       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("Help/\xC3\x9C" "bersicht.txt", "x"); })); },
+       [](const Kit& k) {
+         k.WriteMain(MainWith([](auto& z) {
+           z.AddFile(
+               "Help/\xC3\x9C"
+               "bersicht.txt",
+               "x");
+         }));
+       },
        "warning: Payroll.zip: 1 of 5 entries has a name in UTF-8 without the archive's UTF-8 flag, which "
        "Setup reads in code page 437; rebuild the archive with a tool that sets the flag: "
        "Help\\\u251C\u00A3bersicht.txt for Help\\\u00DCbersicht.txt"},
@@ -365,12 +400,22 @@ std::vector<BrokenKit> BrokenKits() {
        },
        std::vector<std::string>{}},
       {"a name in code page 437 that is no UTF-8",
-       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("Help/\x9A" "bersicht.txt", "x"); })); },
+       [](const Kit& k) {
+         k.WriteMain(MainWith([](auto& z) {
+           z.AddFile(
+               "Help/\x9A"
+               "bersicht.txt",
+               "x");
+         }));
+       },
        std::vector<std::string>{}},
       {"shortcut to a file the archive lacks",
-       [](const Kit& k) { k.EditConfig("[UnRegistry]", "Tools\\Report.exe=Reports\r\n[UnRegistry]"); },
+       [](const Kit& k) {
+         k.EditConfig("[UnRegistry]", "Tools\\Report.exe=Reports\r\n[UnRegistry]");
+       },
        "warning: Setup.Cfg [Icons] Tools\\Report.exe: not a file in Payroll.zip (line 13)"},
-      {"shortcut to a misspelt file", [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Payrol.exe=Payroll"); },
+      {"shortcut to a misspelt file",
+       [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Payrol.exe=Payroll"); },
        "warning: Setup.Cfg [Icons] Payrol.exe: not a file in Payroll.zip; did you mean Payroll.exe? (line 11)"},
       // Of files a slip away, the first by name, wherever it stands in the archive.
       {"shortcut to a file as near to two others",
@@ -381,16 +426,19 @@ std::vector<BrokenKit> BrokenKits() {
        "warning: Setup.Cfg [Icons] Payroll.ex: not a file in Payroll.zip; did you mean Payroll.exa? (line 11)"},
       {"three entries of one name but for letter case",
        [](const Kit& k) {
-         k.WriteMain(MainWith([](auto& z) { z.AddFile("HELP/payroll.txt", "x").AddFile("help/Payroll.TXT", "x"); }));
+         k.WriteMain(MainWith(
+             [](auto& z) { z.AddFile("HELP/payroll.txt", "x").AddFile("help/Payroll.TXT", "x"); }));
        },
        std::vector<std::string>{
            "warning: Payroll.zip: HELP/payroll.txt: another entry has the same name but for letter case; on "
            "Windows the later one replaces the earlier",
            "warning: Payroll.zip: help/Payroll.TXT: another entry has the same name but for letter case; on "
            "Windows the later one replaces the earlier"}},
-      {"shortcut to a file two letters short", [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Payrl.exe=Payroll"); },
+      {"shortcut to a file two letters short",
+       [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Payrl.exe=Payroll"); },
        "warning: Setup.Cfg [Icons] Payrl.exe: not a file in Payroll.zip; did you mean Payroll.exe? (line 11)"},
-      {"shortcut to a file two letters long", [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Paayroll.exee=Payroll"); },
+      {"shortcut to a file two letters long",
+       [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "Paayroll.exee=Payroll"); },
        "warning: Setup.Cfg [Icons] Paayroll.exee: not a file in Payroll.zip; did you mean Payroll.exe? (line 11)"},
       {"ReadMe missing", [](const Kit& k) { k.Remove("ReadMe.txt"); },
        "warning: Setup.Cfg [Settings] ReadMe: \"ReadMe.txt\" is not in the kit folder (line 7)"},
@@ -411,16 +459,21 @@ std::vector<BrokenKit> BrokenKits() {
        },
        "error: Setup.Cfg [Settings] RegFile: \"sub/../../victim/evil.reg\" holds \"\\\" or \"/\", so it is not "
        "the name of a file in the kit folder; Setup refuses the kit when OK is pressed (line 6)"},
-      {"RegFile a device", [](const Kit& k) { k.EditConfig("RegFile=Payroll.reg", "RegFile=NUL.reg"); },
+      {"RegFile a device",
+       [](const Kit& k) { k.EditConfig("RegFile=Payroll.reg", "RegFile=NUL.reg"); },
        "error: Setup.Cfg [Settings] RegFile: \"NUL.reg\" is a device name, so it is not the name of a file in "
        "the kit folder; Setup refuses the kit when OK is pressed (line 6)"},
       {"shortcut target leading out of the install folder",
-       [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "..\\..\\..\\windows\\notepad.exe=Notepad"); },
+       [](const Kit& k) {
+         k.EditConfig("Payroll.exe=Payroll", "..\\..\\..\\windows\\notepad.exe=Notepad");
+       },
        "error: Setup.Cfg [Icons] ..\\..\\..\\windows\\notepad.exe: the target is not a file inside the install "
        "folder: it steps up with \"..\"; Setup refuses the kit when OK is pressed (unless started with "
        "\"network\") (line 11)"},
       {"shortcut target with a drive",
-       [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "C:\\windows\\notepad.exe=Notepad"); },
+       [](const Kit& k) {
+         k.EditConfig("Payroll.exe=Payroll", "C:\\windows\\notepad.exe=Notepad");
+       },
        "error: Setup.Cfg [Icons] C:\\windows\\notepad.exe: the target is not a file inside the install folder: "
        "it holds a drive; Setup refuses the kit when OK is pressed (unless started with \"network\") (line 11)"},
       {"Uninstall.Exe in another letter case counts",
@@ -432,13 +485,16 @@ std::vector<BrokenKit> BrokenKits() {
        std::vector<std::string>{}},
       {"RegFile missing", [](const Kit& k) { k.Remove("Payroll.reg"); },
        "warning: Setup.Cfg [Settings] RegFile: \"Payroll.reg\" is not in the kit folder (line 6)"},
-      {"empty InstallPath", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath="); },
+      {"empty InstallPath",
+       [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath="); },
        "warning: Setup.Cfg [Settings] InstallPath: empty; Setup proposes the program-files folder itself, "
        "which it refuses as the install folder when OK is pressed, so the user must type another (line 4)"},
-      {"absolute InstallPath", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=C:\\Payroll"); },
+      {"absolute InstallPath",
+       [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=C:\\Payroll"); },
        "warning: Setup.Cfg [Settings] InstallPath: \"C:\\Payroll\" is not relative; it is put after the "
        "program-files folder and \"\\\", so Setup proposes \"C:\\Program Files\\C:\\Payroll\" (line 4)"},
-      {"InstallPath that climbs", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=..\\Payroll"); },
+      {"InstallPath that climbs",
+       [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath=..\\Payroll"); },
        "warning: Setup.Cfg [Settings] InstallPath: \"..\\Payroll\" climbs with \"..\" out of the "
        "program-files folder (line 4)"},
       {"value cut at 1023 characters",
@@ -451,7 +507,9 @@ std::vector<BrokenKit> BrokenKits() {
        [](const Kit& k) { k.EditConfig("Version=2.1", "Version=" + std::string(1023, '9')); },
        std::vector<std::string>{}},
       {"repeated shortcut target",
-       [](const Kit& k) { k.EditConfig("[UnRegistry]", "PAYROLL.EXE=Payroll again\r\n[UnRegistry]"); },
+       [](const Kit& k) {
+         k.EditConfig("[UnRegistry]", "PAYROLL.EXE=Payroll again\r\n[UnRegistry]");
+       },
        "warning: Setup.Cfg [Icons] PAYROLL.EXE: repeated; only its first line counts (line 13)"},
       {"DontReplace2 filling another folder",
        [](const Kit& k) {
@@ -513,15 +571,18 @@ std::vector<BrokenKit> BrokenKits() {
        "Setup refuses the kit when OK is pressed (line 9)"},
       {"empty Version", [](const Kit& k) { k.EditConfig("Version=2.1", "Version="); },
        "warning: Setup.Cfg [Settings] Version: empty; the splash window shows no version (line 3)"},
-      {"a setting Setup does not read", [](const Kit& k) { k.EditConfig("ZipName=", "ZipFile=Payroll.zip\r\nZipName="); },
+      {"a setting Setup does not read",
+       [](const Kit& k) { k.EditConfig("ZipName=", "ZipFile=Payroll.zip\r\nZipName="); },
        "warning: Setup.Cfg [Settings] ZipFile: not a setting that Setup or the uninstaller reads (line 5)"},
-      {"a misspelt section", [](const Kit& k) { k.EditConfig("[UnRegistry]", "[Setings]\r\nX=1\r\n[UnRegistry]"); },
+      {"a misspelt section",
+       [](const Kit& k) { k.EditConfig("[UnRegistry]", "[Setings]\r\nX=1\r\n[UnRegistry]"); },
        "warning: Setup.Cfg [Setings]: not a section that Setup or the uninstaller reads; did you mean "
        "[Settings]? (line 13)"},
       {"a section a letter short", [](const Kit& k) { k.EditConfig("[Icons]", "[Icon]"); },
        "warning: Setup.Cfg [Icon]: not a section that Setup or the uninstaller reads; did you mean [Icons]? "
        "(line 10)"},
-      {"a setting a letter short", [](const Kit& k) { k.EditConfig("ZipName=", "ZipNme=Payroll.zip\r\nZipName="); },
+      {"a setting a letter short",
+       [](const Kit& k) { k.EditConfig("ZipName=", "ZipNme=Payroll.zip\r\nZipName="); },
        "warning: Setup.Cfg [Settings] ZipNme: not a setting that Setup or the uninstaller reads; did you mean "
        "ZipName? (line 5)"},
       {"[Settings] a second time",
@@ -531,25 +592,32 @@ std::vector<BrokenKit> BrokenKits() {
       {"shortcut without a name", [](const Kit& k) { k.EditConfig("=Payroll Help", "="); },
        "warning: Setup.Cfg [Icons] Help\\Payroll.txt: no shortcut name after \"=\"; no shortcut is made "
        "and the uninstaller keeps the file (line 12)"},
-      {"shortcut name Windows cannot save", [](const Kit& k) { k.EditConfig("=Payroll Help", "=Payroll Help?"); },
+      {"shortcut name Windows cannot save",
+       [](const Kit& k) { k.EditConfig("=Payroll Help", "=Payroll Help?"); },
        "warning: Setup.Cfg [Icons] Help\\Payroll.txt: the shortcut name \"Payroll Help?\" holds a "
        "wildcard; the shortcut cannot be saved (line 12)"},
       {"setup.cfg inside the main archive",
-       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("SETUP.CFG", "[Settings]\r\n"); })); },
+       [](const Kit& k) {
+         k.WriteMain(MainWith([](auto& z) { z.AddFile("SETUP.CFG", "[Settings]\r\n"); }));
+       },
        "warning: Payroll.zip: holds setup.cfg at its top, which replaces the copy of Setup.Cfg that the "
        "uninstaller reads"},
       {"two entries that differ in letter case only",
-       [](const Kit& k) { k.WriteMain(MainWith([](auto& z) { z.AddFile("help/payroll.TXT", "x"); })); },
+       [](const Kit& k) {
+         k.WriteMain(MainWith([](auto& z) { z.AddFile("help/payroll.TXT", "x"); }));
+       },
        "warning: Payroll.zip: help/payroll.TXT: another entry has the same name but for letter case; on "
        "Windows the later one replaces the earlier"},
       {"registry value without a key",
        [](const Kit& k) { k.EditConfig("OpenKey=Software\\Payroll", "OpenKey="); },
        "warning: Setup.Cfg [UnRegistry] OpenKey: empty; the uninstaller deletes the value from "
        "HKEY_CURRENT_USER itself (line 15)"},
-      {"registry default value", [](const Kit& k) { k.EditConfig("KeyValue=DataDir", "KeyValue="); },
+      {"registry default value",
+       [](const Kit& k) { k.EditConfig("KeyValue=DataDir", "KeyValue="); },
        "warning: Setup.Cfg [UnRegistry] KeyValue: empty; the uninstaller deletes the key's unnamed "
        "default value (line 16)"},
-      {"lines before the first header", [](const Kit& k) { k.EditConfig("[Settings]", "AppName=Early\r\n[Settings]"); },
+      {"lines before the first header",
+       [](const Kit& k) { k.EditConfig("[Settings]", "AppName=Early\r\n[Settings]"); },
        "warning: Setup.Cfg: lines before the first section header are not read by Setup or the uninstaller (line 1)"},
   };
 }
@@ -576,7 +644,11 @@ TEST_F(KitCheckTest, IconsPastTheNameBlockAreOneFinding) {
     Kit kit = MakeKit(std::string("block") + std::to_string(c.targets));
     std::string lines;
     for (int i = 0; i < c.targets; ++i) {
-      lines += "Program" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + ".exe=P\r\n";
+      lines += "Program" +
+               std::string(i < 10    ? "00"
+                           : i < 100 ? "0"
+                                     : "") +
+               std::to_string(i) + ".exe=P\r\n";
     }
     kit.EditConfig("[UnRegistry]", lines + "[UnRegistry]");
     std::vector<std::string> past;
@@ -636,28 +708,30 @@ TEST_F(KitCheckTest, PlanShowsWhatTheKitWillDo) {
                 "read-me: ReadMe.txt from the kit folder, opened when the installation is complete\n"
                 "the kit checks without problems\n"),
                            0));
-  EXPECT_EQ(Run("--plan --json " + folder),
-            std::make_pair(std::string(
-                "{\"application\": \"Payroll\", \"version\": \"2.1\",\n"
-                " \"programFilesFolder\": \"C:\\\\Program Files\", \"assumed\": true,\n"
-                " \"installFolder\": \"C:\\\\Program Files\\\\Payroll\", \"installDir\": \"C:\\\\Program Files\\\\Payroll\\\\\",\n"
-                " \"copies\": [{\"from\": \"Setup.Cfg\", \"to\": \"C:\\\\Program Files\\\\Payroll\\\\setup.cfg\"}, {\"from\": \"Payroll.reg\", \"to\": \"C:\\\\Program Files\\\\Payroll\\\\Payroll.reg\"}],\n"
-                " \"passes\": [\n"
-                "  {\"pass\": 1, \"archive\": \"Payroll.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\\", \"skippedWhenPresent\": null, \"replaces\": \"all\", \"files\": 3, \"bytes\": 68},\n"
-                "  {\"pass\": 2, \"archive\": \"Data.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\Data\", \"skippedWhenPresent\": \"C:\\\\Program Files\\\\Payroll\\\\Data\", \"replaces\": \"older\", \"files\": 1, \"bytes\": 16},\n"
-                "  {\"pass\": 3, \"archive\": \"Reports.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\Reports\", \"skippedWhenPresent\": \"C:\\\\Program Files\\\\Payroll\\\\Reports\", \"replaces\": \"older\", \"files\": 1, \"bytes\": 25}],\n"
-                " \"programGroup\": \"<Programs>\\\\Payroll\", \"shortcuts\": [\n"
-                "  {\"name\": \"Payroll\", \"file\": \"<Programs>\\\\Payroll\\\\Payroll.lnk\", \"target\": \"C:\\\\Program Files\\\\Payroll\\\\Payroll.exe\", \"workingFolder\": \"C:\\\\Program Files\\\\Payroll\\\\\", \"notSaved\": null},\n"
-                "  {\"name\": \"Payroll Help\", \"file\": \"<Programs>\\\\Payroll\\\\Payroll Help.lnk\", \"target\": \"C:\\\\Program Files\\\\Payroll\\\\Help\\\\Payroll.txt\", \"workingFolder\": \"C:\\\\Program Files\\\\Payroll\\\\Help\\\\\", \"notSaved\": null}],\n"
-                " \"uninstallEntry\": {\"key\": \"HKEY_LOCAL_MACHINE\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Payroll\", \"values\": {\"DisplayName\": \"Payroll\", \"UninstallString\": \"\\\"C:\\\\Program Files\\\\Payroll\\\\Uninstall.Exe\\\"\", "
-                "\"QuietUninstallString\": \"\\\"C:\\\\Program Files\\\\Payroll\\\\Uninstall.Exe\\\" /quiet\", \"DisplayVersion\": \"2.1\", "
-                "\"InstallLocation\": \"C:\\\\Program Files\\\\Payroll\\\\\", \"DisplayIcon\": \"C:\\\\Program Files\\\\Payroll\\\\Payroll.exe\", "
-                "\"EstimatedSize\": 1, \"NoModify\": 1, \"NoRepair\": 1}},\n"
-                " \"deletedValue\": {\"key\": \"HKEY_CURRENT_USER\\\\Software\\\\Payroll\", \"value\": \"DataDir\"},\n"
-                " \"readMe\": \"ReadMe.txt\",\n"
-                " \"refused\": null, \"refusedWithNetwork\": null,\n"
-                " \"errors\": 0, \"warnings\": 0}\n"),
-                           0));
+  EXPECT_EQ(
+      Run("--plan --json " + folder),
+      std::make_pair(
+          std::string(
+              "{\"application\": \"Payroll\", \"version\": \"2.1\",\n"
+              " \"programFilesFolder\": \"C:\\\\Program Files\", \"assumed\": true,\n"
+              " \"installFolder\": \"C:\\\\Program Files\\\\Payroll\", \"installDir\": \"C:\\\\Program Files\\\\Payroll\\\\\",\n"
+              " \"copies\": [{\"from\": \"Setup.Cfg\", \"to\": \"C:\\\\Program Files\\\\Payroll\\\\setup.cfg\"}, {\"from\": \"Payroll.reg\", \"to\": \"C:\\\\Program Files\\\\Payroll\\\\Payroll.reg\"}],\n"
+              " \"passes\": [\n"
+              "  {\"pass\": 1, \"archive\": \"Payroll.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\\", \"skippedWhenPresent\": null, \"replaces\": \"all\", \"files\": 3, \"bytes\": 68},\n"
+              "  {\"pass\": 2, \"archive\": \"Data.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\Data\", \"skippedWhenPresent\": \"C:\\\\Program Files\\\\Payroll\\\\Data\", \"replaces\": \"older\", \"files\": 1, \"bytes\": 16},\n"
+              "  {\"pass\": 3, \"archive\": \"Reports.zip\", \"into\": \"C:\\\\Program Files\\\\Payroll\\\\Reports\", \"skippedWhenPresent\": \"C:\\\\Program Files\\\\Payroll\\\\Reports\", \"replaces\": \"older\", \"files\": 1, \"bytes\": 25}],\n"
+              " \"programGroup\": \"<Programs>\\\\Payroll\", \"shortcuts\": [\n"
+              "  {\"name\": \"Payroll\", \"file\": \"<Programs>\\\\Payroll\\\\Payroll.lnk\", \"target\": \"C:\\\\Program Files\\\\Payroll\\\\Payroll.exe\", \"workingFolder\": \"C:\\\\Program Files\\\\Payroll\\\\\", \"notSaved\": null},\n"
+              "  {\"name\": \"Payroll Help\", \"file\": \"<Programs>\\\\Payroll\\\\Payroll Help.lnk\", \"target\": \"C:\\\\Program Files\\\\Payroll\\\\Help\\\\Payroll.txt\", \"workingFolder\": \"C:\\\\Program Files\\\\Payroll\\\\Help\\\\\", \"notSaved\": null}],\n"
+              " \"uninstallEntry\": {\"key\": \"HKEY_LOCAL_MACHINE\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Payroll\", \"values\": {\"DisplayName\": \"Payroll\", \"UninstallString\": \"\\\"C:\\\\Program Files\\\\Payroll\\\\Uninstall.Exe\\\"\", "
+              "\"QuietUninstallString\": \"\\\"C:\\\\Program Files\\\\Payroll\\\\Uninstall.Exe\\\" /quiet\", \"DisplayVersion\": \"2.1\", "
+              "\"InstallLocation\": \"C:\\\\Program Files\\\\Payroll\\\\\", \"DisplayIcon\": \"C:\\\\Program Files\\\\Payroll\\\\Payroll.exe\", "
+              "\"EstimatedSize\": 1, \"NoModify\": 1, \"NoRepair\": 1}},\n"
+              " \"deletedValue\": {\"key\": \"HKEY_CURRENT_USER\\\\Software\\\\Payroll\", \"value\": \"DataDir\"},\n"
+              " \"readMe\": \"ReadMe.txt\",\n"
+              " \"refused\": null, \"refusedWithNetwork\": null,\n"
+              " \"errors\": 0, \"warnings\": 0}\n"),
+          0));
 }
 
 TEST_F(KitCheckTest, PlanFollowsTheSettings) {
@@ -668,21 +742,29 @@ TEST_F(KitCheckTest, PlanFollowsTheSettings) {
     std::string missing;  // the start of a line it must not hold
   };
   const std::vector<Case> cases = {
-      {"AppName the uninstaller refuses", [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=.."); },
+      {"AppName the uninstaller refuses",
+       [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=.."); },
        "refused when OK is pressed, before anything is written: the application name \"..\" is made of dots only",
        "uninstall entry:"},
       {"AppName refused, which \"network\" does not judge",
        [](const Kit& k) { k.EditConfig("AppName=Payroll", "AppName=.."); },
-       "started with \"network\", Setup installs the files, with no shortcuts and no uninstall entry:", "program group:"},
+       "started with \"network\", Setup installs the files, with no shortcuts and no uninstall entry:",
+       "program group:"},
       {"RegFile with a path",
-       [](const Kit& k) { k.EditConfig("RegFile=Payroll.reg", "RegFile=..\\..\\victim\\evil.reg"); },
+       [](const Kit& k) {
+         k.EditConfig("RegFile=Payroll.reg", "RegFile=..\\..\\victim\\evil.reg");
+       },
        "refused when OK is pressed, before anything is written: the RegFile setting \"..\\..\\victim\\evil.reg\" "
        "holds \"\\\" or \"/\", so it is not the name of a file in the kit folder",
        "copied:"},
       {"RegFile with a path, also with \"network\"",
-       [](const Kit& k) { k.EditConfig("RegFile=Payroll.reg", "RegFile=..\\..\\victim\\evil.reg"); },
-       "the uninstaller deletes: HKEY_CURRENT_USER\\Software\\Payroll, value DataDir", "started with"},
-      {"the program-files folder proposed", [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath="); },
+       [](const Kit& k) {
+         k.EditConfig("RegFile=Payroll.reg", "RegFile=..\\..\\victim\\evil.reg");
+       },
+       "the uninstaller deletes: HKEY_CURRENT_USER\\Software\\Payroll, value DataDir",
+       "started with"},
+      {"the program-files folder proposed",
+       [](const Kit& k) { k.EditConfig("InstallPath=Payroll", "InstallPath="); },
        "refused when OK is pressed, before anything is written: the install folder C:\\Program Files\\ is the "
        "program-files folder, which Windows keeps",
        "pass 1"},
@@ -706,9 +788,12 @@ TEST_F(KitCheckTest, PlanFollowsTheSettings) {
          z.AddFile("Payroll.exe", "x").AddFile("Help/Payroll.txt", "x");
          k.WriteMain(z);
        },
-       "pass 1: Payroll.zip into C:\\Program Files\\Payroll\\, always, replacing files: 2 files, 2 bytes", ""},
+       "pass 1: Payroll.zip into C:\\Program Files\\Payroll\\, always, replacing files: 2 files, 2 bytes",
+       ""},
       {"shortcut target leading out",
-       [](const Kit& k) { k.EditConfig("Payroll.exe=Payroll", "..\\..\\..\\windows\\notepad.exe=Notepad"); },
+       [](const Kit& k) {
+         k.EditConfig("Payroll.exe=Payroll", "..\\..\\..\\windows\\notepad.exe=Notepad");
+       },
        "refused when OK is pressed, before anything is written: the [Icons] target "
        "\"..\\..\\..\\windows\\notepad.exe\" is not a file inside the install folder: it steps up with \"..\"",
        "shortcut \""},
@@ -724,13 +809,15 @@ TEST_F(KitCheckTest, PlanFollowsTheSettings) {
        "shortcut \"Payroll Help\""},
       {"shortcut name that is a device",
        [](const Kit& k) { k.EditConfig("=Payroll Help", "=NUL"); },
-       "shortcut \"NUL\": not saved, the name \"NUL\" is a device name", "shortcut \"Payroll Help\""},
+       "shortcut \"NUL\": not saved, the name \"NUL\" is a device name",
+       "shortcut \"Payroll Help\""},
       {"no data archives",
        [](const Kit& k) {
          k.EditConfig("DontReplace=Data.zip\r\n", "");
          k.EditConfig("DontReplace2=Reports.zip\r\n", "");
        },
-       "pass 1: Payroll.zip into C:\\Program Files\\Payroll\\, always, replacing files: 3 files, 68 bytes", "pass 2"},
+       "pass 1: Payroll.zip into C:\\Program Files\\Payroll\\, always, replacing files: 3 files, 68 bytes",
+       "pass 2"},
       {"data archive without an extension fills the install folder",
        [](const Kit& k) {
          k.EditConfig("DontReplace=Data.zip", "DontReplace=Data");
@@ -750,8 +837,10 @@ TEST_F(KitCheckTest, PlanFollowsTheSettings) {
        "names the folder \".. \", which is made of dots only, so it is not a folder inside the install "
        "folder",
        "pass "},
-      {"main archive that cannot be read", [](const Kit& k) { k.Write("Payroll.zip", "not an archive"); },
-       "pass 1: Payroll.zip into C:\\Program Files\\Payroll\\, always, replacing files: the archive cannot be read", ""},
+      {"main archive that cannot be read",
+       [](const Kit& k) { k.Write("Payroll.zip", "not an archive"); },
+       "pass 1: Payroll.zip into C:\\Program Files\\Payroll\\, always, replacing files: the archive cannot be read",
+       ""},
       {"RootKey the uninstaller does not take",
        [](const Kit& k) { k.EditConfig("RootKey=HKEY_CURRENT_USER", "RootKey=HKCU"); },
        "the uninstaller deletes: no registry value", ""},
@@ -761,7 +850,8 @@ TEST_F(KitCheckTest, PlanFollowsTheSettings) {
          k.EditConfig("KeyValue=DataDir", "KeyValue=");
        },
        "the uninstaller deletes: HKEY_CURRENT_USER, the default value", ""},
-      {"no read-me", [](const Kit& k) { k.EditConfig("ReadMe=ReadMe.txt\r\n", ""); }, "read-me: none", ""},
+      {"no read-me", [](const Kit& k) { k.EditConfig("ReadMe=ReadMe.txt\r\n", ""); },
+       "read-me: none", ""},
       {"a kit with problems", [](const Kit& k) { k.Remove("Setup.exe"); },
        "the check finds 1 error, 0 warnings; kitcheck without --plan lists them", ""},
   };
@@ -791,7 +881,8 @@ class ThrowingKitFolder : public kitcheck::KitFolder {
     if (file.path.ends_with(failing_)) throw std::bad_alloc();
     return real_->Read(file, error);
   }
-  std::unique_ptr<unzip::ArchiveFile> Open(const kitcheck::KitFile& file, std::string* error) override {
+  std::unique_ptr<unzip::ArchiveFile> Open(const kitcheck::KitFile& file,
+                                           std::string* error) override {
     if (file.path.ends_with(failing_)) throw std::bad_alloc();
     return real_->Open(file, error);
   }
@@ -913,10 +1004,10 @@ TEST_F(KitCheckTest, JsonCarriesTheSameFindings) {
          k.Write("UNZDLL.DLL", testdll::MiniUnzDll(0x00020000));
        },
        libraryError +
-       "  {\"severity\": \"warning\", \"file\": \"Setup.Cfg\", \"section\": \"Settings\", \"key\": "
-       "\"Version\", \"line\": 3, \"entry\": \"\", \"entries\": [], "
-       "\"message\": \"empty; the splash window shows no version\"}\n"
-       "], \"errors\": 1, \"warnings\": 1}\n"},
+           "  {\"severity\": \"warning\", \"file\": \"Setup.Cfg\", \"section\": \"Settings\", \"key\": "
+           "\"Version\", \"line\": 3, \"entry\": \"\", \"entries\": [], "
+           "\"message\": \"empty; the splash window shows no version\"}\n"
+           "], \"errors\": 1, \"warnings\": 1}\n"},
       // Counts that differ, and a line and an entry as fields of their own.
       {"one error and two warnings",
        [](const Kit& k) {
@@ -925,14 +1016,14 @@ TEST_F(KitCheckTest, JsonCarriesTheSameFindings) {
          k.Write("UNZDLL.DLL", testdll::MiniUnzDll(0x00020000));
        },
        libraryError +
-       "  {\"severity\": \"warning\", \"file\": \"Setup.Cfg\", \"section\": \"Settings\", \"key\": "
-       "\"ZipFile\", \"line\": 5, \"entry\": \"\", \"entries\": [], "
-       "\"message\": \"not a setting that Setup or the uninstaller reads\"},\n"
-       "  {\"severity\": \"warning\", \"file\": \"Payroll.zip\", \"section\": \"\", \"key\": \"\", "
-       "\"line\": null, \"entry\": \"help/payroll.TXT\", \"entries\": [], "
-       "\"message\": \"another entry has the same name but for letter case; on Windows the later one "
-       "replaces the earlier\"}\n"
-       "], \"errors\": 1, \"warnings\": 2}\n"},
+           "  {\"severity\": \"warning\", \"file\": \"Setup.Cfg\", \"section\": \"Settings\", \"key\": "
+           "\"ZipFile\", \"line\": 5, \"entry\": \"\", \"entries\": [], "
+           "\"message\": \"not a setting that Setup or the uninstaller reads\"},\n"
+           "  {\"severity\": \"warning\", \"file\": \"Payroll.zip\", \"section\": \"\", \"key\": \"\", "
+           "\"line\": null, \"entry\": \"help/payroll.TXT\", \"entries\": [], "
+           "\"message\": \"another entry has the same name but for letter case; on Windows the later one "
+           "replaces the earlier\"}\n"
+           "], \"errors\": 1, \"warnings\": 2}\n"},
       // A cause shared by entries lists every one of them.
       {"entries that share a cause",
        [](const Kit& k) {
@@ -944,11 +1035,11 @@ TEST_F(KitCheckTest, JsonCarriesTheSameFindings) {
          k.Write("UNZDLL.DLL", testdll::MiniUnzDll(0x00020000));
        },
        libraryError +
-       "  {\"severity\": \"error\", \"file\": \"Payroll.zip\", \"section\": \"\", \"key\": \"\", "
-       "\"line\": null, \"entry\": \"\", \"entries\": [\"a.txt\", \"b.txt\", \"c.txt\", \"d.txt\"], "
-       "\"message\": \"4 of 8 entries are encrypted, which Setup cannot extract; rebuild the archive without a "
-       "password\"}\n"
-       "], \"errors\": 2, \"warnings\": 0}\n"},
+           "  {\"severity\": \"error\", \"file\": \"Payroll.zip\", \"section\": \"\", \"key\": \"\", "
+           "\"line\": null, \"entry\": \"\", \"entries\": [\"a.txt\", \"b.txt\", \"c.txt\", \"d.txt\"], "
+           "\"message\": \"4 of 8 entries are encrypted, which Setup cannot extract; rebuild the archive without a "
+           "password\"}\n"
+           "], \"errors\": 2, \"warnings\": 0}\n"},
   };
   int number = 0;
   for (const Case& c : cases) {

@@ -92,7 +92,9 @@ std::string HostileReport() {
          "2 errors, 0 warnings\n";
 }
 
-void GrowLibrary(const Kit& kit) { std::filesystem::resize_file(kit.Folder() / "UNZDLL.DLL", uintmax_t{1} << 30); }
+void GrowLibrary(const Kit& kit) {
+  std::filesystem::resize_file(kit.Folder() / "UNZDLL.DLL", uintmax_t{1} << 30);
+}
 
 void BreakSeveralWays(const Kit& kit) {
   kit.EditConfig("AppName=Payroll", "AppName=CON");

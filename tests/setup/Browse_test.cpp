@@ -94,11 +94,12 @@ TEST_F(BrowseTest, FolderThatCannotBeMadeIsReportedAndTheDialogStaysOpen) {
 
   driver::Window error = driver::Window::WaitFor("Setup", driver::kDefaultWait, setup.Id());
   ASSERT_TRUE(error);
-  EXPECT_EQ(error.MessageText().rfind("The folder " + bad +
-                                         " could not be made. Type another name, or choose a folder in "
-                                         "which you may make folders. The system's reason: CreateDirectoryA(" +
-                                         bad + "): ",
-                                     0),
+  EXPECT_EQ(error.MessageText().rfind(
+                "The folder " + bad +
+                    " could not be made. Type another name, or choose a folder in "
+                    "which you may make folders. The system's reason: CreateDirectoryA(" +
+                    bad + "): ",
+                0),
             0u)
       << error.MessageText();
   EXPECT_EQ(error.ButtonTexts(), std::vector<std::string>{"OK"});

@@ -308,10 +308,12 @@ TEST_F(UninstallTest, MissingTemporaryFolderEndsWithTheErrorAfterRecordingAppPat
   driver::Process relay = app.Start();
   driver::Window box = driver::Window::WaitFor("Application Error");
   ASSERT_TRUE(box);
-  const std::string lead = "The uninstaller could not make its copy in the temporary folder " + app.tempDir +
-                           ", from which it removes the application, so nothing was removed. Make sure the "
-                           "temporary folder exists and can be written to, then start the uninstallation again. "
-                           "The system's reason: CreateDirectoryA(" + app.tempDir + "\\uninst-";
+  const std::string lead =
+      "The uninstaller could not make its copy in the temporary folder " + app.tempDir +
+      ", from which it removes the application, so nothing was removed. Make sure the "
+      "temporary folder exists and can be written to, then start the uninstallation again. "
+      "The system's reason: CreateDirectoryA(" +
+      app.tempDir + "\\uninst-";
   EXPECT_EQ(box.MessageText().rfind(lead, 0), 0u) << box.MessageText();
   box.Click("OK");
   EXPECT_EQ(relay.WaitExit(), 1u);

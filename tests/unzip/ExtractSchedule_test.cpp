@@ -12,8 +12,8 @@
 namespace {
 
 struct Step {
-  int thread;          // which of the players takes, or -1: entry `done` finishes
-  const char* takes;   // the name it gets
+  int thread;         // which of the players takes, or -1: entry `done` finishes
+  const char* takes;  // the name it gets
   int done = -1;
 };
 
@@ -60,7 +60,8 @@ TEST(ExtractScheduleTest, ThreadsKeepToFoldersOfTheirOwn) {
       SCOPED_TRACE("step " + std::to_string(s + 1));
       if (step.thread < 0) {
         unzip::Problem none;
-        schedule.Done(static_cast<uint32_t>(step.done), unzip::EntryExtractor::Outcome::Skipped, {}, &none);
+        schedule.Done(static_cast<uint32_t>(step.done), unzip::EntryExtractor::Outcome::Skipped, {},
+                      &none);
         continue;
       }
       std::optional<uint32_t> taken = schedule.Take(&at[step.thread]);

@@ -231,20 +231,22 @@ TEST_F(ZipMasterTest, EntriesNotWrittenAreNamedInOneBox) {
   std::string base = dir_ / "install";
 
   driver::Process probe = Start(archive, base);
-  EXPECT_EQ(AnswerBox(probe, "zipmaster-problems"),
-            "These files were not extracted from " + archive + ":\n"
-            "\n../evil.txt was refused: Windows would not take its name for a file inside the target "
-            "folder ('..' in path)."
-            "\nC:\\Windows\\evil.dll was refused: Windows would not take its name for a file inside the "
-            "target folder (drive letter in name)."
-            "\nsecret.txt is encrypted, which Setup cannot extract."
-            "\ndamaged.txt is damaged in the archive (CRC-32 mismatch)."
-            "\nCON was refused: Windows would not take its name for a file inside the target folder "
-            "(reserved device name)."
-            "\n\nand 2 more (7 in all)."
-            "\n\nInstall again once the cause is mended: a file that is damaged or refused needs a new "
-            "archive from whoever made the kit; one that could not be written, a folder that can be "
-            "written to and no program that holds the file open.");
+  EXPECT_EQ(
+      AnswerBox(probe, "zipmaster-problems"),
+      "These files were not extracted from " + archive +
+          ":\n"
+          "\n../evil.txt was refused: Windows would not take its name for a file inside the target "
+          "folder ('..' in path)."
+          "\nC:\\Windows\\evil.dll was refused: Windows would not take its name for a file inside the "
+          "target folder (drive letter in name)."
+          "\nsecret.txt is encrypted, which Setup cannot extract."
+          "\ndamaged.txt is damaged in the archive (CRC-32 mismatch)."
+          "\nCON was refused: Windows would not take its name for a file inside the target folder "
+          "(reserved device name)."
+          "\n\nand 2 more (7 in all)."
+          "\n\nInstall again once the cause is mended: a file that is damaged or refused needs a new "
+          "archive from whoever made the kit; one that could not be written, a folder that can be "
+          "written to and no program that holds the file open.");
   EXPECT_EQ(Outcome(probe).first, 2);
   EXPECT_TRUE(testenv::FileExists(base + "\\good2.txt"));
   EXPECT_FALSE(testenv::FileExists(base + "\\damaged.txt"));
@@ -285,10 +287,11 @@ TEST_F(ZipMasterTest, ATargetFolderThatCannotBeMadeIsToldWithTheSystemsReason) {
   std::string base = dir_ / "bad|name";  // "|" is never allowed in a file name
   driver::Process probe = Start(archive, base);
   const std::string box = AnswerBox(probe, "zipmaster-no-target");
-  const std::string lead = "Nothing was extracted from " + archive +
-                           ": the target folder cannot be made. Make sure the install folder can be "
-                           "written to, then install again. The system's reason: CreateDirectoryW(" +
-                           base + "): ";
+  const std::string lead =
+      "Nothing was extracted from " + archive +
+      ": the target folder cannot be made. Make sure the install folder can be "
+      "written to, then install again. The system's reason: CreateDirectoryW(" +
+      base + "): ";
   EXPECT_EQ(box.substr(0, lead.size()), lead) << box;
   EXPECT_GT(box.size(), lead.size()) << box;
   EXPECT_EQ(Outcome(probe).first, 0);

@@ -500,7 +500,8 @@ TEST_F(DeletionTest, OneFileAtTheRootOfADriveGoesAndALinkThereStays) {
   // The same in the "\\?\" form, which stands on the drive it names.
   testenv::WriteFile(folder + "\\extended.txt", "x");
   report = winlib::DeleteOneFile(L"\\\\?\\" + ToWide(drive.Drive() + "\\extended.txt"));
-  EXPECT_EQ(report.removed, 1u) << winlib::FromWide(report.firstRemaining) << ": " << report.firstReason;
+  EXPECT_EQ(report.removed, 1u) << winlib::FromWide(report.firstRemaining) << ": "
+                                << report.firstReason;
   EXPECT_FALSE(FileExists(folder + "\\extended.txt"));
   EXPECT_TRUE(FileExists(folder + "\\other.txt"));
 

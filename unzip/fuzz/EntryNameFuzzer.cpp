@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Name& name : names) {
     std::optional<std::string> decoded = unzip::DecodeEntryName(name.bytes, name.utf8, std::nullopt);
     unzip::EntryPath path;
-    refused.push_back(!decoded || unzip::CheckEntryName(*decoded, &path) != pathtext::NameFault::None);
+    refused.push_back(!decoded ||
+                      unzip::CheckEntryName(*decoded, &path) != pathtext::NameFault::None);
     if (decoded) CheckName(*decoded);
     testzip::EntryOptions options;
     options.utf8 = name.utf8;

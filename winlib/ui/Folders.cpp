@@ -19,7 +19,8 @@ std::string ResolveFolder(const std::string& base, const std::string& typed) {
 std::vector<std::string> SubFolders(const std::string& path) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
-  FindHandle find(::FindFirstFileA((pathtext::WithoutTrailingSeparators(path) + "\\*").c_str(), &data));
+  FindHandle find(
+      ::FindFirstFileA((pathtext::WithoutTrailingSeparators(path) + "\\*").c_str(), &data));
   if (!find) return names;
   do {
     std::string name = data.cFileName;

@@ -76,10 +76,11 @@ void TSelectDirDlg::btnOKClick(TObject*) {
     // A folder that cannot be made is reported in the error box and the dialog stays open.
     if ((options_ & sdPerformCreate) && !ForceDirectories(folder)) {
       const DWORD error = ::GetLastError();
-      throw Error(WithSystemReason("The folder " + folder +
-                                       " could not be made. Type another name, or choose a folder in "
-                                       "which you may make folders.",
-                                   CallFailed("CreateDirectoryA", folder, error)));
+      throw Error(
+          WithSystemReason("The folder " + folder +
+                               " could not be made. Type another name, or choose a folder in "
+                               "which you may make folders.",
+                           CallFailed("CreateDirectoryA", folder, error)));
     }
   }
   chosen_ = folder;
