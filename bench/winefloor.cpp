@@ -2,11 +2,15 @@
 // CreateFileW/WriteFile/CloseHandle loop, spread over T threads, in folders of 500 as an
 // installation kit lays them out. Whatever an installer does on top (reading, inflating,
 // checking, renaming into place) it cannot make files faster than this in the same prefix.
-//   winefloor.exe FOLDER N [THREADS [engine]]
+//   winefloor.exe FOLDER N [THREADS [engine|staging]]
 // "engine" makes each file with the calls UNZDLL.DLL makes per file instead (a temporary
 // name, its byte-range lock and link count, the time set and the file's index read through
 // the handle, the rename through it into place relative to the held folder), to tell the cost
-// of those calls from the rest of an extraction.
+// of those calls from the rest of an extraction. "staging" makes the same calls but opens the
+// temporary name in a small folder of its own beside the target folders (FOLDER\~staging),
+// relative to that held folder, and renames it across into place: Wine reads a whole folder
+// to look up a name that is not there, and this asks whether reading a small one instead
+// for the temporary name pays.
 // Prints the seconds from the first file to the last one closed.
 #include <windows.h>
 #include <winternl.h>
@@ -32,6 +36,7 @@ struct Job {
   std::atomic<int> failed{0};
   std::vector<char> data;
   bool engineCalls = false;
+  HANDLE staging = nullptr;     // the held staging folder in "staging" mode
   std::vector<HANDLE> folders;  // held open, one per folder, for the engine's renames
 };
 
@@ -50,6 +55,20 @@ bool RenameInto(HANDLE file, HANDLE folder, const std::wstring& name) {
   IO_STATUS_BLOCK io{};
   return NtSetInformationFile(file, &io, buffer.data(), static_cast<ULONG>(buffer.size()),
                               FileRenameInformation) >= 0;
+}
+
+// Makes `name` new in `folder` with DELETE access, by NtCreateFile relative to the handle.
+HANDLE CreateIn(HANDLE folder, const std::wstring& name) {
+  UNICODE_STRING unicode{static_cast<USHORT>(name.size() * 2), static_cast<USHORT>(name.size() * 2),
+                         const_cast<PWSTR>(name.c_str())};
+  OBJECT_ATTRIBUTES attributes{sizeof attributes,    folder,  &unicode,
+                               OBJ_CASE_INSENSITIVE, nullptr, nullptr};
+  IO_STATUS_BLOCK io{};
+  HANDLE file = nullptr;
+  NTSTATUS status = NtCreateFile(
+      &file, GENERIC_WRITE | DELETE | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+      0, FILE_CREATE, FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  return status >= 0 ? file : INVALID_HANDLE_VALUE;
 }
 
 // Whether the open file still has a name, as the library asks after taking its lock.
@@ -71,10 +90,12 @@ unsigned __stdcall Write(void* argument) {
     std::wstring name = L"file" + std::to_wstring(i) + L".dat";
     std::wstring path = FolderOf(*job, i) + L"\\" + name;
     std::wstring temp = path + L".tmp";
-    HANDLE file = ::CreateFileW((job->engineCalls ? temp : path).c_str(),
-                                GENERIC_WRITE | (job->engineCalls ? DELETE : 0), 0, nullptr,
-                                job->engineCalls ? CREATE_NEW : CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = job->staging != nullptr
+                      ? CreateIn(job->staging, name + L".tmp")
+                      : ::CreateFileW((job->engineCalls ? temp : path).c_str(),
+                                      GENERIC_WRITE | (job->engineCalls ? DELETE : 0), 0, nullptr,
+                                      job->engineCalls ? CREATE_NEW : CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     if (file == INVALID_HANDLE_VALUE) {
       ++job->failed;
@@ -105,14 +126,15 @@ unsigned __stdcall Write(void* argument) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: winefloor FOLDER N [THREADS [engine]]\n");
+    std::fprintf(stderr, "usage: winefloor FOLDER N [THREADS [engine|staging]]\n");
     return 2;
   }
   Job job;
   job.folder = argv[1];
   job.count = _wtoi(argv[2]);
   int threads = argc > 3 ? _wtoi(argv[3]) : 1;
-  job.engineCalls = argc > 4 && std::wstring(argv[4]) == L"engine";
+  std::wstring mode = argc > 4 ? argv[4] : L"";
+  job.engineCalls = mode == L"engine" || mode == L"staging";
   if (job.count <= 0 || threads <= 0) return 2;
   job.data.resize(kFileSize);
   for (DWORD i = 0; i < kFileSize; ++i) job.data[i] = static_cast<char>('a' + i % 26);
@@ -122,6 +144,14 @@ int wmain(int argc, wchar_t** argv) {
   ::QueryPerformanceCounter(&start);
   // The folders first, as an extraction makes each folder before the files in it.
   ::CreateDirectoryW(job.folder.c_str(), nullptr);
+  if (mode == L"staging") {
+    std::wstring staging = job.folder + L"\\~staging";
+    ::CreateDirectoryW(staging.c_str(), nullptr);
+    job.staging = ::CreateFileW(staging.c_str(), FILE_READ_ATTRIBUTES | FILE_TRAVERSE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (job.staging == INVALID_HANDLE_VALUE) return 1;
+  }
   for (int i = 0; i < job.count; i += kPerFolder) {
     ::CreateDirectoryW(FolderOf(job, i).c_str(), nullptr);
     if (job.engineCalls) {
@@ -141,6 +171,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   ::QueryPerformanceCounter(&end);
   for (HANDLE folder : job.folders) ::CloseHandle(folder);
+  if (job.staging != nullptr) ::CloseHandle(job.staging);
   double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
   std::printf("%.3f\n", seconds);
   if (job.failed != 0) {
