@@ -5,7 +5,7 @@ namespace {
 
 class DiscardedFile : public unzip::OutputFile {
  public:
-  explicit DiscardedFile(unzip::FileId id) : id_(id) {}
+  explicit DiscardedFile(unzip::FileIdentity id) : id_(id) {}
   bool Write(const void*, size_t, std::string*) override { return true; }
   unzip::CommitStatus Commit(unzip::Ticks, unzip::Committed* done, std::string*) override {
     *done = {id_, std::nullopt};
@@ -13,14 +13,14 @@ class DiscardedFile : public unzip::OutputFile {
   }
 
  private:
-  unzip::FileId id_;
+  unzip::FileIdentity id_;
 };
 
 }  // namespace
 
 std::unique_ptr<unzip::Folder> DiscardingFileSystem::OpenTarget(const std::string& path,
                                                                 std::string*) {
-  return std::make_unique<unzip::Folder>(path, unzip::FileId{0, nextId_++});
+  return std::make_unique<unzip::Folder>(path, unzip::FileIdentity{0, nextId_++});
 }
 
 std::unique_ptr<unzip::Folder> DiscardingFileSystem::OpenFolder(unzip::Folder& parent,
@@ -28,13 +28,13 @@ std::unique_ptr<unzip::Folder> DiscardingFileSystem::OpenFolder(unzip::Folder& p
                                                                 bool* isLink, std::string*) {
   *isLink = false;
   return std::make_unique<unzip::Folder>(parent.path() + Separator() + name,
-                                         unzip::FileId{0, nextId_++});
+                                         unzip::FileIdentity{0, nextId_++});
 }
 
 std::unique_ptr<unzip::OutputFile> DiscardingFileSystem::CreateOutput(unzip::Folder&,
                                                                       const std::string&,
                                                                       std::string*) {
-  return std::make_unique<DiscardedFile>(unzip::FileId{0, nextId_++});
+  return std::make_unique<DiscardedFile>(unzip::FileIdentity{0, nextId_++});
 }
 
 }  // namespace kitcheck

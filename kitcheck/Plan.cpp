@@ -105,26 +105,15 @@ kit::UninstallEntryFacts PlannedEntry(const Plan& plan, const ProfileFile& confi
   return facts;
 }
 
-}  // namespace
-
-std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
-  std::optional<KitFile> configFile = kit.FindFile(kit::kSetupCfg);
-  std::string error;
-  std::optional<std::string> bytes = configFile ? kit.Read(*configFile, &error) : std::nullopt;
-  if (!bytes) return std::nullopt;
-  const ProfileFile config = ProfileFile::Parse(*bytes);
+// The copies into the install folder and the extraction passes, each with its archive's
+// files and bytes.
+void PlanFiles(KitFolder& kit, const ProfileFile& config, Plan& plan) {
   auto setting = [&](const char* key) { return config.ReadString(kit::kSettingsSection, key); };
-
-  Plan plan;
-  plan.workstation = workstation;
-  plan.appName = setting(kit::kAppNameKey);
-  plan.version = setting(kit::kVersionKey);
-  plan.proposedFolder = kit::ProposedInstallFolder(workstation.programFilesDir, setting(kit::kInstallPathKey));
-  plan.installDir = kit::InstallDirFor(plan.proposedFolder);
   const std::string& dir = plan.installDir;
-
   plan.copies.emplace_back(kit::kSetupCfg, dir + kit::kInstalledSetupCfg);
-  if (std::string regFile = setting(kit::kRegFileKey); !regFile.empty()) plan.copies.emplace_back(regFile, dir + regFile);
+  if (std::string regFile = setting(kit::kRegFileKey); !regFile.empty()) {
+    plan.copies.emplace_back(regFile, dir + regFile);
+  }
 
   PlannedPass main;
   main.number = kit::kMainPass;
@@ -144,35 +133,65 @@ std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
     }
   }
   for (PlannedPass& pass : plan.passes) CountArchive(kit, pass);
+}
 
-  // The shell step makes nothing for an AppName the uninstaller could not remove again.
-  if (kit::AppNameProblem(plan.appName) == nullptr) {
-    if (!workstation.programsFolder.empty()) {
-      plan.groupFolder = kit::ProgramGroupIn(workstation.programsFolder, plan.appName);
-      for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
-        const auto [target, name] = kit::SplitEntry(line);
-        std::string targetPath = kit::ShortcutTarget(dir, target);
-        PlannedShortcut shortcut{name,
-                                 kit::ShortcutFile(plan.groupFolder, name),
-                                 targetPath,
-                                 kit::ExtractFilePath(targetPath),
-                                 {}};
-        if (const char* problem = kit::ShortcutNameProblem(name)) {
-          shortcut.file.clear();
-          shortcut.notSaved = NotSaved(name, problem);
-        }
-        plan.shortcuts.push_back(shortcut);
+// The program group with its shortcuts and the uninstall entry, after the passes, whose bytes
+// the entry's size counts. The shell step makes nothing for an AppName the uninstaller could
+// not remove again.
+void PlanShellEntries(const ProfileFile& config, Plan& plan) {
+  if (kit::AppNameProblem(plan.appName) != nullptr) return;
+  const std::string& programs = plan.workstation.programsFolder;
+  if (!programs.empty()) {
+    plan.groupFolder = kit::ProgramGroupIn(programs, plan.appName);
+    for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
+      const auto [target, name] = kit::SplitEntry(line);
+      std::string targetPath = kit::ShortcutTarget(plan.installDir, target);
+      PlannedShortcut shortcut{name,
+                               kit::ShortcutFile(plan.groupFolder, name),
+                               targetPath,
+                               kit::ExtractFilePath(targetPath),
+                               {}};
+      if (const char* problem = kit::ShortcutNameProblem(name)) {
+        shortcut.file.clear();
+        shortcut.notSaved = NotSaved(name, problem);
       }
+      plan.shortcuts.push_back(shortcut);
     }
-    plan.uninstallKey = kit::UninstallEntryKeyFor(plan.appName);
-    plan.uninstallValues = kit::UninstallEntryValues(PlannedEntry(plan, config));
   }
+  plan.uninstallKey = kit::UninstallEntryKeyFor(plan.appName);
+  plan.uninstallValues = kit::UninstallEntryValues(PlannedEntry(plan, config));
+}
 
+// The key (root included) and the value of [UnRegistry], when RootKey names a root the
+// uninstaller takes.
+void PlanDeletedValue(const ProfileFile& config, Plan& plan) {
   std::string root = config.ReadString(kit::kUnRegistrySection, kit::kRootKeyKey);
-  if (IsUninstallerRootKey(root)) {
-    std::string key = config.ReadString(kit::kUnRegistrySection, kit::kOpenKeyKey);
-    plan.deletedValue.emplace(key.empty() ? root : root + "\\" + key, config.ReadString(kit::kUnRegistrySection, kit::kKeyValueKey));
-  }
+  if (!IsUninstallerRootKey(root)) return;
+  std::string key = config.ReadString(kit::kUnRegistrySection, kit::kOpenKeyKey);
+  plan.deletedValue.emplace(key.empty() ? root : root + "\\" + key,
+                            config.ReadString(kit::kUnRegistrySection, kit::kKeyValueKey));
+}
+
+}  // namespace
+
+std::optional<Plan> PlanKit(KitFolder& kit, const Workstation& workstation) {
+  std::optional<KitFile> configFile = kit.FindFile(kit::kSetupCfg);
+  std::string error;
+  std::optional<std::string> bytes = configFile ? kit.Read(*configFile, &error) : std::nullopt;
+  if (!bytes) return std::nullopt;
+  const ProfileFile config = ProfileFile::Parse(*bytes);
+  auto setting = [&](const char* key) { return config.ReadString(kit::kSettingsSection, key); };
+
+  Plan plan;
+  plan.workstation = workstation;
+  plan.appName = setting(kit::kAppNameKey);
+  plan.version = setting(kit::kVersionKey);
+  plan.proposedFolder =
+      kit::ProposedInstallFolder(workstation.programFilesDir, setting(kit::kInstallPathKey));
+  plan.installDir = kit::InstallDirFor(plan.proposedFolder);
+  PlanFiles(kit, config, plan);
+  PlanShellEntries(config, plan);
+  PlanDeletedValue(config, plan);
   plan.readMe = setting(kit::kReadMeKey);
   plan.refusal = RefusalOf(plan, config, false);
   plan.networkRefusal = RefusalOf(plan, config, true);

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "guards/ProtectedFolders.h"
 #include "kit/DataPasses.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
@@ -19,6 +18,7 @@
 #include "setup/InstallLock.h"
 #include "setup/InstallProcedure.h"
 #include "setup/InstallRefusals.h"
+#include "setup/OkJudgement.h"
 #include "setup/SetupSettings.h"
 #include "setup/ShellEntries.h"
 #include "setup/UninstallEntry.h"
@@ -354,21 +354,13 @@ class TFormServices : public TInstallServices {
     size_.Add(form_.ZipMaster1);
     return complete;
   }
-  // The Programs value is read once, before the folders Windows keeps are collected: asking the
-  // shell for them rewrites Shell Folders from User Shell Folders (Wine does, as Windows'
-  // shell may), and the group that was judged is the group that is made.
+  // Judged afresh for each OK, which this object serves.
   std::string ShellEntriesRefusal() override {
-    programs_ = winlib::ProgramsFolder();
-    return ::ShellEntriesRefusal(programs_, SetupSettings.AppName, KeptFolders());
+    return judgement_.ShellEntriesRefusal(SetupSettings.AppName);
   }
-  // Collected once for the OK that this object serves (it takes Wine seconds): the program
-  // group, the install folder and the shell step after pass 1 are judged by the same set.
-  const guards::ProtectedSet& KeptFolders() override {
-    if (!kept_) kept_ = guards::CollectProtectedFolders();
-    return *kept_;
-  }
+  const guards::ProtectedSet& KeptFolders() override { return judgement_.KeptFolders(); }
   bool InstallShellEntries() override {
-    bool written = ::InstallShellEntries(programs_, KeptFolders());
+    bool written = judgement_.InstallShellEntries();
     size_.EntryWritten(written);
     return written;
   }
@@ -383,8 +375,7 @@ class TFormServices : public TInstallServices {
 
  private:
   TForm1& form_;
-  std::string programs_;
-  std::optional<guards::ProtectedSet> kept_;
+  TOkJudgement judgement_;
   TInstalledSize size_;
 };
 

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "guards/Guards.h"
-#include "guards/ProtectedFolders.h"
 #include "kit/ConfigKeys.h"
 #include "kit/InstallNames.h"
 #include "kit/KitFiles.h"
@@ -11,7 +10,6 @@
 #include "setup/ShellEntries.h"
 #include "winlib/IniFile.h"
 #include "winlib/Path.h"
-#include "winlib/ShellFolders.h"
 
 void TQuietServices::ShowMessage(const std::string& text) { log_.Line("Box: " + text); }
 
@@ -33,20 +31,14 @@ bool TQuietServices::Extract(const std::string& archive, const std::string& targ
   return complete;
 }
 
-// As the window's side does: the Programs value read once, the group judged is the group made.
 std::string TQuietServices::ShellEntriesRefusal() {
-  programs_ = winlib::ProgramsFolder();
-  return ::ShellEntriesRefusal(programs_, settings_.AppName, KeptFolders());
+  return judgement_.ShellEntriesRefusal(settings_.AppName);
 }
 
-// Collected once for the run, as the window's side does for each OK.
-const guards::ProtectedSet& TQuietServices::KeptFolders() {
-  if (!kept_) kept_ = guards::CollectProtectedFolders();
-  return *kept_;
-}
+const guards::ProtectedSet& TQuietServices::KeptFolders() { return judgement_.KeptFolders(); }
 
 bool TQuietServices::InstallShellEntries() {
-  bool written = ::InstallShellEntries(programs_, KeptFolders());
+  bool written = judgement_.InstallShellEntries();
   size_.EntryWritten(written);
   if (written) {
     LogShortcuts();
@@ -66,7 +58,8 @@ void TQuietServices::OpenDocument(const std::string& path) {
 }
 
 void TQuietServices::LogShortcuts() {
-  std::optional<std::string> group = guards::ProgramGroupFolder(programs_, settings_.AppName);
+  std::optional<std::string> group =
+      guards::ProgramGroupFolder(judgement_.ProgramsFolder(), settings_.AppName);
   if (!group) return;
   const winlib::TIniFile config(settings_.SourceDir + kit::kSetupCfg);
   for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {

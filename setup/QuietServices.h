@@ -5,13 +5,13 @@
 // the procedure does it logs: each pass with its archive, files and bytes, each shortcut and
 // the uninstall entry's values.
 
-#include <optional>
 #include <string>
 
 #include "setup/InstallProcedure.h"
-#include "winlib/LogFile.h"
+#include "setup/OkJudgement.h"
 #include "setup/UninstallEntry.h"
 #include "setup/ZipMaster.h"
+#include "winlib/LogFile.h"
 
 class TQuietServices : public TInstallServices {
  public:
@@ -40,7 +40,6 @@ class TQuietServices : public TInstallServices {
   winlib::TLogFile& log_;
   TZipMaster zip_;
   TInstalledSize size_;
-  std::string programs_;
-  std::optional<guards::ProtectedSet> kept_;
+  TOkJudgement judgement_;  // for the whole run
   bool writing_ = false;
 };

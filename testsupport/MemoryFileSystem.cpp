@@ -103,7 +103,7 @@ class MemoryFileSystem::Output : public unzip::OutputFile {
     file.mapped().modified = modified == unzip::kKeepTime ? Now() : modified;
     *done = unzip::Committed{{0, file.mapped().id}, std::nullopt};
     if (existing != nullptr) {
-      done->replaced = unzip::FileId{0, existing->id};
+      done->replaced = unzip::FileIdentity{0, existing->id};
       fs_.Release(existing->size);
       fs_.nodes_.erase(final_);
     }
@@ -241,7 +241,7 @@ std::unique_ptr<unzip::Folder> MemoryFileSystem::OpenTarget(const std::string& p
     *error = path + ": not a folder";
     return nullptr;
   }
-  return std::make_unique<unzip::Folder>(path, unzip::FileId{0, node->id});
+  return std::make_unique<unzip::Folder>(path, unzip::FileIdentity{0, node->id});
 }
 
 std::unique_ptr<unzip::Folder> MemoryFileSystem::OpenFolder(unzip::Folder& parent,
@@ -265,7 +265,7 @@ std::unique_ptr<unzip::Folder> MemoryFileSystem::OpenFolder(unzip::Folder& paren
     *error = path + ": not a folder";
     return nullptr;
   }
-  return std::make_unique<unzip::Folder>(path, unzip::FileId{0, node->id});
+  return std::make_unique<unzip::Folder>(path, unzip::FileIdentity{0, node->id});
 }
 
 unzip::FileInfo MemoryFileSystem::Stat(unzip::Folder& folder, const std::string& name) {

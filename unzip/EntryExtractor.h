@@ -36,7 +36,7 @@ class ClearedFolders {
 
  private:
   std::mutex mutex_;
-  std::set<FileId> cleared_;
+  std::set<FileIdentity> cleared_;
 };
 
 class EntryExtractor {
@@ -80,7 +80,7 @@ class EntryExtractor {
   std::vector<std::string> openNames_;
   std::vector<std::unique_ptr<Folder>> openFolders_;
   ClearedFolders& cleared_;
-  std::set<FileId> seenCleared_;  // the folders of cleared_ that this extractor has asked for
+  std::set<FileIdentity> seenCleared_;  // the folders of cleared_ that this extractor has asked for
   EntryReader reader_;
 };
 

@@ -39,15 +39,16 @@ void EntryOutcomes::Count(const std::vector<Entry>& entries,
       return file_[a] != file_[b] ? file_[a] < file_[b] : a < b;
     };
     std::sort(writers.begin(), writers.end(), byFile);
-    std::vector<std::pair<uint32_t, FileId>> replacements = replaced_;
+    std::vector<std::pair<uint32_t, FileIdentity>> replacements = replaced_;
     std::sort(replacements.begin(), replacements.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<bool> gone(outcome_.size(), false);
     // In directory order, each replacement takes away the latest file of that identity that
     // an earlier entry wrote, that is still there, and whose entry ran before it.
     for (const auto& [replacing, id] : replacements) {
-      auto first = std::lower_bound(writers.begin(), writers.end(), id,
-                                    [&](uint32_t w, const FileId& f) { return file_[w] < f; });
+      auto first =
+          std::lower_bound(writers.begin(), writers.end(), id,
+                           [&](uint32_t w, const FileIdentity& f) { return file_[w] < f; });
       auto last = std::lower_bound(first, writers.end(), replacing,
                                    [&](uint32_t w, uint32_t r) { return file_[w] == id && w < r; });
       for (auto it = last; it != first;) {

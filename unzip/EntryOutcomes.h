@@ -35,9 +35,9 @@ class EntryOutcomes {
              ExtractResult* result) const;
 
  private:
-  std::vector<uint8_t> outcome_;                       // EntryExtractor::Outcome
-  std::vector<FileId> file_;                           // the file each entry wrote
-  std::vector<std::pair<uint32_t, FileId>> replaced_;  // (entry, the file it replaced)
+  std::vector<uint8_t> outcome_;                             // EntryExtractor::Outcome
+  std::vector<FileIdentity> file_;                           // the file each entry wrote
+  std::vector<std::pair<uint32_t, FileIdentity>> replaced_;  // (entry, the file it replaced)
 };
 
 }  // namespace unzip

@@ -34,11 +34,13 @@ struct CivilTime {
 };
 
 // Which file or folder on disk a name leads to: device and inode, or volume serial and file
-// index. Two names that the file system takes for one (letter case on Windows) give one id.
-struct FileId {
+// index. Two names that the file system takes for one (letter case on Windows) give one
+// identity. The engine's portable form of what winlib::FileIdentity (winlib/FileIdentity.h)
+// is on Windows, where the Win32 seam turns one into the other.
+struct FileIdentity {
   uint64_t volume = 0;
   uint64_t file = 0;
-  auto operator<=>(const FileId&) const = default;
+  auto operator<=>(const FileIdentity&) const = default;
 };
 
 class ArchiveFile {
@@ -57,8 +59,8 @@ class ArchiveFile {
 // What Commit did to the disk: the file it put in place, and the file that the name held
 // before, which is gone now.
 struct Committed {
-  FileId file;
-  std::optional<FileId> replaced;
+  FileIdentity file;
+  std::optional<FileIdentity> replaced;
 };
 
 enum class CommitStatus {
@@ -91,17 +93,17 @@ struct FileInfo {
 // it must not outlive it.
 class Folder {
  public:
-  Folder(std::string path, FileId id) : path_(std::move(path)), id_(id) {}
+  Folder(std::string path, FileIdentity id) : path_(std::move(path)), id_(id) {}
   virtual ~Folder() = default;
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
   // Its path, for messages and for file systems that can only work by name.
   const std::string& path() const { return path_; }
-  FileId id() const { return id_; }
+  FileIdentity id() const { return id_; }
 
  private:
   std::string path_;
-  FileId id_;
+  FileIdentity id_;
 };
 
 // Extraction on several threads calls one file system from all of them at once, each

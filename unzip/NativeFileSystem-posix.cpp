@@ -69,7 +69,7 @@ class PosixArchiveFile : public ArchiveFile {
 
 constexpr const char* kTemporaryLead = ".unz";
 
-FileId IdOf(const struct stat& st) {
+FileIdentity IdOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
@@ -85,7 +85,7 @@ std::string TemporaryName() {
 // folder stays the one that was checked even if its path is changed meanwhile.
 class PosixFolder : public Folder {
  public:
-  PosixFolder(int fd, std::string path, FileId id) : Folder(std::move(path), id), fd_(fd) {}
+  PosixFolder(int fd, std::string path, FileIdentity id) : Folder(std::move(path), id), fd_(fd) {}
   ~PosixFolder() override { ::close(fd_); }
   int fd() const { return fd_; }
 

@@ -119,7 +119,7 @@ class Win32ArchiveFile : public ArchiveFile {
 
 constexpr const char* kTemporaryLead = "~unz";
 
-FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
+FileIdentity IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
@@ -131,7 +131,7 @@ FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
 // from renaming the checked folder away (Wine does not enforce that for folders).
 class Win32Folder : public Folder {
  public:
-  Win32Folder(winlib::FileHandle handle, std::string path, std::wstring wide, FileId id)
+  Win32Folder(winlib::FileHandle handle, std::string path, std::wstring wide, FileIdentity id)
       : Folder(std::move(path), id), handle_(std::move(handle)), wide_(std::move(wide)) {}
   const std::wstring& wide() const { return wide_; }
   HANDLE handle() const { return handle_.get(); }
@@ -147,7 +147,8 @@ HANDLE HandleOf(Folder& folder) { return static_cast<Win32Folder&>(folder).handl
 using winlib::kNameCollision;
 constexpr NTSTATUS kNotAFolder = static_cast<NTSTATUS>(0xC0000103);  // NOT_A_DIRECTORY
 
-winlib::FileIdentity IdentityOf(const FileId& id) {
+// The engine's identity of a file as winlib's, which winlib's checks of an entry take.
+winlib::FileIdentity IdentityOf(const FileIdentity& id) {
   return {static_cast<DWORD>(id.volume), static_cast<DWORD>(id.file >> 32),
           static_cast<DWORD>(id.file)};
 }
@@ -175,7 +176,7 @@ struct Opened {
   bool isLink = false;
   NTSTATUS status = 0;
 };
-Opened OpenIn(HANDLE folder, const FileId& id, const std::wstring& name, ACCESS_MASK access,
+Opened OpenIn(HANDLE folder, const FileIdentity& id, const std::wstring& name, ACCESS_MASK access,
               ULONG share, ULONG disposition, ULONG options) {
   Opened opened;
   opened.status = winlib::OpenInFolder(folder, name, access | FILE_READ_ATTRIBUTES, share, disposition,
@@ -236,10 +237,13 @@ std::unique_ptr<Folder> HeldFolder(winlib::FileHandle handle, const std::wstring
 // the file lands in the folder that was checked, whatever has become of its path.
 class Win32OutputFile : public OutputFile {
  public:
-  Win32OutputFile(winlib::FileHandle file, HANDLE folder, FileId folderId, std::wstring finalName,
-                  std::string name)
-      : file_(std::move(file)), folder_(folder), folderId_(folderId),
-        finalName_(std::move(finalName)), name_(std::move(name)) {}
+  Win32OutputFile(winlib::FileHandle file, HANDLE folder, FileIdentity folderId,
+                  std::wstring finalName, std::string name)
+      : file_(std::move(file)),
+        folder_(folder),
+        folderId_(folderId),
+        finalName_(std::move(finalName)),
+        name_(std::move(name)) {}
   ~Win32OutputFile() override {
     // Through the handle, which holds the file that was made: by the time a deletion by name
     // came, the name could be another's.
@@ -277,7 +281,8 @@ class Win32OutputFile : public OutputFile {
       *error = NativeFailed("NtQueryInformationFile", name_, status);
       return CommitStatus::Failed;
     }
-    *done = Committed{FileId{folderId_.volume, static_cast<uint64_t>(index.QuadPart)}, std::nullopt};
+    *done = Committed{FileIdentity{folderId_.volume, static_cast<uint64_t>(index.QuadPart)},
+                      std::nullopt};
     // A free name takes the file in one rename; a taken one is looked at first.
     status = Rename(false);
     if (status == kNameCollision) {
@@ -286,7 +291,7 @@ class Win32OutputFile : public OutputFile {
       // Replacing a link would replace the link itself, but a link where an archived file goes
       // is refused all the same, like a link on the way to it.
       if (existing.isLink) return CommitStatus::FinalNameIsLink;
-      if (existing.status >= 0) done->replaced = FileId{folderId_.volume, existing.index};
+      if (existing.status >= 0) done->replaced = FileIdentity{folderId_.volume, existing.index};
       // A read-only file or a folder refuses for good; a plain file may only be busy.
       bool mayBeBusy = existing.status < 0 ||
                        (existing.basic.FileAttributes &
@@ -317,7 +322,7 @@ class Win32OutputFile : public OutputFile {
 
   winlib::FileHandle file_;
   HANDLE folder_;
-  FileId folderId_;
+  FileIdentity folderId_;
   std::wstring finalName_;
   std::string name_;
   bool committed_ = false;
@@ -477,10 +482,9 @@ void NativeFileSystem::RemoveLeftovers(Folder& folder) {
     }
     // Wine opens what a Unix symbolic link leads to and lists a link to a file as a plain file:
     // only a file that the system reached in this folder under this name is the entry itself.
-    winlib::FileIdentity in{static_cast<DWORD>(folder.id().volume),
-                            static_cast<DWORD>(folder.id().file >> 32),
-                            static_cast<DWORD>(folder.id().file)};
-    if (!winlib::IsListedEntry(file.get(), {in, {}}, item.cFileName)) continue;
+    if (!winlib::IsListedEntry(file.get(), {IdentityOf(folder.id()), {}}, item.cFileName)) {
+      continue;
+    }
     winlib::DeleteThroughHandle(file.get(), info.dwFileAttributes);
   } while (::FindNextFileW(find.get(), &item));
 }

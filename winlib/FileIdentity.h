@@ -1,7 +1,8 @@
 #pragma once
 // What a file or folder is on disk, whatever path reaches it: the volume and the file index.
 // Two spellings of one folder (8.3 names, "/" for "\", a link, a drive letter made with subst)
-// have one identity, so folders are compared by this and never by their text.
+// have one identity, so folders are compared by this and never by their text. The archive
+// engine, which is portable, holds the same as unzip::FileIdentity (unzip/FileSystem.h).
 
 #include <windows.h>
 
