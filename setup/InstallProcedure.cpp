@@ -358,7 +358,7 @@ class TFormServices : public TInstallServices {
   // shell for them rewrites Shell Folders from User Shell Folders (Wine does, as Windows'
   // shell may), and the group that was judged is the group that is made.
   std::string ShellEntriesRefusal() override {
-    programs_ = winlib::ProgramsFolder();
+    programs_ = winlib::ToWide(winlib::ProgramsFolder());
     return ::ShellEntriesRefusal(programs_, SetupSettings.AppName, KeptFolders());
   }
   // Collected once for the OK that this object serves (it takes Wine seconds): the program
@@ -383,7 +383,7 @@ class TFormServices : public TInstallServices {
 
  private:
   TForm1& form_;
-  std::string programs_;
+  std::wstring programs_;
   std::optional<guards::ProtectedSet> kept_;
   TInstalledSize size_;
 };

@@ -40,7 +40,7 @@ class TQuietServices : public TInstallServices {
   winlib::TLogFile& log_;
   TZipMaster zip_;
   TInstalledSize size_;
-  std::string programs_;
+  std::wstring programs_;
   std::optional<guards::ProtectedSet> kept_;
   bool writing_ = false;
 };
