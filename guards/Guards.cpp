@@ -36,11 +36,11 @@ std::wstring FullFolder(const std::wstring& path) {
 // A configured folder as the system resolves it (GetFullPathName: "/" becomes "\"), without a
 // trailing "\" except at a drive root. Nothing unless Path passes FolderPathProblem
 // (NameRules.h), so nothing the text refuses is resolved.
-std::optional<std::string> ConfiguredFolder(const std::string& path) {
+std::optional<std::wstring> ConfiguredFolder(const std::wstring& path) {
   if (kit::FolderPathProblem(path) != nullptr) return std::nullopt;
-  std::wstring full = FullFolder(winlib::ToWide(path));
+  std::wstring full = FullFolder(path);
   if (full.empty()) return std::nullopt;
-  return winlib::FromWide(full);
+  return full;
 }
 
 const std::string* Find(const std::vector<std::pair<FileIdentity, std::string>>& list,
@@ -61,8 +61,6 @@ void AddIdentity(std::vector<std::pair<FileIdentity, std::string>>& list, const 
 bool IsRoot(const std::wstring& full) {
   return pathtext::WithoutTrailingSeparators(full).size() <= pathtext::RootLength(full);
 }
-
-DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(winlib::ToWide(path).c_str()); }
 
 }  // namespace
 
@@ -90,13 +88,10 @@ const std::string* ProtectedSet::Windows(const FileIdentity& identity) const {
 
 namespace {
 
-// FolderToDelete's verdict; Wide gets the full path it judged, as the system resolved it. The
-// text is widened once, after the name rules judged it: the system resolves, examines and
-// opens the wide form, and the narrow one is only given back.
-FolderVerdict JudgeForDeletion(const std::string& path, const ProtectedSet& kept,
-                               std::wstring& wide) {
+// FolderToDelete's verdict; its folder is the full path judged, as the system resolved it.
+FolderVerdict JudgeForDeletion(const std::wstring& path, const ProtectedSet& kept) {
   if (const char* problem = kit::FolderPathProblem(path)) return {{}, problem};
-  wide = FullFolder(winlib::ToWide(path));
+  std::wstring wide = FullFolder(path);
   if (wide.empty()) return {{}, "it is not a full path"};
   if (IsRoot(wide)) return {{}, "it is the root of a drive or a share"};
 
@@ -104,7 +99,7 @@ FolderVerdict JudgeForDeletion(const std::string& path, const ProtectedSet& kept
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      return {winlib::FromWide(wide), {}};
+      return {wide, {}};
     }
     return {{}, "it cannot be examined: " + winlib::SystemMessage(error)};
   }
@@ -132,24 +127,22 @@ FolderVerdict JudgeForDeletion(const std::string& path, const ProtectedSet& kept
       return {{}, "it lies inside the Windows folder " + *windows};
     }
   }
-  return {winlib::FromWide(wide), {}};
+  return {wide, {}};
 }
 
 }  // namespace
 
-FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept) {
-  std::wstring wide;
-  return JudgeForDeletion(path, kept, wide);
+FolderVerdict FolderToDelete(const std::wstring& path, const ProtectedSet& kept) {
+  return JudgeForDeletion(path, kept);
 }
 
-FolderVerdict FolderToInstall(const std::string& path, const ProtectedSet& kept) {
-  std::wstring wide;
-  FolderVerdict verdict = JudgeForDeletion(path, kept, wide);
+FolderVerdict FolderToInstall(const std::wstring& path, const ProtectedSet& kept) {
+  FolderVerdict verdict = JudgeForDeletion(path, kept);
   if (!verdict.allowed()) return verdict;
-  if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return verdict;
+  if (::GetFileAttributesW(verdict.folder.c_str()) != INVALID_FILE_ATTRIBUTES) return verdict;
   // Not there yet: FolderToDelete had nothing to look at. What the folders above it are decides
   // where it will be made, so the uninstaller's test of them is asked now.
-  for (const std::wstring& above : FoldersAbove(wide)) {
+  for (const std::wstring& above : FoldersAbove(verdict.folder)) {
     std::optional<FileIdentity> identity = IdentityOf(above, true);
     if (!identity) continue;
     if (const std::string* windows = kept.Windows(*identity)) {
@@ -159,10 +152,10 @@ FolderVerdict FolderToInstall(const std::string& path, const ProtectedSet& kept)
   return verdict;
 }
 
-std::optional<std::string> ProgramGroupFolder(const std::string& programs,
-                                              const std::string& appName) {
+std::optional<std::wstring> ProgramGroupFolder(const std::wstring& programs,
+                                               const std::wstring& appName) {
   if (kit::AppNameProblem(appName) != nullptr) return std::nullopt;
-  std::optional<std::string> folder = ConfiguredFolder(programs);
+  std::optional<std::wstring> folder = ConfiguredFolder(programs);
   if (!folder || programs.empty()) return std::nullopt;
   return kit::ProgramGroupIn(*folder, appName);
 }
@@ -172,26 +165,27 @@ std::optional<std::string> UninstallEntryKey(const std::string& appName) {
   return kit::UninstallEntryKeyFor(appName);
 }
 
-std::optional<std::string> IconTargetPath(const std::string& appPath, const std::string& target) {
+std::optional<std::wstring> IconTargetPath(const std::wstring& appPath,
+                                           const std::wstring& target) {
   if (kit::RelativePathProblem(target) != nullptr) return std::nullopt;
-  std::optional<std::string> base = ConfiguredFolder(appPath);
+  std::optional<std::wstring> base = ConfiguredFolder(appPath);
   if (!base) return std::nullopt;
   // The folders from AppPath down, each without a trailing "\" (with one, the system looks
   // at what a link leads to): a link among them would lead the deletion elsewhere.
-  std::string file = *base;
-  if (file.back() == '\\') file.pop_back();
+  std::wstring file = *base;
+  if (file.back() == L'\\') file.pop_back();
   for (size_t from = 0;;) {
-    DWORD attributes = Attributes(from == 0 ? *base : file);
+    DWORD attributes = ::GetFileAttributesW((from == 0 ? *base : file).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       return std::nullopt;
     }
-    size_t end = target.find_first_of("\\/", from);
-    file += '\\';
-    file += target.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    if (end == std::string::npos) break;
+    size_t end = target.find_first_of(L"\\/", from);
+    file += L'\\';
+    file += target.substr(from, end == std::wstring::npos ? std::wstring::npos : end - from);
+    if (end == std::wstring::npos) break;
     from = end + 1;
   }
-  DWORD attributes = Attributes(file);
+  DWORD attributes = ::GetFileAttributesW(file.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
     return std::nullopt;

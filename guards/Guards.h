@@ -4,6 +4,8 @@
 // configuration or the registry passes one of these before anything is removed. They only
 // decide; the callers delete.
 //
+// Paths and names come in wide, as they were widened once where the configuration or the
+// registry was read, and stay wide up to the file calls; only the reasons are narrow text.
 // The order is always the same: the text is judged by the name rules (NameRules.h) before the
 // system resolves anything, so a wildcard, a device or a stream never reaches a file call;
 // then the folder is compared with the protected folders by what it is on disk (volume and
@@ -45,7 +47,7 @@ class ProtectedSet {
 // What DeleteFolder may do with a folder: Folder is the full path to remove when Refusal is
 // empty; else Refusal says why it stays, as a phrase ("it is a link to another place").
 struct FolderVerdict {
-  std::string folder;
+  std::wstring folder;
   std::string refusal;
   bool allowed() const { return refusal.empty(); }
 };
@@ -55,20 +57,20 @@ struct FolderVerdict {
 // mount point); one of Kept's folders or a folder above one; a folder inside a Windows
 // folder; a folder that cannot be examined. A path that does not exist is allowed: there is
 // nothing to remove, and nothing kept can be there.
-FolderVerdict FolderToDelete(const std::string& path, const ProtectedSet& kept);
+FolderVerdict FolderToDelete(const std::wstring& path, const ProtectedSet& kept);
 
 // Judges Path as an install folder: one that the uninstaller's FolderToDelete will let go
 // again once it holds the application. Refused what FolderToDelete refuses, and a folder not
 // made yet that would lie inside a Windows folder (the nearest folder above it that exists
 // decides, reached as the system will reach it). A new folder inside a kept folder
 // (C:\Program Files\App) is allowed. Folder is the full path when allowed.
-FolderVerdict FolderToInstall(const std::string& path, const ProtectedSet& kept);
+FolderVerdict FolderToInstall(const std::wstring& path, const ProtectedSet& kept);
 
 // Programs + "\" + AppName (without a trailing "\" of Programs), or nothing unless that names
 // one folder directly inside a known Programs folder: Programs passes FolderPathProblem and
 // AppName passes AppNameProblem. FolderToDelete still judges the folder itself.
-std::optional<std::string> ProgramGroupFolder(const std::string& programs,
-                                              const std::string& appName);
+std::optional<std::wstring> ProgramGroupFolder(const std::wstring& programs,
+                                               const std::wstring& appName);
 
 // The uninstall entry's key below HKEY_LOCAL_MACHINE for AppName, or nothing when AppName
 // fails AppNameProblem, so no other key below Uninstall is touched.
@@ -78,6 +80,6 @@ std::optional<std::string> UninstallEntryKey(const std::string& appName);
 // FolderPathProblem, Target passes RelativePathProblem (so it stays inside AppPath by its
 // text), and neither a folder on the way from AppPath down to it nor the file itself is a
 // link or a folder.
-std::optional<std::string> IconTargetPath(const std::string& appPath, const std::string& target);
+std::optional<std::wstring> IconTargetPath(const std::wstring& appPath, const std::wstring& target);
 
 }  // namespace guards

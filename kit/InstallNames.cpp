@@ -6,8 +6,9 @@ namespace kit {
 namespace {
 
 // Folder with a "\" at its end, ready to be followed directly by a name.
-std::string WithSeparator(const std::string& folder) {
-  return !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
+template <typename Char>
+std::basic_string<Char> WithSeparator(const std::basic_string<Char>& folder) {
+  return !folder.empty() && folder.back() == Char('\\') ? folder : folder + Char('\\');
 }
 
 }  // namespace
@@ -24,6 +25,10 @@ std::string ExtractFilePath(const std::string& path) {
 }
 
 std::string ProgramGroupIn(const std::string& programsFolder, const std::string& appName) {
+  return WithSeparator(programsFolder) + appName;
+}
+
+std::wstring ProgramGroupIn(const std::wstring& programsFolder, const std::wstring& appName) {
   return WithSeparator(programsFolder) + appName;
 }
 

@@ -28,6 +28,7 @@ std::string ExtractFilePath(const std::string& path);
 // Programs + "\" + AppName, with no second "\" when the Programs value ends with one (as a
 // drive root does, and as the value may be stored).
 std::string ProgramGroupIn(const std::string& programsFolder, const std::string& appName);
+std::wstring ProgramGroupIn(const std::wstring& programsFolder, const std::wstring& appName);
 
 // What an [Icons] line Target=Name makes in the program group folder Group.
 std::string ShortcutTarget(const std::string& installDir, const std::string& target);

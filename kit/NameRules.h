@@ -6,7 +6,9 @@
 // so the rest must still be a name ("CON." is the device CON). Portable (no Windows headers), so the kit checker applies the same rules as the
 // programs; the rule for one name is the one the archive engine judges entry names by
 // (pathtext/WindowsName.h), so entry names and configured names are judged alike. Each function returns nullptr when the text is
-// acceptable, else a short reason.
+// acceptable, else a short reason. The rules look only at ASCII (separators, dots, device
+// names, reserved characters), so the wide forms, for text already widened where it was read,
+// are the same rules over the other character type: one verdict and one reason for both.
 
 #include <string_view>
 
@@ -16,6 +18,7 @@ namespace kit {
 // key: not empty, no "\" or "/", not made of dots and blanks only, and one acceptable name.
 // The reason is said of the name, to follow it in a sentence: "is a device name".
 const char* AppNameProblem(std::string_view appName);
+const char* AppNameProblem(std::wstring_view appName);
 
 // A file of the kit folder named in Setup.Cfg (RegFile, ReadMe), which Setup copies into the
 // install folder under the same name or opens from the kit folder: a name, not a path, so it
@@ -42,15 +45,18 @@ const char* ShortcutNameProblem(std::string_view name);
 // parts made of dots and blanks only and empty parts are refused. The
 // reason is a clause of its own: "a name in it holds a wildcard".
 const char* FolderPathProblem(std::string_view path);
+const char* FolderPathProblem(std::wstring_view path);
 
 // A file named relative to a folder ([Icons] targets): not empty, not rooted, no drive
 // letter, names separated by "\" or "/" each of which is acceptable, not ending with a
 // separator or a "." part (either names a folder).
 const char* RelativePathProblem(std::string_view path);
+const char* RelativePathProblem(std::wstring_view path);
 
 // Name as Windows reads it: trailing dots and blanks dropped ("Acme Inc." is "Acme Inc");
 // "." and ".." stay as they are. May be empty (for " " or "...").
 std::string_view NameAsWindowsReadsIt(std::string_view name);
+std::wstring_view NameAsWindowsReadsIt(std::wstring_view name);
 
 // When AppName, read as Windows reads it and without regard to letter case, is the name of a
 // folder that the shell keeps inside every user's Programs folder (Startup, Administrative

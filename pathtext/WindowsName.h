@@ -27,8 +27,10 @@ enum class NameFault {
 
 // Checks one part of a path (no separators in it) against what Windows stores as a name:
 // empty, "..", control characters, ":", < > " | ? *, a trailing dot or blank, a device name.
-// The text is UTF-8 or a code page's: only bytes below 0x80 are looked at, but for the
-// superscript digits of COM¹ and LPT¹ in UTF-8.
+// Narrow text is UTF-8 or a code page's: only bytes below 0x80 are looked at, but for the
+// superscript digits of COM¹ and LPT¹ in UTF-8. Wide text is judged by the same rule, unit by
+// unit, the superscript digits being one unit there.
 NameFault CheckNamePart(std::string_view part);
+NameFault CheckNamePart(std::wstring_view part);
 
 }  // namespace pathtext

@@ -15,6 +15,7 @@
 #include "setup/ArchiveEntries.h"
 #include "winlib/IniFile.h"
 #include "winlib/Path.h"
+#include "winlib/Wide.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ std::string InstallFolderRefusal(const std::string& installDir, const guards::Pr
     return kNothingInstalled +
            kit::InstallFolderCannotBeMade(installDir, missing + " does not exist") + ".";
   }
-  guards::FolderVerdict verdict = guards::FolderToInstall(installDir, kept);
+  guards::FolderVerdict verdict = guards::FolderToInstall(winlib::ToWide(installDir), kept);
   if (verdict.allowed()) return {};
   return std::string(kNothingInstalled) + "the install folder " + installDir +
          " cannot be the application's own: " + verdict.refusal + ".";
@@ -93,9 +94,10 @@ std::string UninstallerRefusal(const std::string& zipFile) {
 
 std::string IconTargetRefusal(const std::string& config, const std::string& installDir) {
   const winlib::TIniFile profile(config);
+  const std::wstring wideInstallDir = winlib::ToWide(installDir);
   for (const std::string& line : profile.ReadSectionValues(kit::kIconsSection)) {
     const std::string target = kit::SplitEntry(line).first;
-    if (guards::IconTargetPath(installDir, target)) continue;
+    if (guards::IconTargetPath(wideInstallDir, winlib::ToWide(target))) continue;
     const char* problem = kit::RelativePathProblem(target);
     const std::string reason =
         problem ? problem : "a folder on the way to it, or the file itself, is a link or a folder";

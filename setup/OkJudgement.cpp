@@ -3,9 +3,10 @@
 #include "guards/ProtectedFolders.h"
 #include "setup/ShellEntries.h"
 #include "winlib/ShellFolders.h"
+#include "winlib/Wide.h"
 
 std::string TOkJudgement::ShellEntriesRefusal(const std::string& appName) {
-  programs_ = winlib::ProgramsFolder();
+  programs_ = winlib::ToWide(winlib::ProgramsFolder());
   return ::ShellEntriesRefusal(programs_, appName, KeptFolders());
 }
 

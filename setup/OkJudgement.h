@@ -21,9 +21,9 @@ class TOkJudgement {
   // InstallShellEntries (ShellEntries.h) with the Programs value read by ShellEntriesRefusal.
   bool InstallShellEntries();
   // That value, empty before ShellEntriesRefusal.
-  const std::string& ProgramsFolder() const { return programs_; }
+  const std::wstring& ProgramsFolder() const { return programs_; }
 
  private:
-  std::string programs_;
+  std::wstring programs_;  // widened where it is read
   std::optional<guards::ProtectedSet> kept_;
 };

@@ -10,6 +10,7 @@
 #include "setup/ShellEntries.h"
 #include "winlib/IniFile.h"
 #include "winlib/Path.h"
+#include "winlib/Wide.h"
 
 void TQuietServices::ShowMessage(const std::string& text) { log_.Line("Box: " + text); }
 
@@ -58,14 +59,15 @@ void TQuietServices::OpenDocument(const std::string& path) {
 }
 
 void TQuietServices::LogShortcuts() {
-  std::optional<std::string> group =
-      guards::ProgramGroupFolder(judgement_.ProgramsFolder(), settings_.AppName);
-  if (!group) return;
+  std::optional<std::wstring> wideGroup =
+      guards::ProgramGroupFolder(judgement_.ProgramsFolder(), winlib::ToWide(settings_.AppName));
+  if (!wideGroup) return;
+  const std::string group = winlib::FromWide(*wideGroup);
   const winlib::TIniFile config(settings_.SourceDir + kit::kSetupCfg);
   for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
     const auto [target, name] = kit::SplitEntry(line);
     if (kit::RelativePathProblem(name) != nullptr) continue;
-    std::string file = kit::ShortcutFile(*group, name);
+    std::string file = kit::ShortcutFile(group, name);
     // A name with "\" names a subfolder of the group, which is not made: whatever is there
     // was not saved by this run.
     bool saved = kit::ShortcutNameProblem(name) == nullptr && winlib::IsFile(file);

@@ -16,6 +16,7 @@
 #include "setup/UninstallEntry.h"
 #include "winlib/IniFile.h"
 #include "winlib/Registry.h"
+#include "winlib/Wide.h"
 #include "winlib/ui/Dialogs.h"
 
 namespace {
@@ -24,29 +25,33 @@ const char* kNothingInstalled = "Nothing was installed: ";
 
 }  // namespace
 
-std::string ShellEntriesRefusal(const std::string& programsFolder, const std::string& appName,
+std::string ShellEntriesRefusal(const std::wstring& programsFolder, const std::string& appName,
                                 const guards::ProtectedSet& kept) {
-  if (const char* problem = kit::AppNameProblem(appName)) {
+  // Judged as the guard judges it, widened, and named to the user as it was read.
+  const std::wstring wideAppName = winlib::ToWide(appName);
+  if (const char* problem = kit::AppNameProblem(wideAppName)) {
     return std::string(kNothingInstalled) + "the application name \"" + appName + "\" " + problem +
            ", so it cannot name the Start-menu folder and the uninstall entry.";
   }
-  std::optional<std::string> group = guards::ProgramGroupFolder(programsFolder, appName);
+  std::optional<std::wstring> group = guards::ProgramGroupFolder(programsFolder, wideAppName);
   if (!group) return {};
-  // The group and its shortcuts are made through the ANSI calls.
-  if (std::string tooLong = kit::PathTooLong(*group); !tooLong.empty()) {
-    return std::string(kNothingInstalled) + "the Start-menu folder " + *group + " cannot be made: " + tooLong + ".";
+  // The group and its shortcuts are made through the ANSI calls, and named so to the user.
+  const std::string groupText = winlib::FromWide(*group);
+  if (std::string tooLong = kit::PathTooLong(groupText); !tooLong.empty()) {
+    return std::string(kNothingInstalled) + "the Start-menu folder " + groupText +
+           " cannot be made: " + tooLong + ".";
   }
   // Judged as the uninstaller will judge it, by what the folder is on disk: a group that is
   // the user's StartUp folder would run the shortcuts at every logon and could never be
   // removed again.
   guards::FolderVerdict verdict = guards::FolderToDelete(*group, kept);
   if (verdict.allowed()) return {};
-  return std::string(kNothingInstalled) + "the Start-menu folder " + *group +
+  return std::string(kNothingInstalled) + "the Start-menu folder " + groupText +
          " cannot be the application's own: " + verdict.refusal + ".";
 }
 
-std::string ShortcutsSkipped(const std::string& programsFolder, const std::string& appName) {
-  if (guards::ProgramGroupFolder(programsFolder, appName)) return {};
+std::string ShortcutsSkipped(const std::wstring& programsFolder, const std::string& appName) {
+  if (guards::ProgramGroupFolder(programsFolder, winlib::ToWide(appName))) return {};
   const char* why = programsFolder.empty() ? "the registry names no Start-menu Programs folder."
                                            : "the registry's Start-menu Programs folder is not a full path.";
   return std::string("No Start-menu shortcuts were made: ") + why;
@@ -54,11 +59,11 @@ std::string ShortcutsSkipped(const std::string& programsFolder, const std::strin
 
 bool InstallShellEntries() {
   // Read before the folders Windows keeps are collected, which makes Wine's shell rewrite it.
-  const std::string programs = winlib::ProgramsFolder();
+  const std::wstring programs = winlib::ToWide(winlib::ProgramsFolder());
   return InstallShellEntries(programs, guards::ProtectedFolders());
 }
 
-bool InstallShellEntries(const std::string& programs, const guards::ProtectedSet& kept) {
+bool InstallShellEntries(const std::wstring& programs, const guards::ProtectedSet& kept) {
   // What the uninstaller could not remove again is not made: an AppName of "..", "*" or ""
   // would name the Programs folder, every group or the Uninstall key itself. The procedure
   // asked this before writing; the Programs value may have changed since.
@@ -71,11 +76,13 @@ bool InstallShellEntries(const std::string& programs, const guards::ProtectedSet
   if (std::string skipped = ShortcutsSkipped(programs, SetupSettings.AppName); !skipped.empty()) {
     winlib::ui::ShowMessage(skipped);
   } else {
-    const std::string groupFolder = *guards::ProgramGroupFolder(programs, SetupSettings.AppName);
+    const std::string groupFolder = winlib::FromWide(
+        *guards::ProgramGroupFolder(programs, winlib::ToWide(SetupSettings.AppName)));
     // An existing folder is fine, and a missing parent means the shortcuts will quietly fail
     // to save: neither stops the uninstall entry from being written.
     ::CreateDirectoryA(groupFolder.c_str(), nullptr);
     const winlib::TIniFile config(SetupSettings.SourceDir + kit::kSetupCfg);
+    const std::wstring installDir = winlib::ToWide(SetupSettings.InstallDir);
     for (const std::string& line : config.ReadSectionValues(kit::kIconsSection)) {
       const auto [target, name] = kit::SplitEntry(line);
       // A name is one file in the group: "Tools\Run" would need a subfolder, which is not
@@ -85,7 +92,7 @@ bool InstallShellEntries(const std::string& programs, const guards::ProtectedSet
       if (kit::ShortcutNameProblem(name) != nullptr) continue;
       // OK refused a target the uninstaller would not delete again; one that has become so
       // since (a link put on its way) gets no shortcut either.
-      if (!guards::IconTargetPath(SetupSettings.InstallDir, target)) continue;
+      if (!guards::IconTargetPath(installDir, winlib::ToWide(target))) continue;
       CreateShellLink(kit::ShortcutTarget(SetupSettings.InstallDir, target), name, "", groupFolder);
     }
   }

@@ -16,13 +16,13 @@
 // against ProtectedFolders() (a folder Windows or a user keeps, or one holding such a folder,
 // or a link). An empty Programs folder is no refusal (ShortcutsSkipped). Kept is the set the
 // group is judged against.
-std::string ShellEntriesRefusal(const std::string& programsFolder, const std::string& appName,
+std::string ShellEntriesRefusal(const std::wstring& programsFolder, const std::string& appName,
                                 const guards::ProtectedSet& kept = guards::ProtectedFolders());
 
 // Why no shortcuts can be made although the uninstall entry can: the Programs folder is empty
 // or not a full path, so there is no program group folder the uninstaller would find again.
 // Empty when there is a group folder.
-std::string ShortcutsSkipped(const std::string& programsFolder, const std::string& appName);
+std::string ShortcutsSkipped(const std::wstring& programsFolder, const std::string& appName);
 
 // Reads SetupSettings.AppName, InstallDir and SourceDir; COM must be initialised on this thread.
 // When ShellEntriesRefusal refuses, shows its text in a plain box, makes nothing and returns
@@ -42,6 +42,7 @@ std::string ShortcutsSkipped(const std::string& programsFolder, const std::strin
 // step, with what was made before left in place.
 bool InstallShellEntries();
 // The same with the Programs folder as read before: an installation reads the value once, when
-// OK is pressed, and judges and makes the same group against the folders collected then.
-bool InstallShellEntries(const std::string& programs,
+// OK is pressed, widens it then, and judges and makes the same group against the folders
+// collected then.
+bool InstallShellEntries(const std::wstring& programs,
                          const guards::ProtectedSet& kept = guards::ProtectedFolders());

@@ -1,5 +1,7 @@
 #include "uninstall/FolderKept.h"
 
+#include "winlib/Wide.h"
+
 std::string FolderKeptText(const std::string& folder, const FolderRemoval& removal) {
   if (!removal.refusal.empty()) return "The folder " + folder + " was left in place: " + removal.refusal + ".";
   if (removal.remaining == 0) return {};
@@ -9,6 +11,6 @@ std::string FolderKeptText(const std::string& folder, const FolderRemoval& remov
   std::string reason = removal.firstReason.empty() && removal.cancelled
                            ? "The removal was cancelled."
                            : removal.firstReason;
-  return "The folder " + folder + " could not be removed completely. " + items +
-         "; the first is " + removal.firstRemaining + ": " + reason;
+  return "The folder " + folder + " could not be removed completely. " + items + "; the first is " +
+         winlib::FromWide(removal.firstRemaining) + ": " + reason;
 }

@@ -63,8 +63,8 @@ void DeleteUninstallEntry() {
 
 void DeleteIconTargets(const TExInifile& ini) {
   for (const std::string& entry : ini.ReadSectionValues(kit::kIconsSection)) {
-    std::optional<std::string> file =
-        guards::IconTargetPath(UninstallSettings.AppPath, kit::SplitEntry(entry).first);
+    std::optional<std::wstring> file = guards::IconTargetPath(
+        UninstallSettings.WideAppPath, winlib::ToWide(kit::SplitEntry(entry).first));
     if (file) DeleteFileItself(*file);
   }
 }
@@ -76,9 +76,11 @@ void DeleteIconTargets(const TExInifile& ini) {
 // it stayed; empty when there is nothing to tell. InstallationRunning says whether the folder
 // stayed because another workstation is installing into it.
 std::string RemoveInstallFolder(const TExInifile& ini, bool* installationRunning) {
+  // The narrow text is what the user is told; the wide one is judged and removed.
   const std::string& appPath = UninstallSettings.AppPath;
+  const std::wstring& wideAppPath = UninstallSettings.WideAppPath;
   if (appPath.empty()) return {};
-  guards::FolderVerdict verdict = guards::FolderToDelete(appPath, guards::ProtectedFolders());
+  guards::FolderVerdict verdict = guards::FolderToDelete(wideAppPath, guards::ProtectedFolders());
   if (!verdict.allowed()) {
     FolderRemoval untouched;
     untouched.refusal = verdict.refusal;
@@ -101,10 +103,10 @@ std::string RemoveInstallFolder(const TExInifile& ini, bool* installationRunning
   }
   FolderRemoval removal;
   if (Unattended()) {
-    removal = DeleteLockedFolder(appPath, removing, nullptr);
+    removal = DeleteLockedFolder(wideAppPath, removing, nullptr);
   } else {
     RemovalProgress progress;  // its window, if it showed, is gone before any box
-    removal = DeleteLockedFolder(appPath, removing, &progress);
+    removal = DeleteLockedFolder(wideAppPath, removing, &progress);
   }
   return FolderKeptText(appPath, removal);
 }

@@ -7,10 +7,12 @@
 #include "uninstall/FolderKept.h"
 #include "uninstall/UninstallSettings.h"
 #include "winlib/ShellFolders.h"
+#include "winlib/Wide.h"
 
 std::string RemoveProgramGroup() {
-  std::optional<std::string> group =
-      guards::ProgramGroupFolder(winlib::ProgramsFolder(), UninstallSettings.AppName);
+  // The registry's value is read through the ANSI calls and widened once, here.
+  std::optional<std::wstring> group = guards::ProgramGroupFolder(
+      winlib::ToWide(winlib::ProgramsFolder()), UninstallSettings.WideAppName);
   if (!group) return {};
-  return FolderKeptText(*group, DeleteFolder(*group));
+  return FolderKeptText(winlib::FromWide(*group), DeleteFolder(*group));
 }

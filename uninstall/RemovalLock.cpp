@@ -3,11 +3,11 @@
 #include "kit/KitFiles.h"
 #include "winlib/Wide.h"
 
-winlib::FolderLock LockForRemoval(const std::string& appName, const std::string& folder,
+winlib::FolderLock LockForRemoval(const std::string& appName, const std::wstring& folder,
                                   std::string* refusal) {
   using winlib::FolderLock;
-  FolderLock lock = FolderLock::Take(winlib::ToWide(folder), winlib::ToWide(kit::kInstallLock),
-                                     FolderLock::Kind::Exclusive);
+  FolderLock lock =
+      FolderLock::Take(folder, winlib::ToWide(kit::kInstallLock), FolderLock::Kind::Exclusive);
   refusal->clear();
   if (lock.state() == FolderLock::State::Busy) {
     *refusal = (appName.empty() ? std::string("the application") : appName) +
@@ -21,7 +21,7 @@ winlib::FolderLock LockForRemoval(const std::string& appName, const std::string&
   return lock;
 }
 
-FolderRemoval DeleteLockedFolder(const std::string& path, winlib::FolderLock& lock,
+FolderRemoval DeleteLockedFolder(const std::wstring& path, winlib::FolderLock& lock,
                                  winlib::DeletionProgress* progress) {
   FolderRemoval removal = DeleteFolder(path, progress);
   lock.Release();

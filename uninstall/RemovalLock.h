@@ -14,7 +14,7 @@
 // empty when the removal may go on: the lock is held, or the folder is not there. Otherwise it
 // is why the folder must stay, a phrase for FolderKeptText: an installation holds it, or the
 // lock could not be taken and so no one can tell.
-winlib::FolderLock LockForRemoval(const std::string& appName, const std::string& folder,
+winlib::FolderLock LockForRemoval(const std::string& appName, const std::wstring& folder,
                                   std::string* refusal);
 
 // DeleteFolder(Path, Progress) with Lock held throughout. The walk marks the lock file for
@@ -22,5 +22,5 @@ winlib::FolderLock LockForRemoval(const std::string& appName, const std::string&
 // closed, and until then the folder stays for it. So the lock is given up once everything else
 // has gone, and the folder, now empty, goes in a second removal. What is reported is what stays
 // in the end.
-FolderRemoval DeleteLockedFolder(const std::string& path, winlib::FolderLock& lock,
+FolderRemoval DeleteLockedFolder(const std::wstring& path, winlib::FolderLock& lock,
                                  winlib::DeletionProgress* progress);

@@ -2,12 +2,15 @@
 
 #include "kit/ConfigKeys.h"
 #include "uninstall/ExIni.h"
+#include "winlib/Wide.h"
 
 TUninstallSettings UninstallSettings;
 
 void LoadUninstallSettings(const TExInifile& ini) {
   UninstallSettings.AppName = ini.ReadString(kit::kSettingsSection, kit::kAppNameKey, "");
+  UninstallSettings.WideAppName = winlib::ToWide(UninstallSettings.AppName);
   UninstallSettings.AppPath = ini.ReadString(kit::kSettingsSection, kit::kAppPathKey, "");
+  UninstallSettings.WideAppPath = winlib::ToWide(UninstallSettings.AppPath);
   UninstallSettings.RootKey = ini.ReadString(kit::kUnRegistrySection, kit::kRootKeyKey, "");
   UninstallSettings.Root = RootKeyFor(UninstallSettings.RootKey);
   UninstallSettings.OpenKey = ini.ReadString(kit::kUnRegistrySection, kit::kOpenKeyKey, "");

@@ -1,6 +1,8 @@
 #pragma once
 // The uninstaller's one record of settings, loaded in removal mode from uninstall.cfg beside
-// the program file and read directly by the removal steps.
+// the program file and read directly by the removal steps. The file is read in the ANSI code
+// page; the names that lead to a deletion are widened once, here, and the guards and the
+// deletion take them wide. The narrow text stays for what the user is told and the registry.
 
 #include <windows.h>
 
@@ -10,7 +12,9 @@ class TExInifile;
 
 struct TUninstallSettings {
   std::string AppName;
+  std::wstring WideAppName;  // AppName widened, for the program group
   std::string AppPath;
+  std::wstring WideAppPath;  // AppPath widened, for the guards, the lock and the deletion
   std::string RootKey;
   std::string OpenKey;
   std::string KeyValue;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -20,12 +21,35 @@ struct NameCase {
   bool accepted;
 };
 
-void ExpectRule(const char* (*rule)(std::string_view), std::initializer_list<NameCase> cases) {
+using NarrowRule = const char* (*)(std::string_view);
+using WideRule = const char* (*)(std::wstring_view);
+
+// The same rule for wide text, where the programs also judge text widened where it was read.
+WideRule WideFormOf(NarrowRule rule) {
+  if (rule == static_cast<NarrowRule>(AppNameProblem)) return AppNameProblem;
+  if (rule == static_cast<NarrowRule>(FolderPathProblem)) return FolderPathProblem;
+  if (rule == static_cast<NarrowRule>(RelativePathProblem)) return RelativePathProblem;
+  return nullptr;
+}
+
+// Each byte as the unit of the same value, as CP_ACP widens the ASCII half and 1252's letters.
+std::wstring Widened(std::string_view text) {
+  std::wstring wide;
+  for (char c : text) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  return wide;
+}
+
+// A rule with a wide form gives widened text the same verdict and the same reason.
+void ExpectRule(NarrowRule rule, std::initializer_list<NameCase> cases) {
+  const WideRule wide = WideFormOf(rule);
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
     SCOPED_TRACE(c.text);
     const char* problem = rule(c.text);
     EXPECT_EQ(problem == nullptr, c.accepted) << (problem ? problem : "accepted");
+    if (wide == nullptr) continue;
+    const char* wideProblem = wide(Widened(c.text));
+    EXPECT_STREQ(wideProblem ? wideProblem : "accepted", problem ? problem : "accepted") << "wide";
   }
 }
 
@@ -58,6 +82,11 @@ TEST(NameRulesTest, AppNameIsOneNameWindowsAllows) {
       {"console input", "CONIN$", false},
       {"stream", "Books:data", false},
   });
+  // In wide text the superscript digits are one unit each, whatever the code page was.
+  for (const wchar_t* device : {L"COM\u00B9", L"LPT\u00B2.log", L"com\u00B3 .txt"}) {
+    EXPECT_STREQ(AppNameProblem(std::wstring_view(device)), "is a device name");
+  }
+  EXPECT_EQ(AppNameProblem(std::wstring_view(L"COM\u00BC")), nullptr) << "not a superscript digit";
 }
 
 TEST(NameRulesTest, FolderPathIsFullAndMadeOfNames) {

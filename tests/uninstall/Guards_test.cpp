@@ -29,6 +29,13 @@ using kit::FolderPathProblem;
 using Maybe = std::optional<std::string>;
 const Maybe kNone = std::nullopt;
 
+// The guards take text as the programs widen it where they read it.
+std::wstring W(const std::string& text) { return winlib::ToWide(text); }
+std::wstring W(const char* text) { return winlib::ToWide(text); }
+std::optional<std::wstring> W(const Maybe& text) {
+  return text ? std::optional<std::wstring>(W(*text)) : std::nullopt;
+}
+
 std::string Shell(int csidl) {
   char path[MAX_PATH] = "";
   ::SHGetFolderPathA(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, path);
@@ -123,7 +130,7 @@ TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
     SCOPED_TRACE(c.name);
     SCOPED_TRACE(c.path);
     ASSERT_FALSE(c.path.empty());
-    FolderVerdict verdict = FolderToDelete(c.path, kept);
+    FolderVerdict verdict = FolderToDelete(W(c.path), kept);
     EXPECT_FALSE(verdict.allowed()) << verdict.folder;
     EXPECT_EQ(FolderPathProblem(c.path), nullptr) << "refused on disk, not for its text";
   }
@@ -137,7 +144,7 @@ TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
                            std::string(windows) + "\\system32\\.. ", std::string(windows) + "\\...",
                            std::string("C:\\Program File?"), std::string("C:\\vic*")}) {
     SCOPED_TRACE(path);
-    EXPECT_FALSE(FolderToDelete(path, kept).allowed());
+    EXPECT_FALSE(FolderToDelete(W(path), kept).allowed());
   }
   testenv::RemoveTree(std::string(windows) + "\\GuardTestInside");
 
@@ -152,9 +159,9 @@ TEST(FolderGuardTest, RefusesWhatTheSystemKeepsByWhatItIsOnDisk) {
   };
   for (const auto& [path, folder] : allowed) {
     SCOPED_TRACE(path);
-    FolderVerdict verdict = FolderToDelete(path, kept);
+    FolderVerdict verdict = FolderToDelete(W(path), kept);
     EXPECT_EQ(verdict.refusal, "");
-    EXPECT_EQ(verdict.folder, folder);
+    EXPECT_EQ(verdict.folder, W(folder));
   }
   testenv::RemoveTree(programFiles + "\\GuardTestVendor");
 }
@@ -188,7 +195,7 @@ TEST(FolderGuardTest, TheRootIsTheDriveOrTheShareNotTheServer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SCOPED_TRACE(c.path);
-    FolderVerdict verdict = FolderToDelete(c.path, kept);
+    FolderVerdict verdict = FolderToDelete(W(c.path), kept);
     if (c.refusal != nullptr) {
       EXPECT_EQ(verdict.refusal, c.refusal);
     } else {
@@ -205,7 +212,7 @@ TEST(FolderGuardTest, OpensTheFolderAsItselfAndFollowsTheFoldersAboveIt) {
   FolderVerdict verdict;
   {
     testenv::CreateFileRecorder recorder;
-    verdict = FolderToDelete(dir / "App", ProtectedSet());
+    verdict = FolderToDelete(W(dir / "App"), ProtectedSet());
   }
   EXPECT_EQ(verdict.refusal, "");
   std::vector<DWORD> itself = testenv::CreateFileRecorder::FlagsOf(dir / "App");
@@ -243,10 +250,11 @@ TEST(FolderGuardTest, ComparesIdentitiesOfKeptFoldersAndTheFoldersAboveThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(FolderToDelete(c.path, kept).allowed(), c.allowed) << FolderToDelete(c.path, kept).refusal;
+    EXPECT_EQ(FolderToDelete(W(c.path), kept).allowed(), c.allowed)
+        << FolderToDelete(W(c.path), kept).refusal;
   }
   testenv::WriteFile(dir / "Keep\\Inner\\App\\x.txt", "a file");
-  EXPECT_FALSE(FolderToDelete(dir / "Keep\\Inner\\App\\x.txt", kept).allowed()) << "a file";
+  EXPECT_FALSE(FolderToDelete(W(dir / "Keep\\Inner\\App\\x.txt"), kept).allowed()) << "a file";
 }
 
 TEST(FolderGuardTest, KeepsTheProgramsFolderTheRegistryNames) {
@@ -260,9 +268,9 @@ TEST(FolderGuardTest, KeepsTheProgramsFolderTheRegistryNames) {
     programsValue.SetString(programs);
     kept = CollectProtectedFolders();
   }
-  EXPECT_FALSE(FolderToDelete(programs, kept).allowed());
-  EXPECT_FALSE(FolderToDelete(dir / "Start Menu", kept).allowed());
-  EXPECT_EQ(FolderToDelete(programs + "\\Books", kept).folder, programs + "\\Books");
+  EXPECT_FALSE(FolderToDelete(W(programs), kept).allowed());
+  EXPECT_FALSE(FolderToDelete(W(dir / "Start Menu"), kept).allowed());
+  EXPECT_EQ(FolderToDelete(W(programs + "\\Books"), kept).folder, W(programs + "\\Books"));
 }
 
 TEST(NameGuardTest, ProgramGroupAndUninstallEntryNeedOneName) {
@@ -277,18 +285,19 @@ TEST(NameGuardTest, ProgramGroupAndUninstallEntryNeedOneName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.appName);
-    EXPECT_EQ(ProgramGroupFolder("C:\\Menu\\Programs", c.appName),
-              c.oneName ? Maybe(std::string("C:\\Menu\\Programs\\") + c.appName) : kNone);
+    EXPECT_EQ(ProgramGroupFolder(L"C:\\Menu\\Programs", W(c.appName)),
+              W(c.oneName ? Maybe(std::string("C:\\Menu\\Programs\\") + c.appName) : kNone));
     EXPECT_EQ(UninstallEntryKey(c.appName),
               c.oneName
                   ? Maybe(std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") +
                           c.appName)
                   : kNone);
   }
-  EXPECT_EQ(ProgramGroupFolder("C:\\Menu\\Programs\\", "Books"), Maybe("C:\\Menu\\Programs\\Books"));
-  EXPECT_EQ(ProgramGroupFolder("C:\\Menu\\Programs", "Books/Sub"), kNone);
-  EXPECT_EQ(ProgramGroupFolder("", "Books"), kNone) << "unknown Programs folder";
-  EXPECT_EQ(ProgramGroupFolder("C:\\Menu\\Program?", "Books"), kNone);
+  EXPECT_EQ(ProgramGroupFolder(L"C:\\Menu\\Programs\\", L"Books"),
+            W(Maybe("C:\\Menu\\Programs\\Books")));
+  EXPECT_EQ(ProgramGroupFolder(L"C:\\Menu\\Programs", L"Books/Sub"), W(kNone));
+  EXPECT_EQ(ProgramGroupFolder(L"", L"Books"), W(kNone)) << "unknown Programs folder";
+  EXPECT_EQ(ProgramGroupFolder(L"C:\\Menu\\Program?", L"Books"), W(kNone));
 }
 
 TEST(IconTargetGuardTest, TargetMustStayInsideAppPathAndNotPassALink) {
@@ -329,7 +338,7 @@ TEST(IconTargetGuardTest, TargetMustStayInsideAppPathAndNotPassALink) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(IconTargetPath(c.appPath, c.target), c.file);
+    EXPECT_EQ(IconTargetPath(W(c.appPath), W(c.target)), W(c.file));
   }
 }
 
