@@ -54,13 +54,13 @@ struct Reader {
 // words per name here, not its text.
 class NameTable {
  public:
-  explicit NameTable(const std::vector<Entry>& entries) : entries_(entries), slots_(1024, 0) {}
+  explicit NameTable(const EntryList& entries) : entries_(entries), slots_(1024, 0) {}
 
   // The number of `part` (bytes `at`, `length` of `entry`'s name) in folder number `folder`
   // (kNone: the target), given the next number when it is new (*added).
   uint32_t Find(uint32_t folder, uint32_t entry, size_t at, size_t length, bool* added) {
     key_.clear();
-    AppendComparable(key_, entries_[entry].name.substr(at, length));
+    AppendComparable(key_, entries_.Name(entry).substr(at, length));
     uint32_t hash = Hash(folder, key_);
     size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -95,7 +95,7 @@ class NameTable {
   bool Equals(const Name& name, uint32_t folder) {
     if (name.folder != folder) return false;
     other_.clear();
-    AppendComparable(other_, entries_[name.entry].name.substr(name.at, name.length));
+    AppendComparable(other_, entries_.Name(name.entry).substr(name.at, name.length));
     return other_ == key_;
   }
   void Insert(uint32_t hash, uint32_t number) {
@@ -112,7 +112,7 @@ class NameTable {
     }
   }
 
-  const std::vector<Entry>& entries_;
+  const EntryList& entries_;
   std::vector<Name> names_;
   std::vector<uint64_t> slots_;  // (hash << 32) | (number + 1); 0 is empty
   std::string key_, other_;      // the comparable form looked for and the one looked at
@@ -120,7 +120,7 @@ class NameTable {
 
 }  // namespace
 
-ExtractOrder::ExtractOrder(const std::vector<Entry>& entries, bool directoryNames)
+ExtractOrder::ExtractOrder(const EntryList& entries, bool directoryNames)
     : waits_(entries.size(), 0),
       leaf_(entries.size(), kNone),
       alias_(entries.size(), false),
@@ -137,7 +137,7 @@ ExtractOrder::ExtractOrder(const std::vector<Entry>& entries, bool directoryName
   };
 
   for (uint32_t i = 0; i < entries.size(); ++i) {
-    const Entry& e = entries[i];
+    Entry e = entries[i];
     EntryPath path;
     bool touchesDisk = e.nameValid && CheckEntryName(e.name, &path) == pathtext::NameFault::None;
     bool directory = e.IsDirectory() || path.directory;

@@ -15,13 +15,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "unzip/Entry.h"
+#include "unzip/EntryList.h"
 
 namespace unzip {
 
 class ExtractOrder {
  public:
-  ExtractOrder(const std::vector<Entry>& entries, bool directoryNames);
+  ExtractOrder(const EntryList& entries, bool directoryNames);
 
   // How many entries `entry` waits for.
   uint32_t Waits(uint32_t entry) const { return waits_[entry]; }
