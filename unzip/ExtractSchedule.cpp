@@ -15,7 +15,9 @@ ExtractSchedule::ExtractSchedule(size_t entries, const ExtractOrder& order)
       remaining_(entries),
       folders_(order.FolderCount()) {
   for (uint32_t i = 0; i < entries; ++i) {
-    waits_[i] = order.Waits(i);
+    for (const uint32_t* f = order.FollowersBegin(i); f != order.FollowersEnd(i); ++f) ++waits_[*f];
+  }
+  for (uint32_t i = 0; i < entries; ++i) {
     // In ascending order, which is a heap already.
     if (waits_[i] == 0) folders_[order.FolderOf(i)].ready.push_back(i);
   }
