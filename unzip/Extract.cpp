@@ -161,8 +161,9 @@ void ExtractSideBySide(const EntryList& entries, ArchiveFile& archive, FileSyste
 
 unsigned DefaultThreadCount() {
 #ifdef _WIN32
-  // Under Wine every file made is a round trip to one wineserver, which more than four
-  // threads only queue on.
+  // Under Wine every file made is a round trip to one wineserver. With threads in folders of
+  // their own, Setup.exe took 6.51 s on 2 threads, 6.02 s on 4 and 6.23 s on 8 for 20,000
+  // files (bench/wine-install.sh): past four, threads only queue there.
   constexpr unsigned kMostUseful = 4;
 #else
   // Threads in folders of their own make files side by side; eight reach most of what the
