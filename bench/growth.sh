@@ -7,12 +7,13 @@
 # build's grown to 1 GiB (a sparse file: zeros after its sections cost no disk), checked by
 # kitcheck and, when the Windows build is there, by KitCheck.exe under Wine; and, for the
 # engine's memory per entry, archives of 1,000,000 empty files in folders of 1,000 and of
-# 60,000 empty files named with 250 characters, extracted on 1, 4 and 8 threads. Each command
-# runs once under GNU time -v; its peak resident memory and elapsed time are printed as a table.
+# 60,000 empty files named with 250 characters, extracted on 1, 4 and 8 threads, in a table of
+# their own beside Info-ZIP unzip and bsdtar. Each command runs once under GNU time -v; its
+# peak resident memory and elapsed time are printed as a table.
 #   bench/growth.sh [FOLDER]          (default build/bench-growth)
 # BASELINE=FOLDER adds the zipextract, kitcheck and KitCheck.exe found in FOLDER (an older
 # build) as peers. KITS="deep-1024 icons-20000 ..." measures only those kits, MANY="long-60000"
-# only those archives of many entries (MANY="" none).
+# only those archives of many entries (MANY="" none); KITS=none measures no kit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/bench-growth}
