@@ -7,12 +7,13 @@
 # build's grown to 1 GiB (a sparse file: zeros after its sections cost no disk), checked by
 # kitcheck and, when the Windows build is there, by KitCheck.exe under Wine; and, for the
 # engine's memory per entry, archives of 1,000,000 empty files in folders of 1,000 and of
-# 60,000 empty files named with 250 characters, extracted on 1, 4 and 8 threads. Each command
-# runs once under GNU time -v; its peak resident memory and elapsed time are printed as a table.
+# 60,000 empty files named with 250 characters, extracted on 1, 4 and 8 threads, in a table of
+# their own beside Info-ZIP unzip and bsdtar. Each command runs once under GNU time -v; its
+# peak resident memory and elapsed time are printed as a table.
 #   bench/growth.sh [FOLDER]          (default build/bench-growth)
 # BASELINE=FOLDER adds the zipextract, kitcheck and KitCheck.exe found in FOLDER (an older
 # build) as peers. KITS="deep-1024 icons-20000 ..." measures only those kits, MANY="long-60000"
-# only those archives of many entries (MANY="" none).
+# only those archives of many entries (MANY="" none); KITS=none measures no kit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/bench-growth}
@@ -156,21 +157,33 @@ for build in "${builds[@]}"; do
     esac
     echo "| $name | $input | $one | $four | $(measure "$kitcheck" $kit) | $(measure_wine "$kitcheckexe" $kit) |"
   done
-  for many in ${MANY-empty-1000000 long-60000}; do
-    [ -f "$many.zip" ] || continue
-    rm -rf x && mkdir x
-    one=$(measure "$zipextract" -j 1 $many.zip x)
-    rm -rf x && mkdir x
-    four=$(measure "$zipextract" -j 4 $many.zip x)
-    rm -rf x && mkdir x
-    eight=$(measure "$zipextract" -j 8 $many.zip x)
-    rm -rf x
-    case $many in
-      empty-*) input="1,000,000 empty files (-j 8: $eight)" ;;
-      long-*) input="60,000 names of 250 characters (-j 8: $eight)" ;;
-    esac
-    echo "| $name | $input | $one | $four | | | | |"
+done
+
+# The archives of many entries, one table: each build's zipextract on 1, 4 and 8 threads, then
+# Info-ZIP unzip and bsdtar (one thread each) in the -j 1 columns.
+echo
+echo "| build | archive | -j 1 peak | time | -j 4 peak | time | -j 8 peak | time |"
+echo "|---|---|---:|---:|---:|---:|---:|---:|"
+for many in ${MANY-empty-1000000 long-60000}; do
+  [ -f "$many.zip" ] || continue
+  case $many in
+    empty-*) input="1,000,000 empty files" ;;
+    long-*) input="60,000 names of 250 characters" ;;
+  esac
+  for build in "${builds[@]}"; do
+    IFS=: read -r name zipextract kitcheck kitcheckexe <<<"$build"
+    row="| $name | $input"
+    for threads in 1 4 8; do
+      rm -rf x && mkdir x
+      row="$row | $(measure "$zipextract" -j $threads $many.zip x)"
+    done
+    echo "$row |"
   done
+  rm -rf x && mkdir x
+  echo "| unzip -q -o | $input | $(measure unzip -q -o $many.zip -d x) | | | | |"
+  rm -rf x && mkdir x
+  echo "| bsdtar -xf | $input | $(measure bsdtar -xf $many.zip -C x) | | | | |"
+  rm -rf x
 done
 [ -d "$wine_state" ] && "$root/tests/wine/stop-wine.sh" "$wine_state"
 rm -f time.txt

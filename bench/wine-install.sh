@@ -8,8 +8,9 @@
 # shortcuts) and is answered by setupdriver, which times it from the confirmation's OK to
 # the completion box. Each run alternates floor and installer on emptied folders; the
 # medians are reported, with the floor made by UNZDLL.DLL's own calls per file beside them,
-# and the same calls with the temporary file made in a staging folder of its own.
-# Results: FOLDER/results.txt.
+# and the same calls with the temporary file made in a staging folder of its own. THREADS sets
+# the floors' thread count, DLL a UNZDLL.DLL to install with instead of the build's (one made
+# with another default thread count, to compare). Results: FOLDER/results.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build/bench-wine}
@@ -17,7 +18,8 @@ runs=${2:-3}
 files=${FILES:-20000}
 win=${WIN_BUILD:-$root/build/win}
 cores=$(nproc)
-threads=$(( cores < 4 ? cores : 4 ))
+threads=${THREADS:-$(( cores < 4 ? cores : 4 ))}
+dll=${DLL:-$win/bin/UNZDLL.DLL}
 
 (cd "$root" && cmake --preset win -B "$win" >/dev/null)
 cmake --build "$win" --target Setup unzdll winefloor setupdriver >/dev/null
@@ -45,7 +47,7 @@ PY
     > "$kit/Setup.Cfg"
   echo "$files" > "$kit/files"
 fi
-cp "$win/bin/Setup.exe" "$win/bin/UNZDLL.DLL" "$kit/"
+cp "$win/bin/Setup.exe" "$kit/" && cp "$dll" "$kit/UNZDLL.DLL"
 
 floor_many=() floor_one=() floor_engine=() floor_staging=() install=()
 for run in $(seq "$runs"); do

@@ -71,8 +71,7 @@ struct KeyHash {
 
 // The file entries whose name an earlier entry has but for letter case, in the archive's
 // order. Only the names' hashes are kept; names are compared where hashes meet.
-std::vector<uint32_t> LaterSameNames(std::vector<KeyHash> hashes,
-                                     const std::vector<unzip::Entry>& entries) {
+std::vector<uint32_t> LaterSameNames(std::vector<KeyHash> hashes, const unzip::EntryList& entries) {
   std::sort(hashes.begin(), hashes.end());
   std::vector<uint32_t> later;
   for (size_t run = 0, end = 0; run < hashes.size(); run = end) {
@@ -96,7 +95,7 @@ std::vector<uint32_t> LaterSameNames(std::vector<KeyHash> hashes,
 // For each asked file the archive lacks, the file it most likely meant: the same name below
 // a folder (an archive zipped from the folder above), else a name a slip or two away; of
 // several, the first by folded name, written as the first entry of that name writes it.
-void FindNearest(const std::vector<unzip::Entry>& entries, const std::set<std::string>& asked,
+void FindNearest(const unzip::EntryList& entries, const std::set<std::string>& asked,
                  ArchiveContents& contents) {
   struct Best {
     std::string key;
@@ -139,8 +138,7 @@ void FindNearest(const std::vector<unzip::Entry>& entries, const std::set<std::s
 // so; the engine then reads them in the format's original code page, 437 (unzip/EntryName.h),
 // and Setup writes files by names no one meant. A name that is not valid UTF-8 is taken to
 // be in a code page, as the engine takes it.
-void Checker::ReportUnflaggedUtf8(const std::string& archive,
-                                  const std::vector<unzip::Entry>& entries) {
+void Checker::ReportUnflaggedUtf8(const std::string& archive, const unzip::EntryList& entries) {
   Finding finding;
   finding.severity = Severity::Warning;
   finding.file = archive;
@@ -165,7 +163,7 @@ void Checker::ReportUnflaggedUtf8(const std::string& archive,
 // A kind of damage that struck one entry keeps the engine's own line.
 void Checker::ReportProblems(const std::string& archive,
                              const std::vector<unzip::Problem>& problems,
-                             const std::vector<unzip::Entry>& entries) {
+                             const unzip::EntryList& entries) {
   struct Cause {
     unzip::ProblemKind kind;
     std::string reason;  // the engine's, which tells one method from another

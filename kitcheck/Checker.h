@@ -17,7 +17,7 @@
 #include "kitcheck/ProfileFile.h"
 #include "kitcheck/Report.h"
 #include "kitcheck/Workstation.h"
-#include "unzip/Entry.h"
+#include "unzip/EntryList.h"
 #include "unzip/Extract.h"
 
 namespace kitcheck::checker {
@@ -105,9 +105,9 @@ class Checker {
   void CheckIconsPastBlock();
 
   // The archives (ArchiveChecks.cpp).
-  void ReportUnflaggedUtf8(const std::string& archive, const std::vector<unzip::Entry>& entries);
+  void ReportUnflaggedUtf8(const std::string& archive, const unzip::EntryList& entries);
   void ReportProblems(const std::string& archive, const std::vector<unzip::Problem>& problems,
-                      const std::vector<unzip::Entry>& entries);
+                      const unzip::EntryList& entries);
   // `asked`: the files, by InstallPathKey, that the checks after it look for.
   ArchiveContents CheckArchive(const std::string& name, const KitFile& file,
                                const std::set<std::string>& asked = {});

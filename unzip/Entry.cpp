@@ -7,24 +7,24 @@ namespace unzip {
 
 using namespace format;
 
-namespace {
-bool EndsWithSeparator(std::string_view name) {
-  return !name.empty() && pathtext::IsSeparator(name.back());
+// Some writers mark a folder only by its attributes, so those count when the entry holds no
+// data.
+EntryAttributes ReadEntryAttributes(uint16_t versionMadeBy, uint32_t externalAttributes,
+                                    uint64_t size) {
+  bool fromUnix = (versionMadeBy >> 8) == kHostUnix;
+  uint32_t type = fromUnix ? (externalAttributes >> 16) & kUnixTypeMask : 0;
+  EntryAttributes attributes;
+  attributes.link = type == kUnixTypeLink;
+  if (size == 0) {
+    attributes.folder =
+        fromUnix ? type == kUnixTypeDirectory : (externalAttributes & kDosAttributeDirectory) != 0;
+  }
+  return attributes;
 }
-uint32_t UnixMode(const Entry& e) {
-  return (e.versionMadeBy >> 8) == kHostUnix ? (e.externalAttributes >> 16) : 0;
-}
-}  // namespace
 
-// A folder is named with a trailing separator. Some writers mark one only by its attributes,
-// so those count too when the entry holds no data.
+// A folder is named with a trailing separator, or marked by its attributes.
 bool Entry::IsDirectory() const {
-  if (EndsWithSeparator(rawName)) return true;
-  if (size != 0) return false;
-  if ((UnixMode(*this) & kUnixTypeMask) == kUnixTypeDirectory) return true;
-  return (versionMadeBy >> 8) != kHostUnix && (externalAttributes & kDosAttributeDirectory) != 0;
+  return (!rawName.empty() && pathtext::IsSeparator(rawName.back())) || attributes.folder;
 }
-
-bool Entry::IsSymbolicLink() const { return (UnixMode(*this) & kUnixTypeMask) == kUnixTypeLink; }
 
 }  // namespace unzip

@@ -17,7 +17,16 @@ struct EntryTime {
   Ticks utc = 0;
 };
 
-// The names are views of the names that the ArchiveIndex holding the entry keeps, each once.
+// What an entry's attributes make it, read by the system that wrote them (Unix mode bits, or
+// the DOS folder attribute).
+struct EntryAttributes {
+  bool folder = false;  // only for an entry that holds no data
+  bool link = false;
+};
+EntryAttributes ReadEntryAttributes(uint16_t versionMadeBy, uint32_t externalAttributes,
+                                    uint64_t size);
+
+// The names are views of the names that the EntryList holding the entry keeps, each once.
 struct Entry {
   std::string_view rawName;  // the header's name bytes
   std::string_view name;     // decoded to UTF-8 (empty when undecodable, see nameValid)
@@ -27,20 +36,19 @@ struct Entry {
   // The first byte that belongs to something else (the next entry's local header or the
   // central directory): this entry's header, data and descriptor must end at or before it.
   uint64_t limit = 0;
-  EntryTime time;                // from the NTFS or extended-timestamp field, when present
-  uint32_t index = 0;            // position in the central directory
+  EntryTime time;      // from the NTFS or extended-timestamp field, when present
+  uint32_t index = 0;  // position in the central directory
   uint32_t crc32 = 0;
-  uint32_t externalAttributes = 0;
-  uint16_t versionMadeBy = 0;
   uint16_t flags = 0;
   uint16_t method = 0;
-  uint16_t dosTime = 0;
+  uint16_t dosTime = 0;  // with dosDate, read only when time.source is Dos
   uint16_t dosDate = 0;
+  EntryAttributes attributes;
   bool nameValid = true;   // false for a name flagged UTF-8 that is not valid UTF-8
   bool extraValid = true;  // false when the extra-field block is malformed
 
   bool IsDirectory() const;
-  bool IsSymbolicLink() const;
+  bool IsSymbolicLink() const { return attributes.link; }
 };
 
 }  // namespace unzip

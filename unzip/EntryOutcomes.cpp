@@ -16,7 +16,7 @@ void EntryOutcomes::Record(uint32_t entry, Outcome outcome, const Committed& com
   if (committed.replaced) replaced_.emplace_back(entry, *committed.replaced);
 }
 
-void EntryOutcomes::Count(const std::vector<Entry>& entries,
+void EntryOutcomes::Count(const EntryList& entries,
                           const std::function<bool(uint32_t, uint32_t)>& ranBefore,
                           ExtractResult* result) const {
   // The writers of each identity side by side, in directory order: an index of 4 bytes a file.

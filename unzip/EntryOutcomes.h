@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "unzip/Entry.h"
 #include "unzip/EntryExtractor.h"
+#include "unzip/EntryList.h"
 #include "unzip/Extract.h"
 #include "unzip/FileSystem.h"
 
@@ -30,7 +30,7 @@ class EntryOutcomes {
   // earlier entry wrote) to a new file that another entry writes meanwhile, so one identity
   // can stand for several files here: a replacement takes away only the file of an entry
   // that ran before the replacing one, as `ranBefore(writer, replacing)` says.
-  void Count(const std::vector<Entry>& entries,
+  void Count(const EntryList& entries,
              const std::function<bool(uint32_t writer, uint32_t replacing)>& ranBefore,
              ExtractResult* result) const;
 

@@ -15,17 +15,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "unzip/Entry.h"
+#include "unzip/EntryList.h"
 
 namespace unzip {
 
 class ExtractOrder {
  public:
-  ExtractOrder(const std::vector<Entry>& entries, bool directoryNames);
+  ExtractOrder(const EntryList& entries, bool directoryNames);
 
-  // How many entries `entry` waits for.
-  uint32_t Waits(uint32_t entry) const { return waits_[entry]; }
-  // The entries that wait for `entry` (each once per wait counted in Waits).
+  // The entries that wait for `entry`, each as often as it waits for it.
   const uint32_t* FollowersBegin(uint32_t entry) const { return &followers_[first_[entry]]; }
   const uint32_t* FollowersEnd(uint32_t entry) const { return &followers_[first_[entry + 1]]; }
   // Of two entries that write files, true when `earlier` ran to its end before `later`
@@ -41,7 +39,6 @@ class ExtractOrder {
   uint32_t FolderCount() const { return folderCount_; }
 
  private:
-  std::vector<uint32_t> waits_;
   std::vector<uint32_t> first_;      // followers of entry i: followers_[first_[i] .. first_[i+1])
   std::vector<uint32_t> followers_;
   std::vector<uint32_t> leaf_;       // the name an entry writes or makes, kNone for none

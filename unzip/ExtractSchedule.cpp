@@ -1,12 +1,16 @@
 #include "unzip/ExtractSchedule.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace unzip {
 namespace {
 using LowestFirst = std::greater<uint32_t>;
+std::atomic<ExtractSchedule::Watch*> watch{nullptr};
 }  // namespace
+
+void ExtractSchedule::SetWatch(Watch* w) { watch = w; }
 
 ExtractSchedule::ExtractSchedule(size_t entries, const ExtractOrder& order)
     : order_(order),
@@ -15,7 +19,9 @@ ExtractSchedule::ExtractSchedule(size_t entries, const ExtractOrder& order)
       remaining_(entries),
       folders_(order.FolderCount()) {
   for (uint32_t i = 0; i < entries; ++i) {
-    waits_[i] = order.Waits(i);
+    for (const uint32_t* f = order.FollowersBegin(i); f != order.FollowersEnd(i); ++f) ++waits_[*f];
+  }
+  for (uint32_t i = 0; i < entries; ++i) {
     // In ascending order, which is a heap already.
     if (waits_[i] == 0) folders_[order.FolderOf(i)].ready.push_back(i);
   }
@@ -28,6 +34,8 @@ std::optional<uint32_t> ExtractSchedule::Take(uint32_t* at) {
     bool shared = *at != kNoFolder && folders_[*at].threads > 1;
     if (*at == kNoFolder || folders_[*at].ready.empty() || (shared && !free_.empty())) Move(at);
     if (*at != kNoFolder && !folders_[*at].ready.empty()) return Pop(*at);
+    // Move found nothing ready in any folder.
+    if (Watch* w = watch) w->Waiting();
     changed_.wait(lock);
   }
   Leave(at);

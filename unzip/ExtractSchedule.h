@@ -41,6 +41,17 @@ class ExtractSchedule {
   void Fail(std::exception_ptr failure);
 
   std::exception_ptr failure() const { return failure_; }
+
+  // Told each time a thread of any extraction waits because no entry is ready anywhere, so
+  // that a test holding one entry knows when nothing else will run until it lets go.
+  class Watch {
+   public:
+    virtual ~Watch() = default;
+    // On the waiting thread, with the schedule locked: it must not call into the extraction.
+    virtual void Waiting() = 0;
+  };
+  // Watch is told of every extraction from now on; nullptr ends it. Set it between runs only.
+  static void SetWatch(Watch* watch);
   const EntryOutcomes& outcomes() const { return outcomes_; }
   std::vector<Problem>& problems() { return problems_; }
 

@@ -88,17 +88,17 @@ CentralExtras ReadCentralExtras(std::string_view extra, std::string_view name,
   return found;
 }
 
-// One central record at the cursor into *e, its offset moved by `shift`. A damaged extra
-// block costs the entry (the extractor reports it), unless the values that place the entry
-// in the file are missing: then no entry can be checked for overlap.
+// One central record at the cursor into *e, its offset moved by `shift`; its names are views
+// of the cursor's bytes and of *decoded. A damaged extra block costs the entry (the extractor
+// reports it), unless the values that place the entry in the file are missing: then no entry
+// can be checked for overlap.
 ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift, Entry* e,
-                               std::deque<std::string>* decodedNames, std::string* detail) {
+                               std::string* decoded, std::string* detail) {
   std::string where = "entry " + std::to_string(index + 1);
   if (in.U32() != kCentralHeaderSignature) {
     return Why(ArchiveError::BadDirectory, where + ": no central header signature", detail);
   }
-  e->index = index;
-  e->versionMadeBy = in.U16();
+  uint16_t versionMadeBy = in.U16();
   in.U16();  // version needed
   e->flags = in.U16();
   e->method = in.U16();
@@ -112,14 +112,14 @@ ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift,
   uint16_t commentLength = in.U16();
   in.U16();  // disk number start: single-disk archives only, checked with the end records
   in.U16();  // internal attributes
-  e->externalAttributes = in.U32();
+  uint32_t externalAttributes = in.U32();
   uint32_t offset32 = in.U32();
   std::string_view name = in.Bytes(nameLength);
   std::string_view extra = in.Bytes(extraLength);
   in.Skip(commentLength);
   if (!in.ok()) return Why(ArchiveError::BadDirectory, where + ": runs past the directory", detail);
 
-  e->rawName = name;  // a view of the directory's bytes, until the caller moves it
+  e->rawName = name;
   e->compressedSize = compressed32;
   e->size = size32;
   e->localOffset = offset32;
@@ -133,14 +133,14 @@ ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift,
     return Why(ArchiveError::DirectoryOutsideFile, where, detail);
   }
   e->localOffset += shift;
+  e->attributes = ReadEntryAttributes(versionMadeBy, externalAttributes, e->size);
 
-  std::optional<std::string> decoded =
+  std::optional<std::string> decodedName =
       DecodeEntryName(name, (e->flags & kFlagUtf8) != 0, found.unicodePath);
-  e->nameValid = decoded.has_value();
-  if (decoded && *decoded == name) {
-    e->name = e->rawName;
-  } else if (decoded) {
-    e->name = decodedNames->emplace_back(std::move(*decoded));
+  e->nameValid = decodedName.has_value();
+  if (decodedName) {
+    *decoded = std::move(*decodedName);
+    e->name = *decoded;
   }
   if (found.ntfs) {
     e->time = {TimeSource::Ntfs, *found.ntfs};
@@ -154,42 +154,40 @@ ArchiveError ReadCentralRecord(LittleEndian& in, uint32_t index, uint64_t shift,
 
 // Every record of the directory, which must hold exactly the count the end records give. The
 // directory is read a window at a time, not whole: an archive of a million entries has a
-// directory of some 60 MB, which would sit beside the entries made from it. Each header name
-// goes into the index's block of names as its record is read; the entries view the block
-// once it has stopped growing.
-ArchiveError ReadCentralRecords(ArchiveFile& file, const Directory& directory, ArchiveIndex* index,
+// directory of some 60 MB, which would sit beside the entries made from it. Each record goes
+// into the list as it is read, its header name into the list's block of names.
+ArchiveError ReadCentralRecords(ArchiveFile& file, const Directory& directory, EntryList* entries,
                                 std::string* detail) {
   // A record is at most its fixed part and three fields of up to 65,535 bytes.
   constexpr size_t kWindow = 1 << 20;
   static_assert(kWindow >= kCentralHeaderSize + 3 * 65535);
-  std::vector<Entry>& entries = index->entries;
-  entries.reserve(static_cast<size_t>(directory.record.entryCount));
-  // Where each header name starts in the block; the top bit: the decoded name reads the same.
-  constexpr uint64_t kSameName = uint64_t{1} << 63;
-  std::vector<uint64_t> nameAt;
-  nameAt.reserve(entries.capacity());
-  // Room for the most the names can be, so that the block is never moved while it fills:
-  // moving it would hold it twice. What the names leave unused is never touched.
-  index->names.reserve(static_cast<size_t>(directory.record.directorySize -
-                                           kCentralHeaderSize * directory.record.entryCount));
+  const EndRecords& record = directory.record;
+  if (record.directorySize > EntryList::kMaxNameBytes) {
+    return Why(ArchiveError::ReadFailed, "a central directory of 1 TiB or more", detail);
+  }
+  // The most the names can be: what the fixed parts leave of the directory.
+  entries->Reserve(
+      static_cast<size_t>(record.entryCount),
+      static_cast<size_t>(record.directorySize - kCentralHeaderSize * record.entryCount));
 
   std::vector<uint8_t> window(
-      static_cast<size_t>(std::min<uint64_t>(kWindow, directory.record.directorySize)));
-  uint64_t unread = directory.record.directorySize;  // bytes of the directory not yet in the window
-  size_t begin = 0, end = 0;                         // the window's unparsed bytes
+      static_cast<size_t>(std::min<uint64_t>(kWindow, record.directorySize)));
+  uint64_t unread = record.directorySize;  // bytes of the directory not yet in the window
+  size_t begin = 0, end = 0;               // the window's unparsed bytes
   auto fill = [&](size_t wanted) {
     if (end - begin >= wanted || unread == 0) return true;
     std::copy(window.begin() + begin, window.begin() + end, window.begin());
     end -= begin;
     begin = 0;
     size_t more = static_cast<size_t>(std::min<uint64_t>(unread, window.size() - end));
-    uint64_t at = directory.start + directory.record.directorySize - unread;
+    uint64_t at = directory.start + record.directorySize - unread;
     if (!ReadExact(file, at, window.data() + end, more)) return false;
     end += more;
     unread -= more;
     return true;
   };
-  for (uint64_t i = 0; i < directory.record.entryCount; ++i) {
+  std::string decoded;
+  for (uint64_t i = 0; i < record.entryCount; ++i) {
     if (!fill(kCentralHeaderSize))
       return Why(ArchiveError::ReadFailed, "central directory", detail);
     size_t size = kCentralHeaderSize;
@@ -200,46 +198,54 @@ ArchiveError ReadCentralRecords(ArchiveFile& file, const Directory& directory, A
     if (!fill(size)) return Why(ArchiveError::ReadFailed, "central directory", detail);
     LittleEndian in(window.data() + begin, std::min(size, end - begin));
     Entry e;
-    ArchiveError error = ReadCentralRecord(in, static_cast<uint32_t>(i), directory.record.shift, &e,
-                                           &index->decodedNames, detail);
+    ArchiveError error =
+        ReadCentralRecord(in, static_cast<uint32_t>(i), record.shift, &e, &decoded, detail);
     if (error != ArchiveError::None) return error;
+    entries->Add(e);  // before the window moves under e's names
     begin += size;
-    nameAt.push_back(index->names.size() | (e.name.data() == e.rawName.data() ? kSameName : 0));
-    index->names.insert(index->names.end(), e.rawName.begin(), e.rawName.end());
-    entries.push_back(e);
   }
   if (unread != 0 || begin != end) {
     return Why(ArchiveError::BadDirectory, "more records than the entry count says", detail);
-  }
-  for (size_t i = 0; i < entries.size(); ++i) {
-    Entry& e = entries[i];
-    e.rawName = std::string_view(index->names.data() + (nameAt[i] & ~kSameName), e.rawName.size());
-    if ((nameAt[i] & kSameName) != 0) e.name = e.rawName;
   }
   return ArchiveError::None;
 }
 
 // Each entry must end before the next one starts, and the last before the directory. The
 // smallest extent an entry can have is its fixed local header and its compressed data;
-// the extractor checks the real extent once it has read the local header. Sets each
-// entry's limit.
-ArchiveError CheckExtents(std::vector<Entry>& entries, uint64_t directoryStart,
-                          std::string* detail) {
-  std::vector<uint32_t> order(entries.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return entries[a].localOffset < entries[b].localOffset;
-  });
-  for (size_t k = 0; k < order.size(); ++k) {
-    Entry& e = entries[order[k]];
-    uint64_t next = k + 1 < order.size() ? entries[order[k + 1]].localOffset : directoryStart;
+// the extractor checks the real extent once it has read the local header. Sets the list's
+// layout, from which each entry's limit comes.
+ArchiveError CheckExtents(EntryList& entries, uint64_t directoryStart, std::string* detail) {
+  auto startsBefore = [&](uint32_t a, uint32_t b) {
+    return entries.LocalOffset(a) < entries.LocalOffset(b);
+  };
+  // Most archives lay their entries out in directory order; only one that does not needs the
+  // order of the file kept.
+  bool inOrder = true;
+  for (uint32_t i = 1; i < entries.size() && inOrder; ++i) inOrder = startsBefore(i - 1, i);
+  std::vector<uint32_t> order;
+  if (!inOrder) {
+    order.resize(entries.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), startsBefore);
+  }
+  auto at = [&](size_t k) { return inOrder ? static_cast<uint32_t>(k) : order[k]; };
+  for (size_t k = 0; k < entries.size(); ++k) {
+    Entry e = entries[at(k)];
+    uint64_t next = k + 1 < entries.size() ? entries.LocalOffset(at(k + 1)) : directoryStart;
     if (!FitsBelow(e.localOffset, kLocalHeaderSize, next) ||
         !FitsBelow(e.localOffset + kLocalHeaderSize, e.compressedSize, next)) {
       return Why(ArchiveError::OverlappingEntries,
                  "entry " + std::to_string(e.index + 1) + " runs into the next", detail);
     }
-    e.limit = next;
   }
+  std::vector<uint32_t> following;
+  if (!inOrder) {
+    following.resize(entries.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+      following[order[k]] = k + 1 < order.size() ? order[k + 1] : EntryList::kLast;
+    }
+  }
+  entries.SetLayout(directoryStart, std::move(following));
   return ArchiveError::None;
 }
 
@@ -263,7 +269,7 @@ ArchiveError ReadIndex(ArchiveFile& file, ArchiveIndex* index, std::string* deta
   if (ArchiveError error = LocateDirectory(file, &directory, detail); error != ArchiveError::None) {
     return error;
   }
-  if (ArchiveError error = ReadCentralRecords(file, directory, index, detail);
+  if (ArchiveError error = ReadCentralRecords(file, directory, &index->entries, detail);
       error != ArchiveError::None) {
     return error;
   }
@@ -276,9 +282,7 @@ ArchiveIndex ReadArchiveIndex(ArchiveFile& file) {
   ArchiveIndex index;
   index.error = ReadIndex(file, &index, &index.detail);
   if (index.error != ArchiveError::None) {
-    index.entries.clear();
-    index.names.clear();
-    index.decodedNames.clear();
+    index.entries.Clear();
   }
   return index;
 }

@@ -1,17 +1,17 @@
 // Entries that may reach one name on disk keep their directory order on several threads.
 // Whether they do cannot be seen from timing alone: two entries run side by side usually
 // finish in directory order anyway. So each case is two entries, and the file system holds
-// the first entry at its first folder until another entry has finished (or half a second has
-// passed). Kept in order, the second entry cannot start before the first has ended, the hold
-// runs out and the outcome is one thread's; run side by side, the second entry is done before
-// the first writes anything, and the outcome differs.
+// the first entry at its first folder until another entry has finished or the other thread
+// waits with nothing ready to take. Kept in order, the second entry cannot start before the
+// first has ended, the other thread waits, and the outcome is one thread's; run side by side,
+// the second entry is done before the first writes anything, and the outcome differs.
 
-#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 
 #include "tests/unzip/ExtractFixture.h"
+#include "unzip/ExtractSchedule.h"
 
 namespace {
 
@@ -19,17 +19,25 @@ using testzip::ZipBuilder;
 
 // The platform's file system as a disk with short names: a name of the table is taken for
 // the long name it stands for, as Windows takes PROGRA~1 for Program Files. One folder name
-// may be held (see above).
-class HoldingFileSystem : public unzip::FileSystem {
+// may be held (see above); the schedule tells it when a thread waits for work.
+class HoldingFileSystem : public unzip::FileSystem, public unzip::ExtractSchedule::Watch {
  public:
   HoldingFileSystem(unzip::FileSystem& disk, std::map<std::string, std::string> shortNames,
                     std::string held)
-      : disk_(disk), shortNames_(std::move(shortNames)), held_(std::move(held)) {}
+      : disk_(disk), shortNames_(std::move(shortNames)), held_(std::move(held)) {
+    unzip::ExtractSchedule::SetWatch(this);
+  }
+  ~HoldingFileSystem() override { unzip::ExtractSchedule::SetWatch(nullptr); }
 
   // From the extraction's progress: entries finished so far.
   void Finished(uint32_t entries) {
     std::lock_guard<std::mutex> lock(mutex_);
     finished_ = entries;
+    changed_.notify_all();
+  }
+  void Waiting() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waited_ = true;
     changed_.notify_all();
   }
 
@@ -50,7 +58,7 @@ class HoldingFileSystem : public unzip::FileSystem {
       std::unique_lock<std::mutex> lock(mutex_);
       if (!heldOnce_) {
         heldOnce_ = true;
-        changed_.wait_for(lock, std::chrono::milliseconds(500), [&] { return finished_ > 0; });
+        changed_.wait(lock, [&] { return finished_ > 0 || waited_; });
       }
     }
     return disk_.OpenFolder(parent, LongName(name), isLink, error);
@@ -79,6 +87,7 @@ class HoldingFileSystem : public unzip::FileSystem {
   std::mutex mutex_;
   std::condition_variable changed_;
   uint32_t finished_ = 0;
+  bool waited_ = false;  // a thread waited with nothing ready
   bool heldOnce_ = false;
 };
 

@@ -189,6 +189,62 @@ TEST_F(ZipReaderTest, PrefixedArchivesAreFoundThroughTheirEndRecords) {
   }
 }
 
+// A directory may list the entries in another order than the file holds them; each entry's
+// data must still end where the entry after it in the file begins. Here the directory holds
+// first.txt, second.txt and third.txt backwards.
+TEST_F(ZipReaderTest, EntriesEndWhereTheNextInTheFileBegins) {
+  struct Case {
+    const char* name;
+    int widened;  // the entry whose local header claims a longer name, running into the next
+    std::set<std::string> tree;
+  };
+  const Case cases[] = {
+      {"every entry within its extent",
+       -1,
+       {"target/", "target/first.txt", "target/second.txt", "target/third.txt"}},
+      {"the file's first entry runs into the second",
+       0,
+       {"target/", "target/second.txt", "target/third.txt"}},
+      {"the file's second entry runs into the third",
+       1,
+       {"target/", "target/first.txt", "target/third.txt"}},
+  };
+  const char* names[] = {"first.txt", "second.txt", "third.txt"};
+  testzip::EntryOptions stored;
+  stored.method = testzip::Method::Stored;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target());
+    ZipBuilder zip;
+    for (const char* name : names) zip.AddFile(name, std::string(100, name[0]), stored);
+    testzip::ArchiveLayout l;
+    std::string b = zip.Build(&l);
+    std::string records[3];
+    for (size_t i = 0; i < 3; ++i) {
+      uint64_t end = i + 1 < 3 ? l.entries[i + 1].centralHeader : l.endRecord;
+      records[i] = b.substr(l.entries[i].centralHeader, end - l.entries[i].centralHeader);
+    }
+    b.replace(l.centralDirectory, l.endRecord - l.centralDirectory,
+              records[2] + records[1] + records[0]);
+    if (c.widened >= 0) {
+      uint64_t field = l.entries[c.widened].localHeader + local_header::kNameLength;
+      testzip::PutU16(b, field, static_cast<uint16_t>(strlen(names[c.widened]) + 50));
+    }
+    unzip::ExtractResult result = Extract(b, Overwrite());
+    ASSERT_EQ(result.error, unzip::ArchiveError::None) << result.detail;
+    EXPECT_EQ(Tree(), c.tree);
+    if (c.widened < 0) {
+      EXPECT_TRUE(result.problems.empty());
+      EXPECT_EQ(Read("target/second.txt"), std::string(100, 's'));
+    } else {
+      ASSERT_EQ(result.problems.size(), 1u);
+      EXPECT_EQ(result.problems[0].name, names[c.widened]);
+      EXPECT_EQ(result.problems[0].kind, unzip::ProblemKind::DataOutsideEntry)
+          << unzip::Describe(result.problems[0]);
+    }
+  }
+}
+
 TEST_F(ZipReaderTest, EmptyArchiveIsNotAnError) {
   unzip::ExtractResult result = Extract(ZipBuilder(), Overwrite());
   EXPECT_EQ(result.error, unzip::ArchiveError::None);
