@@ -137,7 +137,7 @@ class NameTable {
 }  // namespace
 
 ExtractOrder::ExtractOrder(const EntryList& entries, bool directoryNames)
-    : leaf_(entries.size(), kNone), alias_(entries.size(), false), folder_(entries.size(), 0) {
+    : leaf_(entries.size(), kNone), alias_(entries.size(), false), folder_(entries.size(), kNone) {
   std::vector<std::pair<uint32_t, uint32_t>> edges;  // (earlier, later)
   size_t nameCount = 0;
   {

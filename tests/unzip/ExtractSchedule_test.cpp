@@ -88,4 +88,38 @@ TEST(ExtractScheduleTest, EndsOnceEveryEntryHasFinished) {
   EXPECT_FALSE(schedule.Take(&second));
 }
 
+// An archive may hold no entry that reaches the disk (every name refused, or only folders
+// when names are flattened): each is handed out all the same, in the target folder, to be
+// reported.
+TEST(ExtractScheduleTest, EntriesThatReachNoFolderAreHandedOutFromTheTarget) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> entries;
+    bool directoryNames;
+  };
+  const Case cases[] = {{"names refused", {"../x", "C:/y"}, true},
+                        {"folders, names flattened", {"a/", "b/"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unzip::Entry> entries;
+    for (const char* name : c.entries) {
+      unzip::Entry e;
+      e.index = static_cast<uint32_t>(entries.size());
+      e.name = e.rawName = name;
+      entries.push_back(e);
+    }
+    unzip::ExtractOrder order(entries, c.directoryNames);
+    EXPECT_EQ(order.FolderCount(), 1u);
+    unzip::ExtractSchedule schedule(entries.size(), order);
+    uint32_t at = unzip::ExtractSchedule::kNoFolder;
+    unzip::Problem none;
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(order.FolderOf(i), 0u);
+      ASSERT_EQ(schedule.Take(&at), i);
+      schedule.Done(i, unzip::EntryExtractor::Outcome::Skipped, {}, &none);
+    }
+    EXPECT_FALSE(schedule.Take(&at));
+  }
+}
+
 }  // namespace
