@@ -45,7 +45,10 @@ void EntryOutcomes::Count(const EntryList& entries,
     std::vector<bool> gone(outcome_.size(), false);
     // In directory order, each replacement takes away the latest file of that identity that
     // an earlier entry wrote, that is still there, and whose entry ran before it.
-    for (const auto& [replacing, id] : replacements) {
+    for (const auto& replacement : replacements) {
+      // Named, not bound: a lambda may not capture a structured binding before C++20's clang.
+      const uint32_t replacing = replacement.first;
+      const FileIdentity& id = replacement.second;
       auto first =
           std::lower_bound(writers.begin(), writers.end(), id,
                            [&](uint32_t w, const FileIdentity& f) { return file_[w] < f; });
