@@ -46,8 +46,8 @@ namespace export_directory {
 inline constexpr uint32_t kNameCount = 24;
 inline constexpr uint32_t kFunctions = 28;  // RVA of the functions' RVAs, 4 bytes each
 inline constexpr uint32_t kNames = 32;      // RVA of the names' RVAs, 4 bytes each
-inline constexpr uint32_t kOrdinals =
-    36;  // RVA of each name's index into the functions, 2 bytes each
+// RVA of each name's index into the functions, 2 bytes each
+inline constexpr uint32_t kOrdinals = 36;
 inline constexpr uint32_t kSize = 40;
 }  // namespace export_directory
 

@@ -16,6 +16,7 @@
 #include "winlib/FileIdentity.h"
 #include "winlib/HandleDeletion.h"
 #include "winlib/InFolder.h"
+#include "winlib/NtdllCall.h"
 #include "winlib/Owner.h"
 #include "winlib/Wide.h"
 
@@ -42,9 +43,8 @@ FILETIME ToFileTime(Ticks ticks) {
 }
 
 // The native calls that read an open file and its information through its handle alone (those
-// relative to a folder's handle, and the status's Win32 code, are winlib's: InFolder.h). ntdll
-// is in every process; they are looked up there rather than imported, so that the library goes
-// on importing only what its callers' programs import.
+// relative to a folder's handle, and the status's Win32 code, are winlib's: InFolder.h), looked
+// up in ntdll (NtdllCall.h).
 struct Native {
   using Read = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK, PVOID,
                                 ULONG, PLARGE_INTEGER, PULONG);
@@ -55,13 +55,9 @@ struct Native {
 };
 const Native& NativeCalls() {
   static const Native native = [] {
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    auto find = [ntdll](const char* name) {
-      return reinterpret_cast<void*>(::GetProcAddress(ntdll, name));
-    };
     Native n;
-    n.readFile = reinterpret_cast<Native::Read>(find("NtReadFile"));
-    n.queryInformationFile = reinterpret_cast<Native::Information>(find("NtQueryInformationFile"));
+    n.readFile = winlib::NtdllCall<Native::Read>("NtReadFile");
+    n.queryInformationFile = winlib::NtdllCall<Native::Information>("NtQueryInformationFile");
     return n;
   }();
   return native;

@@ -4,20 +4,15 @@
 
 #include <optional>
 
+#include "winlib/NtdllCall.h"
+
 namespace winlib {
 namespace {
 
 using QueryObject = NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
 
-// ntdll is in every process; the call is looked up there rather than imported, so that the
-// programs go on importing only what the loader takes from the system folder.
 QueryObject NtQueryObjectCall() {
-  static const QueryObject call = [] {
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll ? reinterpret_cast<QueryObject>(
-                       reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryObject")))
-                 : nullptr;
-  }();
+  static const QueryObject call = NtdllCall<QueryObject>("NtQueryObject");
   return call;
 }
 

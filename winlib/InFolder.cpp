@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "winlib/NtdllCall.h"
+
 namespace winlib {
 namespace {
 
@@ -20,14 +22,10 @@ struct Native {
 
 const Native& NativeCalls() {
   static const Native native = [] {
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    auto find = [ntdll](const char* name) {
-      return reinterpret_cast<void*>(::GetProcAddress(ntdll, name));
-    };
     Native n;
-    n.createFile = reinterpret_cast<Native::CreateFile>(find("NtCreateFile"));
-    n.setInformationFile = reinterpret_cast<Native::SetInformation>(find("NtSetInformationFile"));
-    n.statusToDosError = reinterpret_cast<Native::ToDosError>(find("RtlNtStatusToDosError"));
+    n.createFile = NtdllCall<Native::CreateFile>("NtCreateFile");
+    n.setInformationFile = NtdllCall<Native::SetInformation>("NtSetInformationFile");
+    n.statusToDosError = NtdllCall<Native::ToDosError>("RtlNtStatusToDosError");
     return n;
   }();
   return native;

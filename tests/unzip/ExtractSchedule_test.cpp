@@ -42,16 +42,22 @@ const ScheduleCase kScheduleCases[] = {
      {{0, "a/1"}, {1, "b/x"}, {1, "a/2"}, {-1, "", 1}, {1, "b/x"}, {0, "a/3"}}},
 };
 
+// Entries of the names given, in that order.
+std::vector<unzip::Entry> EntriesNamed(const std::vector<const char*>& names) {
+  std::vector<unzip::Entry> entries;
+  for (const char* name : names) {
+    unzip::Entry e;
+    e.index = static_cast<uint32_t>(entries.size());
+    e.name = e.rawName = name;
+    entries.push_back(e);
+  }
+  return entries;
+}
+
 TEST(ExtractScheduleTest, ThreadsKeepToFoldersOfTheirOwn) {
   for (const ScheduleCase& c : kScheduleCases) {
     SCOPED_TRACE(c.name);
-    std::vector<unzip::Entry> entries;
-    for (const char* name : c.entries) {
-      unzip::Entry e;
-      e.index = static_cast<uint32_t>(entries.size());
-      e.name = e.rawName = name;
-      entries.push_back(e);
-    }
+    std::vector<unzip::Entry> entries = EntriesNamed(c.entries);
     unzip::ExtractOrder order(entries, /*directoryNames=*/true);
     unzip::ExtractSchedule schedule(entries.size(), order);
     std::vector<uint32_t> at(3, unzip::ExtractSchedule::kNoFolder);
@@ -101,13 +107,7 @@ TEST(ExtractScheduleTest, EntriesThatReachNoFolderAreHandedOutFromTheTarget) {
                         {"folders, names flattened", {"a/", "b/"}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<unzip::Entry> entries;
-    for (const char* name : c.entries) {
-      unzip::Entry e;
-      e.index = static_cast<uint32_t>(entries.size());
-      e.name = e.rawName = name;
-      entries.push_back(e);
-    }
+    std::vector<unzip::Entry> entries = EntriesNamed(c.entries);
     unzip::ExtractOrder order(entries, c.directoryNames);
     EXPECT_EQ(order.FolderCount(), 1u);
     unzip::ExtractSchedule schedule(entries.size(), order);
