@@ -37,6 +37,7 @@ struct Job {
   std::vector<char> data;
   bool engineCalls = false;
   HANDLE staging = nullptr;     // the held staging folder in "staging" mode
+  bool relative = false;        // "relative": the temporary name made relative to its folder
   std::vector<HANDLE> folders;  // held open, one per folder, for the engine's renames
 };
 
@@ -90,9 +91,9 @@ unsigned __stdcall Write(void* argument) {
     std::wstring name = L"file" + std::to_wstring(i) + L".dat";
     std::wstring path = FolderOf(*job, i) + L"\\" + name;
     std::wstring temp = path + L".tmp";
-    HANDLE file = job->staging != nullptr
-                      ? CreateIn(job->staging, name + L".tmp")
-                      : ::CreateFileW((job->engineCalls ? temp : path).c_str(),
+    HANDLE file = job->staging != nullptr ? CreateIn(job->staging, name + L".tmp")
+                  : job->relative   ? CreateIn(job->folders[i / kPerFolder], name + L".tmp")
+                                    : ::CreateFileW((job->engineCalls ? temp : path).c_str(),
                                       GENERIC_WRITE | (job->engineCalls ? DELETE : 0), 0, nullptr,
                                       job->engineCalls ? CREATE_NEW : CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -134,7 +135,8 @@ int wmain(int argc, wchar_t** argv) {
   job.count = _wtoi(argv[2]);
   int threads = argc > 3 ? _wtoi(argv[3]) : 1;
   std::wstring mode = argc > 4 ? argv[4] : L"";
-  job.engineCalls = mode == L"engine" || mode == L"staging";
+  job.engineCalls = mode == L"engine" || mode == L"staging" || mode == L"relative";
+  job.relative = mode == L"relative";
   if (job.count <= 0 || threads <= 0) return 2;
   job.data.resize(kFileSize);
   for (DWORD i = 0; i < kFileSize; ++i) job.data[i] = static_cast<char>('a' + i % 26);
