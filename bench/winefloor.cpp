@@ -2,7 +2,7 @@
 // CreateFileW/WriteFile/CloseHandle loop, spread over T threads, in folders of 500 as an
 // installation kit lays them out. Whatever an installer does on top (reading, inflating,
 // checking, renaming into place) it cannot make files faster than this in the same prefix.
-//   winefloor.exe FOLDER N [THREADS [engine|staging]]
+//   winefloor.exe FOLDER N [THREADS [engine|relative|staging]]
 // "engine" makes each file with the calls UNZDLL.DLL makes per file instead (a temporary
 // name, its byte-range lock and link count, the time set and the file's index read through
 // the handle, the rename through it into place relative to the held folder), to tell the cost
@@ -10,7 +10,10 @@
 // temporary name in a small folder of its own beside the target folders (FOLDER\~staging),
 // relative to that held folder, and renames it across into place: Wine reads a whole folder
 // to look up a name that is not there, and this asks whether reading a small one instead
-// for the temporary name pays.
+// for the temporary name pays. "relative" makes the temporary name relative to its own held
+// folder, as the library does for a folder's first few files: Wine 8 looks up every name
+// relative to a handle under one lock for the whole process, which "engine", making the name
+// by its path, does not take.
 // Prints the seconds from the first file to the last one closed.
 #include <windows.h>
 #include <winternl.h>
@@ -92,8 +95,9 @@ unsigned __stdcall Write(void* argument) {
     std::wstring path = FolderOf(*job, i) + L"\\" + name;
     std::wstring temp = path + L".tmp";
     HANDLE file = job->staging != nullptr ? CreateIn(job->staging, name + L".tmp")
-                  : job->relative   ? CreateIn(job->folders[i / kPerFolder], name + L".tmp")
-                                    : ::CreateFileW((job->engineCalls ? temp : path).c_str(),
+                  : job->relative
+                      ? CreateIn(job->folders[i / kPerFolder], name + L".tmp")
+                      : ::CreateFileW((job->engineCalls ? temp : path).c_str(),
                                       GENERIC_WRITE | (job->engineCalls ? DELETE : 0), 0, nullptr,
                                       job->engineCalls ? CREATE_NEW : CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -127,7 +131,7 @@ unsigned __stdcall Write(void* argument) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: winefloor FOLDER N [THREADS [engine|staging]]\n");
+    std::fprintf(stderr, "usage: winefloor FOLDER N [THREADS [engine|relative|staging]]\n");
     return 2;
   }
   Job job;

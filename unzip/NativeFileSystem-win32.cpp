@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -125,16 +128,51 @@ FileIdentity IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
 // folder of the tree renamed away and a link put in its place meanwhile leads the path
 // elsewhere, but not the handle. The handle, which does not share deletion, also keeps Windows
 // from renaming the checked folder away (Wine does not enforce that for folders).
+//
+// The temporary files for a folder are made in a staging folder inside it, of the extraction's
+// own, made at the first file and named as a temporary file is, and each is renamed from there
+// into the folder. Under Wine 8 every name looked up relative to a folder's handle is looked up
+// under one lock for the whole process, and a name that is not there yet is looked for by
+// reading the whole folder: a temporary name made beside the folder's 500 files kept every
+// other thread waiting while the folder was read, and the rename read it again. In a folder
+// that holds only the files being written at that moment, the first look is short. Being
+// inside the file's own folder, the staging folder hands the file what that folder's
+// permissions give the files made in it, as making the file there would. It is held without
+// sharing deletion, so no one else's sweep removes it while it is used (a sweep from another
+// Wine prefix, which does not see that, can remove it when it is empty: the files are then made
+// in the folder itself, as they are when the staging folder cannot be made). When the folder
+// closes, its staging folder goes if it is empty; one that a killed extraction left is a
+// leftover for the next sweep. A folder that receives only a few files has no need of one,
+// and making and removing it would cost more than it saves: the first DirectFiles are made
+// in the folder itself.
 class Win32Folder : public Folder {
  public:
-  Win32Folder(winlib::FileHandle handle, std::string path, std::wstring wide, FileIdentity id)
-      : Folder(std::move(path), id), handle_(std::move(handle)), wide_(std::move(wide)) {}
+  // DirectFiles: how many files are made in the folder itself before a staging folder is
+  // made; nullopt for a staging folder itself.
+  Win32Folder(winlib::FileHandle handle, std::string path, std::wstring wide, FileIdentity id,
+              std::optional<uint32_t> directFiles)
+      : Folder(std::move(path), id),
+        handle_(std::move(handle)),
+        wide_(std::move(wide)),
+        directFiles_(directFiles) {}
+  ~Win32Folder() override;
   const std::wstring& wide() const { return wide_; }
   HANDLE handle() const { return handle_.get(); }
+  // Where a temporary file for this folder is made: its staging folder, or the folder itself.
+  // Several threads may ask at once (the target is every thread's).
+  Win32Folder& MadeIn();
+  // A file could not be made in the staging folder: the rest are made in the folder itself.
+  void GiveUpStaging() { givenUp_.store(true); }
 
  private:
   winlib::FileHandle handle_;
   std::wstring wide_;
+  std::optional<uint32_t> directFiles_;
+  std::atomic<uint32_t> made_{0};
+  std::once_flag tried_;
+  std::wstring stagingName_;
+  std::unique_ptr<Win32Folder> staging_;
+  std::atomic<bool> givenUp_{false};
 };
 
 const std::wstring& WideOf(Folder& folder) { return static_cast<Win32Folder&>(folder).wide(); }
@@ -211,9 +249,10 @@ std::string Shown(const Folder& folder, const std::string& name) {
 }
 
 // A folder that was opened as a Folder, with its identity; nullptr with *error when it is not
-// a folder.
-std::unique_ptr<Folder> HeldFolder(winlib::FileHandle handle, const std::wstring& wide,
-                                   const std::string& shown, std::string* error) {
+// a folder. DirectFiles as Win32Folder takes it.
+std::unique_ptr<Win32Folder> HeldFolder(winlib::FileHandle handle, const std::wstring& wide,
+                                        const std::string& shown,
+                                        std::optional<uint32_t> directFiles, std::string* error) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle.get(), &info)) {
     *error = CallFailed("GetFileInformationByHandle", shown, ::GetLastError());
@@ -223,8 +262,13 @@ std::unique_ptr<Folder> HeldFolder(winlib::FileHandle handle, const std::wstring
     *error = shown + ": not a folder";
     return nullptr;
   }
-  return std::make_unique<Win32Folder>(std::move(handle), shown, wide, IdOf(info));
+  return std::make_unique<Win32Folder>(std::move(handle), shown, wide, IdOf(info), directFiles);
 }
+
+// Removes Folder's leftover temporary files, and at Depth 0 the staging folders that a killed
+// extraction left, with the leftovers in them; a folder that is still in use, or that holds
+// anything else, stays.
+void SweepLeftovers(HANDLE folder, const FileIdentity& id, int depth);
 
 // Under Wine each call that reaches wineserver costs about as much as writing a small file, so
 // the commit works through the handle it holds: the time is set and the file's index read on it
@@ -324,6 +368,98 @@ class Win32OutputFile : public OutputFile {
   bool committed_ = false;
 };
 
+std::wstring Below(const std::wstring& folder, const std::wstring& name) {
+  std::wstring path = folder;
+  if (!path.empty() && !pathtext::IsSeparator(path.back())) path += L'\\';
+  return path + name;
+}
+
+// Calls Visit with the name and attributes of each entry of the open folder Folder, as the
+// system lists it through the handle (FILE_LIST_DIRECTORY access), until Visit returns false.
+void ForEachListed(HANDLE folder, const std::function<void(const std::wstring&, DWORD)>& visit) {
+  alignas(FILE_FULL_DIR_INFO) static thread_local BYTE buffer[64 * 1024];
+  for (auto kind = FileFullDirectoryRestartInfo;
+       ::GetFileInformationByHandleEx(folder, kind, buffer, sizeof buffer);
+       kind = FileFullDirectoryInfo) {
+    for (const BYTE* at = buffer;;) {
+      const auto* item = reinterpret_cast<const FILE_FULL_DIR_INFO*>(at);
+      visit(std::wstring(item->FileName, item->FileNameLength / sizeof(WCHAR)),
+            item->FileAttributes);
+      if (item->NextEntryOffset == 0) break;
+      at += item->NextEntryOffset;
+    }
+  }
+}
+
+void SweepLeftovers(HANDLE folder, const FileIdentity& id, int depth) {
+  // The listing only proposes names: each is opened in the held folder and judged there.
+  ForEachListed(folder, [&](const std::wstring& listed, DWORD attributes) {
+    bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (isFolder && depth > 0)) return;
+    if (!IsTemporaryFileName(kTemporaryLead, winlib::FromWide(listed, CP_UTF8))) return;
+    // Only a file that no one has open can be opened without sharing: a live extraction's
+    // fails here, whoever's it is. Under Wine only its lock tells another prefix's (see
+    // CreateOutput). A staging folder in use is held with DELETE access and without sharing
+    // deletion, which this open for deletion meets.
+    // Opened relative to the held folder, whatever its path leads to by now, with read access,
+    // without which Windows refuses the lock below.
+    winlib::FileHandle entry;
+    ACCESS_MASK access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES |
+                         (isFolder ? FILE_LIST_DIRECTORY | FILE_TRAVERSE : FILE_READ_DATA);
+    if (winlib::OpenInFolder(folder, listed, access, isFolder ? kShareAllButDelete : 0, FILE_OPEN,
+                             isFolder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE,
+                             &entry) < 0) {
+      return;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(entry.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+        ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != isFolder ||
+        (!isFolder && !::LockFile(entry.get(), 0, 0, 1, 0))) {
+      return;
+    }
+    // Wine opens what a Unix symbolic link leads to and lists a link to a file as a plain file:
+    // only an entry that the system reached in this folder under this name is the entry itself.
+    if (!winlib::IsListedEntry(entry.get(), {IdentityOf(id), {}}, listed)) return;
+    // A leftover staging folder goes once its own leftovers have; the system refuses to delete
+    // one that holds anything else.
+    if (isFolder) SweepLeftovers(entry.get(), IdOf(info), depth + 1);
+    winlib::DeleteThroughHandle(entry.get(), info.dwFileAttributes);
+  });
+}
+
+Win32Folder& Win32Folder::MadeIn() {
+  if (!directFiles_ || givenUp_.load() || made_.fetch_add(1) < *directFiles_) return *this;
+  std::call_once(tried_, [this] {
+    static std::atomic<uint32_t> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::wstring name =
+          Wide(TemporaryFileName(kTemporaryLead, ::GetCurrentProcessId(), counter.fetch_add(1)));
+      winlib::FileHandle handle;
+      NTSTATUS status = winlib::OpenInFolder(
+          handle_.get(), name, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | DELETE,
+          kShareAllButDelete, FILE_CREATE, FILE_DIRECTORY_FILE, &handle);
+      if (status == kNameCollision) continue;
+      if (status < 0) return;
+      std::wstring path = Below(wide_, name);
+      std::string unused;
+      staging_ = HeldFolder(std::move(handle), path, winlib::FromWide(path, CP_UTF8), std::nullopt,
+                            &unused);
+      stagingName_ = name;
+      return;
+    }
+  });
+  return staging_ && !givenUp_.load() ? *staging_ : *this;
+}
+
+Win32Folder::~Win32Folder() {
+  // Only the folder that was made here, still in this folder under its name, and only when it
+  // is empty: the system refuses to delete a folder that holds anything.
+  if (staging_ && winlib::IsListedEntry(staging_->handle(), {IdentityOf(id()), {}}, stagingName_)) {
+    winlib::DeleteThroughHandle(staging_->handle(), FILE_ATTRIBUTE_DIRECTORY);
+  }
+}
+
 }  // namespace
 
 char NativeFileSystem::Separator() const { return '\\'; }
@@ -366,7 +502,7 @@ std::unique_ptr<Folder> NativeFileSystem::OpenTarget(const std::string& path, st
     *error = CallFailed("CreateFileW", path, ::GetLastError());
     return nullptr;
   }
-  return HeldFolder(std::move(handle), wide, path, error);
+  return HeldFolder(std::move(handle), wide, path, directFiles_, error);
 }
 
 std::unique_ptr<Folder> NativeFileSystem::OpenFolder(Folder& parent, const std::string& name,
@@ -390,7 +526,7 @@ std::unique_ptr<Folder> NativeFileSystem::OpenFolder(Folder& parent, const std::
     *error = NativeFailed("NtCreateFile", shown, opened.status);
     return nullptr;
   }
-  return HeldFolder(std::move(opened.handle), Below(parent, name), shown, error);
+  return HeldFolder(std::move(opened.handle), Below(parent, name), shown, directFiles_, error);
 }
 
 FileInfo NativeFileSystem::Stat(Folder& folder, const std::string& name) {
@@ -405,8 +541,10 @@ void NativeFileSystem::TemporaryFileMade(Folder&, const std::string&) {}
 std::unique_ptr<OutputFile> NativeFileSystem::CreateOutput(Folder& folder, const std::string& name,
                                                            std::string* error) {
   static std::atomic<uint32_t> counter{0};
+  auto& into = static_cast<Win32Folder&>(folder);
   std::string shown = Shown(folder, name);
   for (int attempt = 0; attempt < 100; ++attempt) {
+    Win32Folder& madeIn = into.MadeIn();
     std::string temp =
         TemporaryFileName(kTemporaryLead, ::GetCurrentProcessId(), counter.fetch_add(1));
     // DELETE access lets Commit rename the file through this handle. No sharing: while this
@@ -414,14 +552,19 @@ std::unique_ptr<OutputFile> NativeFileSystem::CreateOutput(Folder& folder, const
     // or on another machine sharing the folder) tells it is in use. FILE_CREATE makes a new
     // file or fails, whatever holds the name (a link too).
     winlib::FileHandle file;
-    NTSTATUS status = winlib::OpenInFolder(HandleOf(folder), Wide(temp), GENERIC_WRITE | DELETE, 0,
-                               FILE_CREATE, FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, &file);
+    NTSTATUS status =
+        winlib::OpenInFolder(madeIn.handle(), Wide(temp), GENERIC_WRITE | DELETE, 0, FILE_CREATE,
+                             FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, &file);
     if (status == kNameCollision) continue;
+    if (status < 0 && &madeIn != &into) {
+      into.GiveUpStaging();
+      continue;
+    }
     if (status < 0) {
       *error = NativeFailed("NtCreateFile", shown, status);
       return nullptr;
     }
-    TemporaryFileMade(folder, temp);
+    TemporaryFileMade(madeIn, temp);
     // Wine keeps share modes within one prefix's wineserver, so another prefix sharing the
     // folder can still open the file; a byte-range lock it does see, as Wine takes it as a
     // POSIX lock on the file. Such a sweep may come between the creation and the lock: when it
@@ -438,7 +581,7 @@ std::unique_ptr<OutputFile> NativeFileSystem::CreateOutput(Folder& folder, const
         standard.NumberOfLinks == 0) {
       continue;
     }
-    return std::make_unique<Win32OutputFile>(std::move(file), HandleOf(folder), folder.id(),
+    return std::make_unique<Win32OutputFile>(std::move(file), into.handle(), folder.id(),
                                              Wide(name), shown);
   }
   *error = "no free temporary name in " + folder.path();
@@ -446,43 +589,7 @@ std::unique_ptr<OutputFile> NativeFileSystem::CreateOutput(Folder& folder, const
 }
 
 void NativeFileSystem::RemoveLeftovers(Folder& folder) {
-  // The listing, by the folder's path, only proposes names: each is opened in the held folder.
-  WIN32_FIND_DATAW item{};
-  winlib::FindHandle find(
-      ::FindFirstFileExW(Below(folder, std::string(kTemporaryLead) + "*.tmp").c_str(),
-                         FindExInfoBasic, &item, FindExSearchNameMatch, nullptr, 0));
-  if (!find) return;
-  do {
-    if ((item.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-      continue;
-    }
-    // The pattern above also matches short (8.3) names; only the long name counts.
-    std::string name = winlib::FromWide(item.cFileName, CP_UTF8);
-    if (!IsTemporaryFileName(kTemporaryLead, name)) continue;
-    // Only a file that no one has open can be opened without sharing: a live extraction's
-    // fails here, whoever's it is. Under Wine only its lock tells another prefix's (see
-    // CreateOutput).
-    // Opened relative to the held folder, whatever its path leads to by now, with read access,
-    // without which Windows refuses the lock below.
-    winlib::FileHandle file;
-    if (winlib::OpenInFolder(HandleOf(folder), item.cFileName,
-                 DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
-                 FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, &file) < 0) {
-      continue;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file.get(), &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-        !::LockFile(file.get(), 0, 0, 1, 0)) {
-      continue;
-    }
-    // Wine opens what a Unix symbolic link leads to and lists a link to a file as a plain file:
-    // only a file that the system reached in this folder under this name is the entry itself.
-    if (!winlib::IsListedEntry(file.get(), {IdentityOf(folder.id()), {}}, item.cFileName)) {
-      continue;
-    }
-    winlib::DeleteThroughHandle(file.get(), info.dwFileAttributes);
-  } while (::FindNextFileW(find.get(), &item));
+  SweepLeftovers(HandleOf(folder), folder.id(), 0);
 }
 
 std::optional<Ticks> NativeFileSystem::LocalToUtc(const CivilTime& local) {

@@ -12,6 +12,12 @@ namespace unzip {
 
 class NativeFileSystem : public FileSystem {
  public:
+  // On Windows the temporary files of a folder past its first DirectFiles are made in a staging
+  // folder inside it (NativeFileSystem-win32.cpp says why); the tests ask for 0, so that every
+  // file goes that way. POSIX makes each in its own folder.
+  static constexpr uint32_t kDirectFiles = 32;
+  explicit NativeFileSystem(uint32_t directFiles = kDirectFiles) : directFiles_(directFiles) {}
+
   char Separator() const override;
   std::unique_ptr<ArchiveFile> OpenArchive(const std::string& path, std::string* error) override;
   bool MakeDirectory(const std::string& path, std::string* error) override;
@@ -29,6 +35,9 @@ class NativeFileSystem : public FileSystem {
   // and does not yet hold it as its own: the moment at which another machine's sweep may meet
   // the file. Does nothing here; a test's file system stands in for that sweep.
   virtual void TemporaryFileMade(Folder& folder, const std::string& temporary);
+
+ private:
+  [[maybe_unused]] uint32_t directFiles_;  // the POSIX seam does not read it
 };
 
 }  // namespace unzip

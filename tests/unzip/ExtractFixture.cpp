@@ -29,7 +29,8 @@ fs::path FromUtf8(const std::string& text) {
 namespace {
 
 unzip::FileSystem& RealFileSystem() {
-  static unzip::NativeFileSystem fs;
+  // Every temporary file through a staging folder, as a large folder's files go.
+  static unzip::NativeFileSystem fs(0);
   return fs;
 }
 

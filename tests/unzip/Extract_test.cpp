@@ -1,6 +1,7 @@
 // Extraction into a folder: the three options, file times, what a damaged entry leaves
 // behind, and what the count counts.
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -485,6 +486,86 @@ TEST(MemoryFileSystemLeftovers, TemporaryFilesThatNoOneHoldsAreRemoved) {
     EXPECT_EQ(fs.Read("target/Sub/in.txt"), "in");
   }
 }
+
+#ifdef _WIN32
+// The Win32 seam makes a folder's temporary files in a staging folder inside it, named as a
+// temporary file is. One that a killed extraction left goes, with the temporary files in it,
+// before the first file is written into its folder. One that holds anything else stays with
+// what it holds, and so do one in use (held without sharing deletion, as a live extraction
+// holds its own), a staging-named folder inside one (the sweep goes one level in), and a link
+// of such a name with what it leads to.
+struct StagingLeftoverCase {
+  const char* name;
+  std::vector<std::string> planted;  // below the test folder; "/" at the end for a folder
+  std::vector<std::string> kept;     // of those, what is still there afterwards
+  bool held = false;                 // the first planted folder is held as in use
+  bool link = false;                 // the first planted name is a link to outside/lead
+};
+
+TEST_F(ExtractTest, StagingFoldersThatNoOneHoldsAreRemoved) {
+  const std::string left = "~unz" + std::to_string(EndedProcessId());
+  auto named = [&](std::string text) { return Named(std::move(text), {{"{left}", left}}); };
+  const StagingLeftoverCase cases[] = {
+      {"a killed extraction's, in a folder written to",
+       {"target/Sub/{left}-7.tmp/{left}-8.tmp"},
+       {}},
+      {"a killed extraction's, in the target", {"target/{left}-7.tmp/{left}-8.tmp"}, {}},
+      {"empty", {"target/Sub/{left}-7.tmp/"}, {}},
+      {"holding another file",
+       {"target/Sub/{left}-7.tmp/{left}-8.tmp", "target/Sub/{left}-7.tmp/keep.txt"},
+       {"target/Sub/{left}-7.tmp/keep.txt"}},
+      {"holding a folder of such a name",
+       {"target/Sub/{left}-7.tmp/{left}-9.tmp/{left}-8.tmp"},
+       {"target/Sub/{left}-7.tmp/{left}-9.tmp/{left}-8.tmp"}},
+      {"in use", {"target/Sub/{left}-7.tmp/"}, {"target/Sub/{left}-7.tmp/"}, true},
+      {"a link to a folder outside",
+       {"target/Sub/{left}-7.tmp", "outside/lead/{left}-8.tmp"},
+       {"target/Sub/{left}-7.tmp", "outside/lead/{left}-8.tmp"},
+       false,
+       true},
+  };
+  for (const StagingLeftoverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(target());
+    fs::remove_all(root() / "outside");
+    Write("outside/canary.txt", "canary");
+    for (size_t i = 0; i < c.planted.size(); ++i) {
+      std::string planted = named(c.planted[i]);
+      if (i == 0 && c.link) {
+        fs::create_directories(root() / "outside" / "lead");
+        fs::create_directories((root() / FromUtf8(planted)).parent_path());
+        MakeLink(root() / FromUtf8(planted), root() / "outside" / "lead");
+      } else if (planted.ends_with("/")) {
+        fs::create_directories(root() / FromUtf8(planted));
+      } else {
+        Write(planted, "left");
+      }
+    }
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.held) {
+      held = ::CreateFileW((root() / FromUtf8(named(c.planted[0]))).c_str(),
+                           FILE_LIST_DIRECTORY | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+    ZipBuilder zip;
+    zip.AddFile("top.txt", "top").AddFile("Sub/in.txt", "in");
+    unzip::ExtractResult result = Extract(zip, Overwrite());
+    if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+    EXPECT_TRUE(result.problems.empty());
+    EXPECT_EQ(Read("target/Sub/in.txt"), "in");
+    EXPECT_EQ(Read("outside/canary.txt"), "canary");
+    for (const std::string& planted : c.planted) {
+      std::string path = named(planted);
+      bool kept = std::find(c.kept.begin(), c.kept.end(), planted) != c.kept.end();
+      // What a kept folder held is kept too.
+      for (const std::string& k : c.kept) kept = kept || named(k).starts_with(path);
+      EXPECT_EQ(fs::exists(fs::symlink_status(root() / FromUtf8(path))), kept) << path;
+    }
+    RemoveLinks();
+  }
+}
+#endif
 
 // Several extractions of one archive into one folder at the same moment, as installations from
 // one kit on several workstations or in several sessions are: each writes every file, over a

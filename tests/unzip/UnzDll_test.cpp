@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -265,6 +266,54 @@ TEST_F(UnzDllTest, ProgressCountsUpToTheTotalOnAnyThreadCount) {
     ::Sleep(50);
     EXPECT_FALSE(seen.afterReturn);
   }
+}
+
+// The names of Folder's entries that a temporary file or a staging folder would have.
+std::vector<std::string> TemporaryNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    std::string name = item.path().filename().string();
+    if (name.starts_with("~unz")) names.push_back(name + (item.is_directory() ? "/" : ""));
+  }
+  return names;
+}
+
+// What a large folder holds of that kind when its hundredth file is done.
+struct StagingSeen {
+  std::filesystem::path big;
+  std::vector<std::string> midway;
+  static void UNZDLL_CALL Record(void* context, uint32_t done, uint32_t, uint64_t, uint64_t) {
+    auto* seen = static_cast<StagingSeen*>(context);
+    if (done == 100) seen->midway = TemporaryNames(seen->big);
+  }
+};
+
+// Past a folder's first few files the library makes their temporary files in a staging folder
+// inside it: there while the folder fills, gone with everything in it when the extraction ends,
+// and the files are where the archive puts them.
+TEST_F(UnzDllTest, ALargeFolderFillsThroughAStagingFolderThatGoesAfterwards) {
+  testzip::ZipBuilder zip;
+  for (int i = 0; i < 120; ++i) zip.AddFile("Big/f" + std::to_string(i), std::to_string(i));
+  zip.AddFile("top.txt", "top");
+  zip.WriteTo(dir_ / "a.zip");
+  StagingSeen seen{dir_ / "out\\Big", {}};
+  UnzDllRequest request = Request();
+  request.threads = 1;
+  request.progress = &StagingSeen::Record;
+  request.progressContext = &seen;
+  ASSERT_EQ(real_.Exec(&request), UNZDLL_OK);
+  EXPECT_EQ(request.filesWritten, 121u);
+  ASSERT_EQ(seen.midway.size(), 1u);
+  EXPECT_TRUE(seen.midway[0].ends_with(".tmp/")) << seen.midway[0];
+  EXPECT_EQ(TemporaryNames(seen.big), std::vector<std::string>{});
+  EXPECT_EQ(TemporaryNames(dir_ / "out"), std::vector<std::string>{});
+  size_t files = 0;
+  for (const auto& item : std::filesystem::directory_iterator(seen.big)) {
+    std::string name = item.path().filename().string();
+    EXPECT_EQ(testenv::ReadFile(item.path().string()), name.substr(1)) << name;
+    ++files;
+  }
+  EXPECT_EQ(files, 120u);
 }
 
 TEST_F(UnzDllTest, AFailureInsideIsTheFaultStatus) {
