@@ -377,11 +377,13 @@ std::wstring Below(const std::wstring& folder, const std::wstring& name) {
 // Calls Visit with the name and attributes of each entry of the open folder Folder, as the
 // system lists it through the handle (FILE_LIST_DIRECTORY access), until Visit returns false.
 void ForEachListed(HANDLE folder, const std::function<void(const std::wstring&, DWORD)>& visit) {
-  alignas(FILE_FULL_DIR_INFO) static thread_local BYTE buffer[64 * 1024];
+  // A buffer of each call's own: Visit may list another folder meanwhile.
+  std::vector<uint64_t> buffer(8 * 1024);
+  const DWORD size = static_cast<DWORD>(buffer.size() * sizeof buffer[0]);
   for (auto kind = FileFullDirectoryRestartInfo;
-       ::GetFileInformationByHandleEx(folder, kind, buffer, sizeof buffer);
+       ::GetFileInformationByHandleEx(folder, kind, buffer.data(), size);
        kind = FileFullDirectoryInfo) {
-    for (const BYTE* at = buffer;;) {
+    for (const BYTE* at = reinterpret_cast<const BYTE*>(buffer.data());;) {
       const auto* item = reinterpret_cast<const FILE_FULL_DIR_INFO*>(at);
       visit(std::wstring(item->FileName, item->FileNameLength / sizeof(WCHAR)),
             item->FileAttributes);

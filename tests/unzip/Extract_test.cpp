@@ -502,6 +502,17 @@ struct StagingLeftoverCase {
   bool link = false;                 // the first planted name is a link to outside/lead
 };
 
+// Count leftover temporary files in Folder, the one of number Staging a staging folder
+// holding another.
+std::vector<std::string> LeftAmong(const std::string& folder, int staging, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    std::string name = folder + "{left}-" + std::to_string(i) + ".tmp";
+    names.push_back(i == staging ? name + "/{left}-99.tmp" : name);
+  }
+  return names;
+}
+
 TEST_F(ExtractTest, StagingFoldersThatNoOneHoldsAreRemoved) {
   const std::string left = "~unz" + std::to_string(EndedProcessId());
   auto named = [&](std::string text) { return Named(std::move(text), {{"{left}", left}}); };
@@ -511,6 +522,7 @@ TEST_F(ExtractTest, StagingFoldersThatNoOneHoldsAreRemoved) {
        {}},
       {"a killed extraction's, in the target", {"target/{left}-7.tmp/{left}-8.tmp"}, {}},
       {"empty", {"target/Sub/{left}-7.tmp/"}, {}},
+      {"among leftover temporary files", LeftAmong("target/Sub/", 3, 20), {}},
       {"holding another file",
        {"target/Sub/{left}-7.tmp/{left}-8.tmp", "target/Sub/{left}-7.tmp/keep.txt"},
        {"target/Sub/{left}-7.tmp/keep.txt"}},
