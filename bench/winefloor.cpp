@@ -29,8 +29,11 @@
 
 namespace {
 
-constexpr DWORD kFileSize = 14 * 1024;
-constexpr int kPerFolder = 500;
+// The tree's shape; WINEFLOOR_LONG_NAMES=1 makes growth.sh's long names instead: empty files
+// named with 250 characters (folder included), in folders of 1,000.
+DWORD fileSize = 14 * 1024;
+int perFolder = 500;
+bool longNames = false;
 
 struct Job {
   std::wstring folder;
@@ -85,18 +88,28 @@ bool LinkedStill(HANDLE file) {
 }
 
 std::wstring FolderOf(const Job& job, int index) {
-  return job.folder + L"\\" + std::to_wstring(index / kPerFolder);
+  return job.folder + L"\\" + std::to_wstring(index / perFolder);
+}
+
+// File number Index's name: "file<index>.dat", or growth.sh's long name ("000123xxx...": the
+// number in six digits, then "x" up to 250 characters with a folder of "d<n>/").
+std::wstring NameOf(int index) {
+  if (!longNames) return L"file" + std::to_wstring(index) + L".dat";
+  std::wstring digits = std::to_wstring(index);
+  std::wstring name = std::wstring(digits.size() < 6 ? 6 - digits.size() : 0, L'0') + digits;
+  size_t folder = 2 + std::to_wstring(index / perFolder).size();
+  return name + std::wstring(250 - folder - name.size(), L'x');
 }
 
 unsigned __stdcall Write(void* argument) {
   auto* job = static_cast<Job*>(argument);
   for (int i = job->next++; i < job->count; i = job->next++) {
-    std::wstring name = L"file" + std::to_wstring(i) + L".dat";
+    std::wstring name = NameOf(i);
     std::wstring path = FolderOf(*job, i) + L"\\" + name;
     std::wstring temp = path + L".tmp";
     HANDLE file = job->staging != nullptr ? CreateIn(job->staging, name + L".tmp")
                   : job->relative
-                      ? CreateIn(job->folders[i / kPerFolder], name + L".tmp")
+                      ? CreateIn(job->folders[i / perFolder], name + L".tmp")
                       : ::CreateFileW((job->engineCalls ? temp : path).c_str(),
                                       GENERIC_WRITE | (job->engineCalls ? DELETE : 0), 0, nullptr,
                                       job->engineCalls ? CREATE_NEW : CREATE_ALWAYS,
@@ -106,7 +119,8 @@ unsigned __stdcall Write(void* argument) {
       ++job->failed;
       continue;
     }
-    if (!::WriteFile(file, job->data.data(), kFileSize, &written, nullptr) || written != kFileSize) {
+    if (fileSize != 0 && (!::WriteFile(file, job->data.data(), fileSize, &written, nullptr) ||
+                          written != fileSize)) {
       ++job->failed;
     }
     if (job->engineCalls && (!::LockFile(file, 0, 0, 1, 0) || !LinkedStill(file))) {
@@ -118,7 +132,7 @@ unsigned __stdcall Write(void* argument) {
       LARGE_INTEGER index{};
       ::SetFileTime(file, nullptr, nullptr, &time);
       if (NtQueryInformationFile(file, &io, &index, sizeof index, FileInternalInformation) < 0 ||
-          !RenameInto(file, job->folders[i / kPerFolder], name)) {
+          !RenameInto(file, job->folders[i / perFolder], name)) {
         ++job->failed;
       }
     }
@@ -142,8 +156,13 @@ int wmain(int argc, wchar_t** argv) {
   job.engineCalls = mode == L"engine" || mode == L"staging" || mode == L"relative";
   job.relative = mode == L"relative";
   if (job.count <= 0 || threads <= 0) return 2;
-  job.data.resize(kFileSize);
-  for (DWORD i = 0; i < kFileSize; ++i) job.data[i] = static_cast<char>('a' + i % 26);
+  if (const char* value = std::getenv("WINEFLOOR_LONG_NAMES"); value && value[0] == '1') {
+    fileSize = 0;
+    perFolder = 1000;
+    longNames = true;
+  }
+  job.data.resize(fileSize);
+  for (DWORD i = 0; i < fileSize; ++i) job.data[i] = static_cast<char>('a' + i % 26);
 
   LARGE_INTEGER frequency, start, end;
   ::QueryPerformanceFrequency(&frequency);
@@ -158,7 +177,7 @@ int wmain(int argc, wchar_t** argv) {
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (job.staging == INVALID_HANDLE_VALUE) return 1;
   }
-  for (int i = 0; i < job.count; i += kPerFolder) {
+  for (int i = 0; i < job.count; i += perFolder) {
     ::CreateDirectoryW(FolderOf(job, i).c_str(), nullptr);
     if (job.engineCalls) {
       job.folders.push_back(::CreateFileW(FolderOf(job, i).c_str(), FILE_READ_ATTRIBUTES,
