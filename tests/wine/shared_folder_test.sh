@@ -12,9 +12,11 @@ state=$2
 here=$(cd "$(dirname "$0")" && pwd)
 runs=4
 # Each run sweeps each folder once, before its first file there: several folders and enough
-# files that the runs overlap give every sweep others' live files to meet.
+# files that the runs overlap give every sweep others' live files to meet. Past a folder's
+# first 32 files each run makes its temporary files in a staging folder of its own inside it,
+# which the others' sweeps meet as well.
 folders=8
-files=25
+files=60
 if ! command -v zip >/dev/null; then
   echo "shared_folder_test.sh: zip is missing (scripts/setup.sh --bench installs it); skipped"
   exit 77
