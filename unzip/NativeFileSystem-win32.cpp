@@ -7,13 +7,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "pathtext/PathText.h"
+#include "unzip/Win32Folder.h"
 #include "winlib/EntryItself.h"
 #include "winlib/Error.h"
 #include "winlib/FileIdentity.h"
@@ -25,6 +24,15 @@
 
 namespace unzip {
 namespace {
+
+using win32::Below;
+using win32::HeldFolder;
+using win32::IdentityOf;
+using win32::IdOf;
+using win32::kShareAllButDelete;
+using win32::kTemporaryLead;
+using win32::SweepLeftovers;
+using win32::Win32Folder;
 
 std::wstring Wide(const std::string& utf8) { return winlib::ToWide(utf8, CP_UTF8); }
 
@@ -116,78 +124,12 @@ class Win32ArchiveFile : public ArchiveFile {
   uint64_t size_;
 };
 
-constexpr const char* kTemporaryLead = "~unz";
-
-FileIdentity IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber,
-          (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-// An open folder. Everything below it is made, opened and looked at relative to its handle
-// (the native calls take a name relative to a folder handle), never by its path again: a
-// folder of the tree renamed away and a link put in its place meanwhile leads the path
-// elsewhere, but not the handle. The handle, which does not share deletion, also keeps Windows
-// from renaming the checked folder away (Wine does not enforce that for folders).
-//
-// The temporary files for a folder are made in a staging folder inside it, of the extraction's
-// own, made at the first file and named as a temporary file is, and each is renamed from there
-// into the folder. Under Wine 8 every name looked up relative to a folder's handle is looked up
-// under one lock for the whole process, and a name that is not there yet is looked for by
-// reading the whole folder: a temporary name made beside the folder's 500 files kept every
-// other thread waiting while the folder was read, and the rename read it again. In a folder
-// that holds only the files being written at that moment, the first look is short. Being
-// inside the file's own folder, the staging folder hands the file what that folder's
-// permissions give the files made in it, as making the file there would. It is held without
-// sharing deletion, so no one else's sweep removes it while it is used (a sweep from another
-// Wine prefix, which does not see that, can remove it when it is empty: the files are then made
-// in the folder itself, as they are when the staging folder cannot be made). When the folder
-// closes, its staging folder goes if it is empty; one that a killed extraction left is a
-// leftover for the next sweep. A folder that receives only a few files has no need of one,
-// and making and removing it would cost more than it saves: the first DirectFiles are made
-// in the folder itself.
-class Win32Folder : public Folder {
- public:
-  // DirectFiles: how many files are made in the folder itself before a staging folder is
-  // made; nullopt for a staging folder itself.
-  Win32Folder(winlib::FileHandle handle, std::string path, std::wstring wide, FileIdentity id,
-              std::optional<uint32_t> directFiles)
-      : Folder(std::move(path), id),
-        handle_(std::move(handle)),
-        wide_(std::move(wide)),
-        directFiles_(directFiles) {}
-  ~Win32Folder() override;
-  const std::wstring& wide() const { return wide_; }
-  HANDLE handle() const { return handle_.get(); }
-  // Where a temporary file for this folder is made: its staging folder, or the folder itself.
-  // Several threads may ask at once (the target is every thread's).
-  Win32Folder& MadeIn();
-  // A file could not be made in the staging folder: the rest are made in the folder itself.
-  void GiveUpStaging() { givenUp_.store(true); }
-
- private:
-  winlib::FileHandle handle_;
-  std::wstring wide_;
-  std::optional<uint32_t> directFiles_;
-  std::atomic<uint32_t> made_{0};
-  std::once_flag tried_;
-  std::wstring stagingName_;
-  std::unique_ptr<Win32Folder> staging_;
-  std::atomic<bool> givenUp_{false};
-};
-
 const std::wstring& WideOf(Folder& folder) { return static_cast<Win32Folder&>(folder).wide(); }
 HANDLE HandleOf(Folder& folder) { return static_cast<Win32Folder&>(folder).handle(); }
 
 using winlib::kNameCollision;
 constexpr NTSTATUS kNotAFolder = static_cast<NTSTATUS>(0xC0000103);  // NOT_A_DIRECTORY
 
-// The engine's identity of a file as winlib's, which winlib's checks of an entry take.
-winlib::FileIdentity IdentityOf(const FileIdentity& id) {
-  return {static_cast<DWORD>(id.volume), static_cast<DWORD>(id.file >> 32),
-          static_cast<DWORD>(id.file)};
-}
-
-constexpr DWORD kShareAllButDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kShareAll = kShareAllButDelete | FILE_SHARE_DELETE;
 
 bool IsLinkAttribute(DWORD attributes) {
@@ -247,28 +189,6 @@ std::string Shown(const Folder& folder, const std::string& name) {
   if (!path.empty() && !pathtext::IsSeparator(path.back())) path += '\\';
   return path + name;
 }
-
-// A folder that was opened as a Folder, with its identity; nullptr with *error when it is not
-// a folder. DirectFiles as Win32Folder takes it.
-std::unique_ptr<Win32Folder> HeldFolder(winlib::FileHandle handle, const std::wstring& wide,
-                                        const std::string& shown,
-                                        std::optional<uint32_t> directFiles, std::string* error) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle.get(), &info)) {
-    *error = CallFailed("GetFileInformationByHandle", shown, ::GetLastError());
-    return nullptr;
-  }
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    *error = shown + ": not a folder";
-    return nullptr;
-  }
-  return std::make_unique<Win32Folder>(std::move(handle), shown, wide, IdOf(info), directFiles);
-}
-
-// Removes Folder's leftover temporary files, and at Depth 0 the staging folders that a killed
-// extraction left, with the leftovers in them; a folder that is still in use, or that holds
-// anything else, stays.
-void SweepLeftovers(HANDLE folder, const FileIdentity& id, int depth);
 
 // Under Wine each call that reaches wineserver costs about as much as writing a small file, so
 // the commit works through the handle it holds: the time is set and the file's index read on it
@@ -367,100 +287,6 @@ class Win32OutputFile : public OutputFile {
   std::string name_;
   bool committed_ = false;
 };
-
-std::wstring Below(const std::wstring& folder, const std::wstring& name) {
-  std::wstring path = folder;
-  if (!path.empty() && !pathtext::IsSeparator(path.back())) path += L'\\';
-  return path + name;
-}
-
-// Calls Visit with the name and attributes of each entry of the open folder Folder, as the
-// system lists it through the handle (FILE_LIST_DIRECTORY access), until Visit returns false.
-void ForEachListed(HANDLE folder, const std::function<void(const std::wstring&, DWORD)>& visit) {
-  // A buffer of each call's own: Visit may list another folder meanwhile.
-  std::vector<uint64_t> buffer(8 * 1024);
-  const DWORD size = static_cast<DWORD>(buffer.size() * sizeof buffer[0]);
-  for (auto kind = FileFullDirectoryRestartInfo;
-       ::GetFileInformationByHandleEx(folder, kind, buffer.data(), size);
-       kind = FileFullDirectoryInfo) {
-    for (const BYTE* at = reinterpret_cast<const BYTE*>(buffer.data());;) {
-      const auto* item = reinterpret_cast<const FILE_FULL_DIR_INFO*>(at);
-      visit(std::wstring(item->FileName, item->FileNameLength / sizeof(WCHAR)),
-            item->FileAttributes);
-      if (item->NextEntryOffset == 0) break;
-      at += item->NextEntryOffset;
-    }
-  }
-}
-
-void SweepLeftovers(HANDLE folder, const FileIdentity& id, int depth) {
-  // The listing only proposes names: each is opened in the held folder and judged there.
-  ForEachListed(folder, [&](const std::wstring& listed, DWORD attributes) {
-    bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (isFolder && depth > 0)) return;
-    if (!IsTemporaryFileName(kTemporaryLead, winlib::FromWide(listed, CP_UTF8))) return;
-    // Only a file that no one has open can be opened without sharing: a live extraction's
-    // fails here, whoever's it is. Under Wine only its lock tells another prefix's (see
-    // CreateOutput). A staging folder in use is held with DELETE access and without sharing
-    // deletion, which this open for deletion meets.
-    // Opened relative to the held folder, whatever its path leads to by now, with read access,
-    // without which Windows refuses the lock below.
-    winlib::FileHandle entry;
-    ACCESS_MASK access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES |
-                         (isFolder ? FILE_LIST_DIRECTORY | FILE_TRAVERSE : FILE_READ_DATA);
-    if (winlib::OpenInFolder(folder, listed, access, isFolder ? kShareAllButDelete : 0, FILE_OPEN,
-                             isFolder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE,
-                             &entry) < 0) {
-      return;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(entry.get(), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
-        ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != isFolder ||
-        (!isFolder && !::LockFile(entry.get(), 0, 0, 1, 0))) {
-      return;
-    }
-    // Wine opens what a Unix symbolic link leads to and lists a link to a file as a plain file:
-    // only an entry that the system reached in this folder under this name is the entry itself.
-    if (!winlib::IsListedEntry(entry.get(), {IdentityOf(id), {}}, listed)) return;
-    // A leftover staging folder goes once its own leftovers have; the system refuses to delete
-    // one that holds anything else.
-    if (isFolder) SweepLeftovers(entry.get(), IdOf(info), depth + 1);
-    winlib::DeleteThroughHandle(entry.get(), info.dwFileAttributes);
-  });
-}
-
-Win32Folder& Win32Folder::MadeIn() {
-  if (!directFiles_ || givenUp_.load() || made_.fetch_add(1) < *directFiles_) return *this;
-  std::call_once(tried_, [this] {
-    static std::atomic<uint32_t> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::wstring name =
-          Wide(TemporaryFileName(kTemporaryLead, ::GetCurrentProcessId(), counter.fetch_add(1)));
-      winlib::FileHandle handle;
-      NTSTATUS status = winlib::OpenInFolder(
-          handle_.get(), name, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | DELETE,
-          kShareAllButDelete, FILE_CREATE, FILE_DIRECTORY_FILE, &handle);
-      if (status == kNameCollision) continue;
-      if (status < 0) return;
-      std::wstring path = Below(wide_, name);
-      std::string unused;
-      staging_ = HeldFolder(std::move(handle), path, winlib::FromWide(path, CP_UTF8), std::nullopt,
-                            &unused);
-      stagingName_ = name;
-      return;
-    }
-  });
-  return staging_ && !givenUp_.load() ? *staging_ : *this;
-}
-
-Win32Folder::~Win32Folder() {
-  // Only the folder that was made here, still in this folder under its name, and only when it
-  // is empty: the system refuses to delete a folder that holds anything.
-  if (staging_ && winlib::IsListedEntry(staging_->handle(), {IdentityOf(id()), {}}, stagingName_)) {
-    winlib::DeleteThroughHandle(staging_->handle(), FILE_ATTRIBUTE_DIRECTORY);
-  }
-}
 
 }  // namespace
 
