@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "pathtext/PathText.h"
+#include "uninstall/MovedProgram.h"
 #include "uninstall/Vbasic32.h"
 #include "winlib/Error.h"
 #include "winlib/Owner.h"
@@ -106,30 +107,27 @@ int StartRemovalCopy(const RelayFolder& relay) {
   }
   const std::string own = winlib::ProgramFile();
   const std::string moved = relay.path + kMovedRelayProgram;
-  bool wasMoved = ::MoveFileExW(winlib::ToWide(own).c_str(), winlib::ToWide(moved).c_str(), 0) != FALSE;
-  if (wasMoved) {
+  MovedProgram program(own, relay.hold.get(), winlib::ToWide(kMovedRelayProgram));
+  if (program.Moved()) {
     log->Line("Relay: " + own + " moved to " + moved);
   } else {
-    const DWORD error = ::GetLastError();
     log->Line("Relay: " +
               winlib::WithSystemReason(
                   own + " could not be moved into " + relay.path +
                       ", so it stays in the install "
                       "folder. To have it removed as well, put the temporary folder on the install "
                       "folder's volume.",
-                  winlib::CallFailed("MoveFileExW", own, error)));
+                  program.Problem()));
   }
   // Whatever of the install folder stays keeps its uninstaller, so the entry can run it again.
   struct PutBack {
-    const std::string& own;
+    MovedProgram& program;
     const std::string& moved;
-    bool wasMoved;
     ~PutBack() {
-      if (wasMoved && winlib::DirectoryExists(winlib::FolderOfFile(own))) {
-        ::MoveFileExW(winlib::ToWide(moved).c_str(), winlib::ToWide(own).c_str(), 0);
-      }
+      std::string problem = program.PutBack();
+      if (!problem.empty()) log->Line("Relay: " + moved + " stays where it is: " + problem);
     }
-  } putBack{own, moved, wasMoved};
+  } putBack{program, moved};
   // Windows does not remove a folder that a process has as its current folder, and this one
   // was usually started in the install folder.
   ::SetCurrentDirectoryW(winlib::ToWide(relay.path).c_str());
