@@ -30,7 +30,6 @@ using win32::HeldFolder;
 using win32::IdentityOf;
 using win32::IdOf;
 using win32::kShareAllButDelete;
-using win32::kTemporaryLead;
 using win32::SweepLeftovers;
 using win32::Win32Folder;
 
@@ -179,9 +178,7 @@ Opened OpenIn(HANDLE folder, const FileIdentity& id, const std::wstring& name, A
 }
 
 std::wstring Below(Folder& folder, const std::string& name) {
-  std::wstring path = WideOf(folder);
-  if (!path.empty() && !pathtext::IsSeparator(path.back())) path += L'\\';
-  return path + Wide(name);
+  return Below(WideOf(folder), Wide(name));
 }
 
 std::string Shown(const Folder& folder, const std::string& name) {
@@ -368,13 +365,11 @@ void NativeFileSystem::TemporaryFileMade(Folder&, const std::string&) {}
 
 std::unique_ptr<OutputFile> NativeFileSystem::CreateOutput(Folder& folder, const std::string& name,
                                                            std::string* error) {
-  static std::atomic<uint32_t> counter{0};
   auto& into = static_cast<Win32Folder&>(folder);
   std::string shown = Shown(folder, name);
   for (int attempt = 0; attempt < 100; ++attempt) {
     Win32Folder& madeIn = into.MadeIn();
-    std::string temp =
-        TemporaryFileName(kTemporaryLead, ::GetCurrentProcessId(), counter.fetch_add(1));
+    std::string temp = win32::NextTemporaryName();
     // DELETE access lets Commit rename the file through this handle. No sharing: while this
     // handle is open, no one else can open the file, which is how a sweep of leftovers (here
     // or on another machine sharing the folder) tells it is in use. FILE_CREATE makes a new

@@ -1,6 +1,5 @@
 #include "unzip/Win32Folder.h"
 
-#include <functional>
 #include <vector>
 
 #include "pathtext/PathText.h"
@@ -11,28 +10,11 @@
 #include "winlib/Wide.h"
 
 namespace unzip::win32 {
-namespace {
 
-// Calls Visit with the name and attributes of each entry of the open folder Folder, as the
-// system lists it through the handle (FILE_LIST_DIRECTORY access).
-void ForEachListed(HANDLE folder, const std::function<void(const std::wstring&, DWORD)>& visit) {
-  // A buffer of each call's own: Visit may list another folder meanwhile.
-  std::vector<uint64_t> buffer(8 * 1024);
-  const DWORD size = static_cast<DWORD>(buffer.size() * sizeof buffer[0]);
-  for (auto kind = FileFullDirectoryRestartInfo;
-       ::GetFileInformationByHandleEx(folder, kind, buffer.data(), size);
-       kind = FileFullDirectoryInfo) {
-    for (const BYTE* at = reinterpret_cast<const BYTE*>(buffer.data());;) {
-      const auto* item = reinterpret_cast<const FILE_FULL_DIR_INFO*>(at);
-      visit(std::wstring(item->FileName, item->FileNameLength / sizeof(WCHAR)),
-            item->FileAttributes);
-      if (item->NextEntryOffset == 0) break;
-      at += item->NextEntryOffset;
-    }
-  }
+std::string NextTemporaryName() {
+  static std::atomic<uint32_t> counter{0};
+  return TemporaryFileName(kTemporaryLead, ::GetCurrentProcessId(), counter.fetch_add(1));
 }
-
-}  // namespace
 
 FileIdentity IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
@@ -67,10 +49,12 @@ std::unique_ptr<Win32Folder> HeldFolder(winlib::FileHandle handle, const std::ws
 
 void SweepLeftovers(HANDLE folder, const FileIdentity& id, int depth) {
   // The listing only proposes names: each is opened in the held folder and judged there.
-  ForEachListed(folder, [&](const std::wstring& listed, DWORD attributes) {
+  std::vector<winlib::ListedEntry> entries;
+  winlib::ListFolder(folder, &entries);
+  for (const auto& [listed, attributes] : entries) {
     bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (isFolder && depth > 0)) return;
-    if (!IsTemporaryFileName(kTemporaryLead, winlib::FromWide(listed, CP_UTF8))) return;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (isFolder && depth > 0)) continue;
+    if (!IsTemporaryFileName(kTemporaryLead, winlib::FromWide(listed, CP_UTF8))) continue;
     // Only a file that no one has open can be opened without sharing: a live extraction's
     // fails here, whoever's it is. Under Wine only its lock tells another prefix's (see
     // CreateOutput). A staging folder in use is held with DELETE access and without sharing
@@ -83,33 +67,30 @@ void SweepLeftovers(HANDLE folder, const FileIdentity& id, int depth) {
     if (winlib::OpenInFolder(folder, listed, access, isFolder ? kShareAllButDelete : 0, FILE_OPEN,
                              isFolder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE,
                              &entry) < 0) {
-      return;
+      continue;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(entry.get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
         ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != isFolder ||
         (!isFolder && !::LockFile(entry.get(), 0, 0, 1, 0))) {
-      return;
+      continue;
     }
     // Wine opens what a Unix symbolic link leads to and lists a link to a file as a plain file:
     // only an entry that the system reached in this folder under this name is the entry itself.
-    if (!winlib::IsListedEntry(entry.get(), {IdentityOf(id), {}}, listed)) return;
+    if (!winlib::IsListedEntry(entry.get(), {IdentityOf(id), {}}, listed)) continue;
     // A leftover staging folder goes once its own leftovers have; the system refuses to delete
     // one that holds anything else.
     if (isFolder) SweepLeftovers(entry.get(), IdOf(info), depth + 1);
     winlib::DeleteThroughHandle(entry.get(), info.dwFileAttributes);
-  });
+  }
 }
 
 Win32Folder& Win32Folder::MadeIn() {
   if (!directFiles_ || givenUp_.load() || made_.fetch_add(1) < *directFiles_) return *this;
   std::call_once(tried_, [this] {
-    static std::atomic<uint32_t> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::wstring name = winlib::ToWide(
-          TemporaryFileName(kTemporaryLead, ::GetCurrentProcessId(), counter.fetch_add(1)),
-          CP_UTF8);
+      std::wstring name = winlib::ToWide(NextTemporaryName(), CP_UTF8);
       winlib::FileHandle handle;
       NTSTATUS status = winlib::OpenInFolder(
           handle_.get(), name, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | DELETE,

@@ -21,6 +21,8 @@ namespace unzip::win32 {
 // The lead of the Win32 seam's temporary names, files and staging folders alike.
 inline constexpr const char* kTemporaryLead = "~unz";
 inline constexpr DWORD kShareAllButDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// A temporary name of this process not given out before, for a file or a staging folder.
+std::string NextTemporaryName();
 
 FileIdentity IdOf(const BY_HANDLE_FILE_INFORMATION& info);
 // The engine's identity of a file as winlib's, which winlib's checks of an entry take.

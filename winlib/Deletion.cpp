@@ -69,11 +69,6 @@ std::wstring Join(const std::wstring& folder, const std::wstring& name) {
   return folder.back() == L'\\' ? folder + name : folder + L'\\' + name;
 }
 
-struct Listed {
-  std::wstring name;
-  DWORD attributes;
-};
-
 // A checked folder's listing handle, and its identity with the name the system holds for it.
 struct HeldFolder {
   HANDLE handle;
@@ -96,24 +91,6 @@ constexpr std::size_t kTogetherFrom = 8;
 // for another file; two helpers brought a 20,000-file removal from 1.5x the plain
 // FindFirstFileW/DeleteFileW loop to 0.7x of it.
 constexpr unsigned kHelpers = 2;
-
-// The entries of the folder open as Handle, read through the handle itself so that they are
-// the entries of the folder that was checked, whatever its path reaches by now.
-bool ListFolder(HANDLE handle, std::vector<Listed>& entries) {
-  alignas(LONGLONG) BYTE buffer[64 * 1024];
-  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
-  while (::GetFileInformationByHandleEx(handle, kind, buffer, sizeof buffer)) {
-    kind = FileIdBothDirectoryInfo;
-    for (BYTE* at = buffer;;) {
-      auto* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(at);
-      std::wstring name(entry->FileName, entry->FileNameLength / sizeof(WCHAR));
-      if (name != L"." && name != L"..") entries.push_back({std::move(name), entry->FileAttributes});
-      if (entry->NextEntryOffset == 0) break;
-      at += entry->NextEntryOffset;
-    }
-  }
-  return ::GetLastError() == ERROR_NO_MORE_FILES;
-}
 
 // Opens the entry Name of the folder open as Folder relative to that handle, as itself where
 // the system can (FILE_OPEN_REPARSE_POINT: Windows opens a link as such, Wine what a Unix
@@ -215,16 +192,16 @@ class DeletionWalk {
   // that takes only a file out of a folder needs no right over the folder itself.
   void RemoveFolder(CheckedFolder& folder) {
     std::size_t before = report_.remaining;
-    std::vector<Listed> entries;
-    if (!ListFolder(folder.listing_.get(), entries)) return Failed(folder.path_);
+    std::vector<ListedEntry> entries;
+    if (!ListFolder(folder.listing_.get(), &entries)) return Failed(folder.path_);
     HeldFolder held{folder.listing_.get(), {folder.identity_, HeldName(folder.listing_.get())}};
     if (held.folder.heldName.empty()) {
-      for (const Listed& entry : entries) {
+      for (const ListedEntry& entry : entries) {
         Remove(folder.path_, held.folder, entry.name, entry.attributes);
       }
     } else {
       RemoveListedFiles(folder.path_, held, entries);
-      for (const Listed& entry : entries) {
+      for (const ListedEntry& entry : entries) {
         if (IsRealFolder(entry.attributes)) {
           Remove(folder.path_, held.folder, entry.name, entry.attributes);
         }
@@ -244,9 +221,9 @@ class DeletionWalk {
   // Only this thread tells the progress and asks it whether to stop; what became of each file
   // is counted afterwards in the folder's order, so the report reads as a walk by one thread.
   void RemoveListedFiles(const std::wstring& path, const HeldFolder& held,
-                         const std::vector<Listed>& entries) {
-    std::vector<const Listed*> files;
-    for (const Listed& entry : entries) {
+                         const std::vector<ListedEntry>& entries) {
+    std::vector<const ListedEntry*> files;
+    for (const ListedEntry& entry : entries) {
       if (!IsRealFolder(entry.attributes)) files.push_back(&entry);
     }
     std::vector<FileOutcome> outcomes(files.size());
@@ -355,8 +332,8 @@ struct Placed {
 
 // The entry Name of Folder as the folder lists it, with its long name; nothing when it is not
 // there, or when Name is not one entry's name (a wildcard would list others; Report says so).
-std::optional<Listed> FindListed(const std::wstring& folder, const std::wstring& name,
-                                 DeletionWalk& walk) {
+std::optional<ListedEntry> FindListed(const std::wstring& folder, const std::wstring& name,
+                                      DeletionWalk& walk) {
   std::wstring path = Join(folder, name);
   if (name.empty() || name.find_first_of(L"*?\\/") != std::wstring::npos) {
     walk.Remains(path, SystemMessage(ERROR_INVALID_NAME));
@@ -376,7 +353,7 @@ std::optional<Listed> FindListed(const std::wstring& folder, const std::wstring&
     walk.Remains(path, SystemMessage(ERROR_INVALID_NAME));
     return std::nullopt;
   }
-  return Listed{data.cFileName, data.dwFileAttributes};
+  return ListedEntry{data.cFileName, data.dwFileAttributes};
 }
 
 // The entry Path as its folder lists it: the folder, with its identity, the entry's own name
@@ -388,7 +365,7 @@ std::optional<Placed> Place(const std::wstring& path, DeletionWalk& walk) {
     walk.Remains(path, SystemMessage(ERROR_INVALID_NAME));
     return std::nullopt;
   }
-  std::optional<Listed> listed = FindListed(split->first, split->second, walk);
+  std::optional<ListedEntry> listed = FindListed(split->first, split->second, walk);
   if (!listed) return std::nullopt;
   // Opened as the path reaches it, links on the way followed: the entry is judged against the
   // folder it is found in. Its held name judges the entry at any depth (IsItself).
@@ -421,7 +398,7 @@ std::optional<CheckedFolder> CheckedFolder::Open(const std::wstring& path, Delet
 
 void CheckedFolder::RemoveFile(const std::wstring& name, DeletionReport& report) {
   DeletionWalk walk(report, nullptr);
-  std::optional<Listed> listed = FindListed(path_, name, walk);
+  std::optional<ListedEntry> listed = FindListed(path_, name, walk);
   if (!listed) return;
   std::wstring path = Join(path_, listed->name);
   if (IsRealFolder(listed->attributes)) return walk.Remains(path, SystemMessage(ERROR_DIRECTORY));

@@ -31,6 +31,23 @@ std::wstring HeldName(HANDLE handle) {
   return std::wstring(name->Buffer, name->Length / sizeof(WCHAR));
 }
 
+bool ListFolder(HANDLE handle, std::vector<ListedEntry>* entries) {
+  alignas(LONGLONG) BYTE buffer[64 * 1024];
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  while (::GetFileInformationByHandleEx(handle, kind, buffer, sizeof buffer)) {
+    kind = FileIdBothDirectoryInfo;
+    for (BYTE* at = buffer;;) {
+      auto* entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO*>(at);
+      std::wstring name(entry->FileName, entry->FileNameLength / sizeof(WCHAR));
+      if (name != L"." && name != L"..")
+        entries->push_back({std::move(name), entry->FileAttributes});
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  return ::GetLastError() == ERROR_NO_MORE_FILES;
+}
+
 bool IsListedEntry(HANDLE entry, const ListingFolder& folder, const std::wstring& listed) {
   // The held names are the disk's spelling under Wine (what the handle reached, links
   // resolved) and the opener's on Windows, where an entry opened relative to the folder's

@@ -12,10 +12,23 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "winlib/FileIdentity.h"
 
 namespace winlib {
+
+// An entry as its folder's listing gives it: the name spelled as on disk, and its attributes.
+struct ListedEntry {
+  std::wstring name;
+  DWORD attributes;
+};
+
+// The entries of the folder open as Handle (with FILE_LIST_DIRECTORY access), "." and ".."
+// aside, appended to *Entries. They are read through the handle itself, so that they are the
+// entries of the folder that was checked, whatever its path reaches by now. False when the
+// listing stopped before its end.
+bool ListFolder(HANDLE handle, std::vector<ListedEntry>* entries);
 
 // The name the system holds for what Handle is open on, from the root of its volume's device
 // ("\??\C:\dir\name" under Wine, "\Device\HarddiskVolume2\dir\name" on Windows); empty when it
